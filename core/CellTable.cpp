@@ -1,0 +1,223 @@
+#include "core/CellTable.h"
+
+#include <algorithm>
+
+#include "core/Errors.h"
+#include "core/Text.h"
+#include "core/TextCompare.h"
+
+namespace tallovar {
+
+CellTable::CellTable(int colCount, int rowCount) {
+    SetColCount(colCount);
+    SetRowCount(rowCount);
+    anchor_ = current_ = GridCoord{0, rowCount > 1 ? 1 : 0};
+}
+
+void CellTable::CheckNotNegative(int index) const {
+    if (index < 0) throw EListError(index);
+}
+
+void CellTable::SetColCount(int count) {
+    if (count < 0) throw EGridError();
+    if (count == ColCount()) return;
+    if (count < ColCount())
+        for (CellRow& row : rows_) row.Truncate(static_cast<std::size_t>(count));
+    colWidths_.resize(static_cast<std::size_t>(count), kDefaultColWidth);
+    CollapseSelectionAfterCountChange();
+}
+
+void CellTable::SetRowCount(int count) {
+    if (count < 0) throw EGridError();
+    if (count == RowCount()) return;
+    rows_.resize(static_cast<std::size_t>(count));
+    rowHeights_.resize(static_cast<std::size_t>(count), kDefaultRowHeight);
+    CollapseSelectionAfterCountChange();
+}
+
+void CellTable::CollapseSelectionAfterCountChange() {
+    current_.Col = std::min(current_.Col, std::max(0, ColCount() - 1));
+    current_.Row = std::min(current_.Row, std::max(0, RowCount() - 1));
+    anchor_ = current_;
+}
+
+std::string_view CellTable::CellView(int col, int row) const {
+    CheckNotNegative(col);
+    CheckNotNegative(row);
+    if (col >= ColCount() || row >= RowCount()) return {};
+    return rows_[static_cast<std::size_t>(row)].Get(static_cast<std::size_t>(col));
+}
+
+void CellTable::SetCell(int col, int row, std::string_view text) {
+    CheckNotNegative(col);
+    CheckNotNegative(row);
+    if (col >= ColCount() || row >= RowCount()) return;
+    rows_[static_cast<std::size_t>(row)].Set(static_cast<std::size_t>(col), text);
+}
+
+int CellTable::RowHeight(int row) const {
+    CheckNotNegative(row);
+    return row < RowCount() ? rowHeights_[static_cast<std::size_t>(row)] : kDefaultRowHeight;
+}
+
+void CellTable::SetRowHeight(int row, int height) {
+    if (row < 0 || row >= RowCount()) throw EGridError();
+    rowHeights_[static_cast<std::size_t>(row)] = height;
+}
+
+int CellTable::ColWidth(int col) const {
+    CheckNotNegative(col);
+    return col < ColCount() ? colWidths_[static_cast<std::size_t>(col)] : kDefaultColWidth;
+}
+
+void CellTable::SetColWidth(int col, int width) {
+    if (col < 0 || col >= ColCount()) throw EGridError();
+    colWidths_[static_cast<std::size_t>(col)] = width;
+}
+
+GridRect CellTable::Selection() const {
+    return GridRect{std::min(anchor_.Col, current_.Col), std::min(anchor_.Row, current_.Row),
+                    std::max(anchor_.Col, current_.Col), std::max(anchor_.Row, current_.Row)};
+}
+
+void CellTable::SetSelection(const GridRect& block) {
+    anchor_ = GridCoord{block.Left, block.Top};
+    current_ = GridCoord{block.Right, block.Bottom};
+}
+
+void CellTable::SetAnchorAndCurrent(GridCoord anchor, GridCoord current) {
+    anchor_ = anchor;
+    current_ = current;
+}
+
+RowView CellTable::Row(int row) {
+    CheckNotNegative(row);
+    return RowView(*this, row);
+}
+
+ColumnView CellTable::Column(int col) {
+    CheckNotNegative(col);
+    return ColumnView(*this, col);
+}
+
+void CellTable::AssignRow(int row, std::span<const std::string_view> cells) {
+    rows_[static_cast<std::size_t>(row)].Assign(cells, static_cast<std::size_t>(ColCount()));
+}
+
+void CellTable::OverwriteRow(int row, std::span<const std::string_view> cells) {
+    rows_[static_cast<std::size_t>(row)].Overwrite(cells, static_cast<std::size_t>(ColCount()));
+}
+
+void CellTable::EmptyRow(int row) { rows_[static_cast<std::size_t>(row)].Clear(); }
+
+void CellTable::ShiftColumnsRight() {
+    for (CellRow& row : rows_) row.ShiftRight(static_cast<std::size_t>(ColCount()));
+}
+
+void CellTable::RemoveRows(const std::vector<bool>& flags) {
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (r < flags.size() && flags[r]) continue;
+        if (kept != r) {
+            rows_[kept] = std::move(rows_[r]);
+            rowHeights_[kept] = rowHeights_[r];
+        }
+        ++kept;
+    }
+    SetRowCount(static_cast<int>(kept));
+}
+
+std::string_view RowView::Item(int i) const {
+    if (i < 0) return {};
+    return table_->CellView(i, row_);
+}
+
+void RowView::SetItem(int i, std::string_view text) { table_->SetCell(i, row_, text); }
+
+std::string RowView::ViewText() const {
+    std::string text;
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        text.append(Item(i));
+        text.append("\r\n");
+    }
+    return text;
+}
+
+void RowView::FillFromText(std::string_view text) {
+    if (row_ >= table_->RowCount()) return;
+    std::vector<std::string_view> cells;
+    const auto limit = static_cast<std::size_t>(Count());
+    ForEachLine(text, [&](std::string_view line) {
+        if (cells.size() < limit) cells.push_back(line.empty() ? std::string_view(" ") : line);
+    });
+    table_->AssignRow(row_, cells);
+}
+
+void RowView::CopyCells(std::span<const std::string> items) {
+    if (row_ >= table_->RowCount()) return;
+    const std::vector<std::string_view> cells(items.begin(), items.end());
+    table_->OverwriteRow(row_, cells);
+}
+
+void RowView::CopyCells(const RowView& other) {
+    if (row_ >= table_->RowCount()) return;
+    // Copy the texts first: the source may be this very row.
+    std::vector<std::string> items;
+    const int count = std::min(Count(), other.Count());
+    items.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) items.emplace_back(other.Item(i));
+    CopyCells(items);
+}
+
+void RowView::EmptyCells() {
+    if (row_ < table_->RowCount()) table_->EmptyRow(row_);
+}
+
+std::string ColumnView::ViewText() const {
+    std::string text;
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        text.append(Item(i));
+        text.append("\r\n");
+    }
+    return text;
+}
+
+int ColumnView::FindText(std::string_view text) const {
+    const int count = Count();
+    for (int i = 0; i < count; ++i)
+        if (SameText(Item(i), text)) return i;
+    return -1;
+}
+
+void ColumnView::CopyCells(const ColumnView& other) {
+    const int count = std::min(Count(), other.Count());
+    for (int i = 0; i < count; ++i) {
+        const std::string item(other.Item(i));
+        SetItem(i, item);
+    }
+}
+
+void ColumnView::EmptyCells() {
+    const int count = Count();
+    for (int i = 0; i < count; ++i) SetItem(i, {});
+}
+
+void ClearGrid(CellTable& table, int& lastCol) {
+    if (table.RowCount() > 0) {
+        std::vector<std::string> labels;
+        labels.reserve(static_cast<std::size_t>(table.ColCount()));
+        for (int c = 0; c < table.ColCount(); ++c) labels.push_back(std::to_string(c));
+        const std::vector<std::string_view> cells(labels.begin(), labels.end());
+        table.AssignRow(0, cells);
+    }
+    for (int r = 1; r < table.RowCount(); ++r) {
+        table.SetRowHeight(r, CellTable::kDefaultRowHeight);
+        table.EmptyRow(r);
+    }
+    lastCol = 0;
+    table.SetSelection(GridRect{0, 1, 0, 1});
+}
+
+}  // namespace tallovar

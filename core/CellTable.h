@@ -1,0 +1,143 @@
+#pragma once
+// The grid's contents: a rectangle of text cells addressed by column and row
+// from 0 (row 0 is the header row), with per-row heights, per-column widths and
+// a selection. Cells outside the counts hold nothing: reading them gives the
+// empty text and writing them does nothing.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CellRow.h"
+
+namespace tallovar {
+
+struct GridCoord {
+    int Col = 0;
+    int Row = 0;
+    friend bool operator==(const GridCoord&, const GridCoord&) = default;
+};
+
+// A block of cells, both corners included; Left <= Right and Top <= Bottom
+// when read from the table.
+struct GridRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    friend bool operator==(const GridRect&, const GridRect&) = default;
+};
+
+class RowView;
+class ColumnView;
+
+class CellTable {
+public:
+    static constexpr int kDefaultColCount = 30;
+    static constexpr int kDefaultRowCount = 201;
+    static constexpr int kDefaultRowHeight = 24;
+    static constexpr int kDefaultColWidth = 64;
+
+    CellTable() : CellTable(kDefaultColCount, kDefaultRowCount) {}
+    CellTable(int colCount, int rowCount);
+
+    [[nodiscard]] int ColCount() const { return static_cast<int>(colWidths_.size()); }
+    [[nodiscard]] int RowCount() const { return static_cast<int>(rows_.size()); }
+    // Growing adds empty cells with the default size; shrinking forgets what
+    // leaves. A different count leaves the selection as the current cell.
+    void SetColCount(int count);
+    void SetRowCount(int count);
+
+    // Negative indexes throw EListError; indexes beyond the counts read empty.
+    [[nodiscard]] std::string_view CellView(int col, int row) const;
+    [[nodiscard]] std::string Cell(int col, int row) const { return std::string(CellView(col, row)); }
+    void SetCell(int col, int row, std::string_view text);
+
+    [[nodiscard]] int RowHeight(int row) const;
+    void SetRowHeight(int row, int height);
+    [[nodiscard]] int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+
+    [[nodiscard]] GridRect Selection() const;
+    // The top-left corner becomes the anchor, the bottom-right the current
+    // cell; stored as given, without clamping.
+    void SetSelection(const GridRect& block);
+    [[nodiscard]] GridCoord Anchor() const { return anchor_; }
+    [[nodiscard]] GridCoord Current() const { return current_; }
+    void SetAnchorAndCurrent(GridCoord anchor, GridCoord current);
+
+    [[nodiscard]] RowView Row(int row);
+    [[nodiscard]] ColumnView Column(int col);
+
+    // Whole-row access for the operations that must run in linear time.
+    // The row must lie inside the table.
+    [[nodiscard]] const CellRow& RowCells(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    void AssignRow(int row, std::span<const std::string_view> cells);
+    void OverwriteRow(int row, std::span<const std::string_view> cells);
+    void EmptyRow(int row);
+    // Moves every column one place right; column 0 becomes empty and what the
+    // last column held is lost.
+    void ShiftColumnsRight();
+    // Removes the rows whose flag is set, keeping the others in order;
+    // heights move with their rows. flags has one entry per row.
+    void RemoveRows(const std::vector<bool>& flags);
+
+private:
+    void CheckNotNegative(int index) const;
+    void CollapseSelectionAfterCountChange();
+
+    std::vector<CellRow> rows_;
+    std::vector<int> rowHeights_;
+    std::vector<int> colWidths_;
+    GridCoord anchor_;
+    GridCoord current_;
+};
+
+// The cells of one row, live: item i is cell(i, row).
+class RowView {
+public:
+    RowView(CellTable& table, int row) : table_(&table), row_(row) {}
+    [[nodiscard]] int Count() const { return table_->ColCount(); }
+    // A negative item reads as the empty text.
+    [[nodiscard]] std::string_view Item(int i) const;
+    void SetItem(int i, std::string_view text);
+    // Every cell followed by CR LF, in column order.
+    [[nodiscard]] std::string ViewText() const;
+    // Empties the row, then stores the lines of text in cells 0, 1, ...; an
+    // empty line is stored as a single space, lines past the last column drop.
+    void FillFromText(std::string_view text);
+    void CopyCells(std::span<const std::string> items);
+    void CopyCells(const RowView& other);
+    void EmptyCells();
+
+private:
+    CellTable* table_;
+    int row_;
+};
+
+// The cells of one column, live, the header cell included.
+class ColumnView {
+public:
+    ColumnView(CellTable& table, int col) : table_(&table), col_(col) {}
+    [[nodiscard]] int Count() const { return table_->RowCount(); }
+    [[nodiscard]] std::string_view Item(int i) const { return table_->CellView(col_, i); }
+    void SetItem(int i, std::string_view text) { table_->SetCell(col_, i, text); }
+    [[nodiscard]] std::string ViewText() const;
+    // The first row, from the header down, whose cell matches text compared as
+    // text without case; -1 when none does.
+    [[nodiscard]] int FindText(std::string_view text) const;
+    void CopyCells(const ColumnView& other);
+    void EmptyCells();
+
+private:
+    CellTable* table_;
+    int col_;
+};
+
+// Labels the header cells with their column numbers, empties every data row
+// and gives it the default height, sets lastCol to 0 and selects column 0,
+// row 1.
+void ClearGrid(CellTable& table, int& lastCol);
+
+}  // namespace tallovar

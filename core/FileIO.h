@@ -1,0 +1,48 @@
+#pragma once
+// Whole-file reads and writes that never destroy what a file held before.
+
+#include <string>
+#include <string_view>
+
+namespace tallovar {
+
+// Reads the whole file. A missing or unreadable file, or a folder, throws
+// EFOpenError("Cannot open file " + path).
+[[nodiscard]] std::string ReadWholeFile(const std::string& path);
+
+// Writes a file so that it either gets the whole new content or keeps its
+// previous one. A regular file (or a missing one) is written to a temporary
+// file in the same folder that is then renamed over it, keeping the old file's
+// permissions; a symbolic link keeps pointing at the file, which is replaced.
+// Anything else that exists (a device, a FIFO) is written in place.
+//
+// Failing to create the file throws EFCreateError; a write that fails
+// part-way throws EWriteError. Either way the temporary file is removed.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const std::string& path);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    void Write(std::string_view data);
+    // Flushes, syncs and puts the file in place. Without it, the destructor
+    // throws the new content away.
+    void Commit();
+
+private:
+    void Flush();
+    void Discard() noexcept;
+
+    std::string path_;        // what the user named
+    std::string target_;      // the file finally written (links followed)
+    std::string tempPath_;    // empty when writing in place
+    int fd_ = -1;
+    std::string buffer_;
+    bool committed_ = false;
+};
+
+// Convenience: the whole content in one call.
+void WriteFileSafely(const std::string& path, std::string_view data);
+
+}  // namespace tallovar
