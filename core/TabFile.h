@@ -1,0 +1,26 @@
+#pragma once
+// The table as tab-delimited text: one data row per line, the header row never
+// stored, every line ended with CR LF when written.
+
+#include <optional>
+#include <string>
+
+#include "core/CellTable.h"
+
+namespace tallovar {
+
+// JoinWithTabs of the row's cells, right-trimmed.
+[[nodiscard]] std::string RowLine(const CellTable& table, int row);
+
+// Reads a .tab file into the table (cleared first) and sets lastCol to the
+// widest line's field count. Returns the message to show when the file holds
+// no line (path + " is an empty or incompatible file"); the table is then
+// untouched. Throws EFOpenError when the file cannot be read.
+[[nodiscard]] std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol,
+                                                     const std::string& path);
+
+// Writes RowLine of every data row, each followed by CR LF. The previous file
+// survives any failure (EFCreateError or EWriteError).
+void SaveTabFile(const CellTable& table, const std::string& path);
+
+}  // namespace tallovar
