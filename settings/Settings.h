@@ -1,0 +1,45 @@
+#pragma once
+// The settings file: where it lives, the keys it holds, restoring them into
+// the window at start-up and saving them at close, and the folder last used by
+// the file dialogs.
+
+#include <string>
+
+#include "lib/PlixCustIni.h"
+#include "settings/SettingsTarget.h"
+
+namespace tallovar {
+
+// The settings folder: GetSpecialFolderPath(CSIDL_APPDATA) followed by
+// "/PlixSoft/Tallovar/". Fixed at the first call, which start-up makes before
+// the main window is created; the same text for the rest of the run.
+[[nodiscard]] const std::string& IniDir();
+// What IniDir fixes at its first call, computed from the environment now.
+[[nodiscard]] std::string ComputeIniDir();
+// IniDir() + "Tallovar.ini".
+[[nodiscard]] std::string IniFileName();
+
+// Start-up: creates the settings folder (message "Can't create file <file>"
+// when that fails), then reads the column widths, row heights, window bounds
+// and toolbar values into the window. Any error while reading or applying ends
+// the restore with "Error reading ini file: <errno>"; what was applied stays.
+// Nothing is written. A settings file that exists but cannot be read throws
+// EFOpenError out of this function.
+void RestoreSettings(SettingsTarget& window);
+void RestoreSettings(SettingsTarget& window, const std::string& iniFileName);
+
+// Close: creates the settings folder as above, then stores every value into
+// the file and commits it (keeping the previous file as Tallovar.~ini). Any
+// error ends with "Error writing ini file: <errno>". A settings file that
+// exists but cannot be read throws EFOpenError out of this function.
+void SaveSettings(SettingsTarget& window);
+void SaveSettings(SettingsTarget& window, const std::string& iniFileName);
+
+// The folder last used by a file dialog: the key "FileDir" of the section
+// with the empty name, or `defaultFolder` when it is absent.
+[[nodiscard]] std::string LastFolder(const TCustomIniFile& store, const std::string& defaultFolder);
+// Stores FileFolder(fileName) as "FileDir" and commits the store. Errors of
+// the commit propagate.
+void StoreLastFolder(TCustomIniFile& store, const std::string& fileName);
+
+}  // namespace tallovar
