@@ -1,0 +1,218 @@
+#include "lib/PlixCustIni.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/FileIO.h"
+#include "core/Text.h"
+#include "core/TextCompare.h"
+#include "lib/PlixUtils.h"
+
+namespace tallovar {
+
+// ---------------------------------------------------------------------------
+// The typed readers and writers of the base.
+
+std::int32_t TCustomIniFile::FetchInt(std::string_view section, std::string_view key,
+                                      std::int32_t def) const {
+    return ParseWholeNumber(FetchValue(section, key, "")).value_or(def);
+}
+
+void TCustomIniFile::StoreInt(std::string_view section, std::string_view key, std::int32_t value) {
+    StoreValue(section, key, std::to_string(value));
+}
+
+bool TCustomIniFile::FetchFlag(std::string_view section, std::string_view key, bool def) const {
+    return FetchInt(section, key, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::StoreFlag(std::string_view section, std::string_view key, bool value) {
+    StoreValue(section, key, value ? "1" : "0");
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The position of the key's line in `lines`, or lines.size() when none. The
+// key of a line is its text before the first "="; a line without one has none.
+std::size_t FindKey(const IniLines& lines, std::string_view key) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && SameText(line.substr(0, eq), key)) return i;
+    }
+    return lines.size();
+}
+
+// A file, not a folder, exists at the path (links followed).
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+TPlixIniFile::TPlixIniFile(std::string path) : storePath_(std::move(path)) {
+    LoadFromDisk();
+}
+
+TPlixIniFile::~TPlixIniFile() {
+    ClearSections();
+}
+
+IniSection* TPlixIniFile::FindSection(std::string_view name) const {
+    for (const auto& section : sections_)
+        if (SameText(section->name, name)) return section.get();
+    return nullptr;
+}
+
+std::string TPlixIniFile::FetchValue(std::string_view section, std::string_view key,
+                                     std::string_view def) const {
+    const IniSection* found = FindSection(section);
+    if (found == nullptr) return std::string(def);
+    const std::size_t at = FindKey(found->lines, key);
+    if (at == found->lines.size()) return std::string(def);
+    // The value starts after as many characters as the wanted key has, plus
+    // the "=": a key that matched with another length (a case fold that
+    // changes the byte count) is cut at the wanted key's length.
+    const std::string& line = found->lines[at];
+    const std::size_t start = key.size() + 1;
+    return start < line.size() ? line.substr(start) : std::string();
+}
+
+void TPlixIniFile::StoreValue(std::string_view section, std::string_view key,
+                              std::string_view value) {
+    IniSection* found = FindSection(section);
+    IniLines& lines = found != nullptr ? found->lines : NewSection(section);
+    std::string line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append("=").append(value);
+    const std::size_t at = FindKey(lines, key);
+    if (at < lines.size())
+        lines[at] = std::move(line);
+    else
+        lines.push_back(std::move(line));
+}
+
+void TPlixIniFile::ListSectionKeys(std::string_view section, std::vector<std::string>& out) const {
+    out.clear();
+    const IniSection* found = FindSection(section);
+    if (found == nullptr) return;
+    for (const std::string& line : found->lines) {
+        const std::size_t eq = line.find('=');
+        out.push_back(eq == std::string::npos ? std::string() : line.substr(0, eq));
+    }
+}
+
+void TPlixIniFile::ListSections(std::vector<std::string>& out) const {
+    out.clear();
+    for (const auto& section : sections_)
+        out.push_back(section->name);
+}
+
+void TPlixIniFile::CopySectionLines(std::string_view section, IniLines& out) const {
+    out.clear();
+    if (const IniSection* found = FindSection(section)) out = found->lines;
+}
+
+void TPlixIniFile::RemoveSection(std::string_view section) {
+    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+        if (SameText((*it)->name, section)) {
+            sections_.erase(it);
+            return;
+        }
+    }
+}
+
+void TPlixIniFile::RemoveKey(std::string_view section, std::string_view key) {
+    IniSection* found = FindSection(section);
+    if (found == nullptr) return;
+    const std::size_t at = FindKey(found->lines, key);
+    if (at < found->lines.size())
+        found->lines.erase(found->lines.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void TPlixIniFile::CommitFile() {
+    IniLines lines;
+    ToLines(lines);
+
+    if (FileExists(storePath_)) {
+        const std::string backup = BackupFileName(storePath_);
+        // Only a regular file is copied: a device or a FIFO has no content to
+        // keep, and reading one may never end. A failed copy is not reported.
+        if (IsRegularFile(storePath_)) {
+            std::error_code ignored;
+            std::filesystem::copy_file(storePath_, backup,
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+    }
+
+    SafeFileWriter writer(storePath_);
+    for (const std::string& line : lines) {
+        writer.Write(line);
+        writer.Write("\r\n");
+    }
+    writer.Commit();
+}
+
+void TPlixIniFile::ClearSections() {
+    sections_.clear();
+}
+
+IniLines& TPlixIniFile::NewSection(std::string_view name) {
+    auto section = std::make_unique<IniSection>();
+    section->name = std::string(name);
+    IniLines& lines = section->lines;
+    sections_.push_back(std::move(section));
+    return lines;
+}
+
+void TPlixIniFile::LoadFromDisk() {
+    if (storePath_.empty() || !FileExists(storePath_)) {
+        ClearSections();
+        return;
+    }
+    const std::string text = ReadWholeFile(storePath_);
+    FromLines(SplitLines(UpToFirstNul(text)));
+}
+
+void TPlixIniFile::FromLines(const std::vector<std::string_view>& lines) {
+    // Built aside and swapped in, so that the lines may come from this store
+    // and a failure part-way leaves the store as it was.
+    std::vector<std::unique_ptr<IniSection>> read;
+    IniLines* current = nullptr;
+    for (const std::string_view line : lines) {
+        if (line.empty()) continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            read.push_back(std::make_unique<IniSection>());
+            read.back()->name = std::string(line.substr(1, line.size() - 2));
+            current = &read.back()->lines;
+        } else if (current != nullptr) {
+            current->emplace_back(line);
+        }
+    }
+    sections_ = std::move(read);
+}
+
+void TPlixIniFile::FromLines(const IniLines& lines) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    FromLines(views);
+}
+
+void TPlixIniFile::ToLines(IniLines& out) const {
+    for (const auto& section : sections_) {
+        out.push_back("[" + section->name + "]");
+        out.insert(out.end(), section->lines.begin(), section->lines.end());
+        out.emplace_back();
+    }
+}
+
+}  // namespace tallovar
