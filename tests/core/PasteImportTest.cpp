@@ -112,6 +112,9 @@ struct RefusedCase {
     int skipIndex;
     std::optional<std::string> message;  // nothing: EListError(sortIndex)
 };
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RefusedPaste : public PasteFixture, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -163,6 +166,9 @@ struct AcceptedCase {
     int lastCol;
     std::vector<std::vector<std::string>> rows;  // data rows 1, 2, ...
 };
+void PrintTo(const AcceptedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AcceptedPaste : public PasteFixture, public ::testing::WithParamInterface<AcceptedCase> {};
 

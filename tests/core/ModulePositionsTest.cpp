@@ -1,0 +1,502 @@
+#include "core/ModulePositions.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TableSnapshot.h"
+#include "core/Errors.h"
+#include "core/Text.h"
+
+using namespace tallovar;
+using namespace tallovar::testing;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+const std::string kNotFound = "Some items in the file were not found: ";
+
+ColumnOptions Options(int compRef, bool doSkip = false, int skip = 1, std::string criteria = {}) {
+    ColumnOptions options;
+    options.CompRefIndex = compRef;
+    options.DoSkip = doSkip;
+    options.SkipIndex = skip;
+    options.Criteria = std::move(criteria);
+    return options;
+}
+
+// A table as the window has it after start-up.
+CellTable ClearedTable(int cols = 30, int rows = 201) {
+    CellTable table(cols, rows);
+    int lastCol = 0;
+    ClearGrid(table, lastCol);
+    return table;
+}
+
+// A folder of its own for the files a test writes, removed afterwards.
+class TempFolder {
+  public:
+    TempFolder() {
+        char pattern[] = "/tmp/tallovar-pos-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    [[nodiscard]] std::string Write(const std::string& name, const std::string& bytes) const {
+        const std::string file = path_ + "/" + name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+    [[nodiscard]] const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Field selection and the lookup of one record.
+
+struct RecordCase {
+    const char* name;
+    std::string record;
+    std::vector<std::string> written;  // what lands from column lastCol + 1 on
+};
+void PrintTo(const RecordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecordFields : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordFields, KeepsReferenceAndTheFileLayoutsFields) {
+    const RecordCase& c = GetParam();
+    CellTable table = ClearedTable();
+    table.SetCell(0, 5, "R1");
+    EXPECT_EQ(ImportModulePositions(table, 8, {c.record}, Options(0)), std::nullopt);
+    std::vector<std::string> written = RowCells(table, 5);
+    written.erase(written.begin(),
+                  written.begin() + std::min<std::ptrdiff_t>(9, std::ssize(written)));
+    EXPECT_EQ(written, c.written);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ModulePositions, RecordFields, ::testing::Values(
+    RecordCase{"SevenFieldsRunsOfSpaces", "R1 a  b   c d  e   top", {"R1", "c", "d", "top"}},
+    RecordCase{"FourFieldsOnlyTheReference", "R1 a b c", {"R1"}},
+    RecordCase{"FiveFields", "R1 a b c d", {"R1", "d"}},
+    RecordCase{"SixFields", "R1 a b c d e", {"R1", "c", "e"}},
+    RecordCase{"NineFields", "R1 1 2 3 4 5 6 7 8", {"R1", "3", "4", "5", "6", "8"}},
+    RecordCase{"ThreeFieldsIgnored", "R1 a b", {}},
+    RecordCase{"TabsSeparateNothing", "R1\ta\tb\tc\td", {}},
+    RecordCase{"TabStaysInItsField", "R1 a b c\td e f", {"R1", "c\td", "f"}},
+    RecordCase{"BlanksAroundAreTrimmed", "\t  R1 a b c d \r\x01", {"R1", "d"}},
+    RecordCase{"CaseIgnoredInTheReference", "r1 a b c d", {"r1", "d"}},
+    RecordCase{"EightBitBytesStayAsTheyAre", "R1 \xB5 b \xE9t\xFF d", {"R1", "d"}}),
+    [](const ::testing::TestParamInfo<RecordCase>& p) { return std::string(p.param.name); });
+// clang-format on
+
+TEST(ModulePositions, WidensBeforeTheSearchAndReportsTheMissing) {
+    CellTable table = ClearedTable(10, 20);
+    table.SetCell(0, 3, "R1");
+    const auto message =
+        ImportModulePositions(table, 8, {"R9 a b c", "U7 a b c d", "R1 a b c d e f"}, Options(0));
+    EXPECT_EQ(message, kNotFound + " R9 U7");
+    // R1 keeps 4 fields: 4 + 8 + 2.
+    EXPECT_EQ(table.ColCount(), 14);
+    EXPECT_EQ(RowCells(table, 3), (std::vector<std::string>{"R1", "", "", "", "", "", "", "", "",
+                                                            "R1", "c", "d", "f"}));
+}
+
+TEST(ModulePositions, MissingReferencesAreListedInFileOrderEachTime) {
+    CellTable table = ClearedTable();
+    const auto message = ImportModulePositions(
+        table, 0, {"U7 a b c d", "short x y", "", "R9 a b c", "U7 a b c d"}, Options(0));
+    EXPECT_EQ(message, kNotFound + " U7 R9 U7");
+    EXPECT_EQ(table.ColCount(), 30);
+}
+
+TEST(ModulePositions, FirstRowFromTheHeaderDownWins) {
+    CellTable table = ClearedTable();
+    table.SetCell(0, 4, "r1");
+    table.SetCell(0, 9, "R1");
+    ASSERT_EQ(ImportModulePositions(table, 2, {"R1 a b c d"}, Options(0)), std::nullopt);
+    EXPECT_EQ(table.Cell(3, 4), "R1");
+    EXPECT_EQ(table.Cell(4, 4), "d");
+    EXPECT_EQ(RowCells(table, 9), std::vector<std::string>{"R1"});
+
+    // Column 0's header label is 0 after ClearGrid: a reference 0 lands in the
+    // header row.
+    ASSERT_EQ(ImportModulePositions(table, 2, {"0 a b c d"}, Options(0)), std::nullopt);
+    EXPECT_EQ(table.Cell(3, 0), "0");
+    EXPECT_EQ(table.Cell(4, 0), "d");
+}
+
+TEST(ModulePositions, ImportingTwiceWritesTheSameCells) {
+    CellTable table = ClearedTable();
+    table.SetCell(0, 1, "C1");
+    const Lines lines{"C1 100n C_0603 1.0 2.0 90 top"};
+    ASSERT_EQ(ImportModulePositions(table, 3, lines, Options(0)), std::nullopt);
+    const TableSnapshot once = Snapshot(table, 3);
+    ASSERT_EQ(ImportModulePositions(table, 3, lines, Options(0)), std::nullopt);
+    EXPECT_EQ(Snapshot(table, 3), once);
+    EXPECT_EQ(RowCells(table, 1),
+              (std::vector<std::string>{"C1", "", "", "", "C1", "1.0", "2.0", "top"}));
+}
+
+TEST(ModulePositions, ReferenceColumnOutsideTheTableFindsNothing) {
+    CellTable table = ClearedTable(5, 4);
+    table.SetCell(0, 1, "R1");
+    EXPECT_EQ(ImportModulePositions(table, 0, {"R1 a b c d"}, Options(7)), kNotFound + " R1");
+    EXPECT_EQ(table.ColCount(), 5);
+}
+
+// The skip test: the found row's skip cell against Criteria, ASCII case
+// ignored, neither side trimmed.
+struct SkipCase {
+    const char* name;
+    int skipIndex;
+    std::string skipCell;
+    std::string criteria;
+    bool skipped;
+};
+void PrintTo(const SkipCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SkipTest : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkipTest, SkippedRowReceivesNothingAndIsNotReported) {
+    const SkipCase& c = GetParam();
+    CellTable table = ClearedTable();
+    table.SetCell(0, 2, "R1");
+    table.SetCell(7, 2, c.skipCell);
+    EXPECT_EQ(
+        ImportModulePositions(table, 8, {"R1 a b c d"}, Options(0, true, c.skipIndex, c.criteria)),
+        std::nullopt);
+    EXPECT_EQ(table.Cell(9, 2), c.skipped ? "" : "R1");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ModulePositions, SkipTest, ::testing::Values(
+    SkipCase{"SameIgnoringCase", 7, "NF", "nf", true},
+    SkipCase{"Exact", 7, "NF", "NF", true},
+    SkipCase{"CellNotTrimmed", 7, "NF ", "NF", false},
+    SkipCase{"CriteriaNotTrimmed", 7, "NF", " NF", false},
+    SkipCase{"OtherText", 7, "fit", "nf", false},
+    SkipCase{"EightBitBytesCompareExactly", 7, "\xC9", "\xE9", false},
+    SkipCase{"ColumnBeyondTableWithEmptyCriteria", 40, "", "", true},
+    SkipCase{"ColumnBeyondTableWithCriteria", 40, "", "nf", false}),
+    [](const ::testing::TestParamInfo<SkipCase>& p) { return std::string(p.param.name); });
+// clang-format on
+
+// ---------------------------------------------------------------------------
+// Index errors end the import and leave everything as it was.
+
+TEST(ModulePositions, NegativeReferenceColumnChangesNothing) {
+    CellTable table = ClearedTable(6, 10);
+    table.SetCell(0, 1, "R1");
+    table.SetSelection(GridRect{1, 2, 3, 4});
+    const TableSnapshot before = Snapshot(table, 5);
+    try {
+        (void)ImportModulePositions(table, 5, {"x y", "U7 a b c d e f"}, Options(-2));
+        FAIL() << "no error";
+    } catch (const EListError& error) {
+        EXPECT_STREQ(error.what(), "List index out of bounds (-2)");
+    }
+    EXPECT_EQ(Snapshot(table, 5), before);
+
+    // Without a record of four fields there is nothing to look up, so no error.
+    EXPECT_EQ(ImportModulePositions(table, 5, {"x y z", "", "a b"}, Options(-2)), std::nullopt);
+}
+
+TEST(ModulePositions, NegativeSkipColumnFailsAtTheFirstFoundRecord) {
+    CellTable table = ClearedTable(6, 10);
+    table.SetCell(0, 4, "R1");
+    table.SetSelection(GridRect{1, 2, 3, 4});
+    const TableSnapshot before = Snapshot(table, 5);
+    try {
+        // U7 is not found but widens the table first; R1 is found and fails.
+        (void)ImportModulePositions(table, 5, {"U7 a b c d e f", "R1 a b c d"},
+                                    Options(0, true, -1, "nf"));
+        FAIL() << "no error";
+    } catch (const EListError& error) {
+        EXPECT_STREQ(error.what(), "List index out of bounds (-1)");
+    }
+    EXPECT_EQ(Snapshot(table, 5), before);
+
+    // Without skipping, the negative skip column plays no part.
+    EXPECT_EQ(ImportModulePositions(table, 5, {"R1 a b c d"}, Options(0, false, -1)), std::nullopt);
+    EXPECT_EQ(table.Cell(6, 4), "R1");
+}
+
+// ---------------------------------------------------------------------------
+// The comment block and the trailer.
+
+struct RecordLinesCase {
+    const char* name;
+    Lines lines;
+    Lines records;
+};
+void PrintTo(const RecordLinesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecordLinesTest : public ::testing::TestWithParam<RecordLinesCase> {};
+
+TEST_P(RecordLinesTest, DropsCommentBlockAndTrailer) {
+    EXPECT_EQ(RecordLines(GetParam().lines), GetParam().records);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ModulePositions, RecordLinesTest, ::testing::Values(
+    RecordLinesCase{"CommentRecordsTrailer", {"# Ref Val", "R1 a b c d", "R2 a b c d", "## End"},
+                    {"R1 a b c d", "R2 a b c d"}},
+    RecordLinesCase{"NoTrailerLosesTheLastRecord", {"# Ref", "R1 a b c d", "R2 a b c d"},
+                    {"R1 a b c d"}},
+    RecordLinesCase{"OneLineAfterCommentsIsTheTrailer", {"#", "end"}, {}},
+    RecordLinesCase{"SpaceBeforeHashIsARecord", {" # x", "R1 a b c d", "end"}, {" # x", "R1 a b c d"}},
+    RecordLinesCase{"EmptyFirstLineEndsTheBlock", {"", "# late", "R1", "end"}, {"", "# late", "R1"}},
+    RecordLinesCase{"HashAfterTheBlockIsARecord", {"#a", "R1", "#b", "end"}, {"R1", "#b"}},
+    RecordLinesCase{"ByteOrderMarkIsNoComment", {"\xEF\xBB\xBF# Ref", "R1", "end"},
+                    {"\xEF\xBB\xBF# Ref", "R1"}}),
+    [](const ::testing::TestParamInfo<RecordLinesCase>& p) { return std::string(p.param.name); });
+// clang-format on
+
+TEST(ModulePositions, NothingAfterTheCommentsIsAnIndexError) {
+    for (const Lines& lines : {Lines{}, Lines{"# only", "## End"}, Lines{"#"}}) {
+        try {
+            (void)RecordLines(lines);
+            ADD_FAILURE() << "no error for " << lines.size() << " lines";
+        } catch (const EListError& error) {
+            EXPECT_STREQ(error.what(), "List index out of bounds (0)");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading files byte for byte.
+
+struct FileCase {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+};
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PosFileLines : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(PosFileLines, ReadsTheTextRule) {
+    TempFolder folder;
+    EXPECT_EQ(ReadModulePositionLines(folder.Write("f.pos", GetParam().bytes)), GetParam().lines);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ModulePositions, PosFileLines, ::testing::Values(
+    FileCase{"Empty", "", {}},
+    FileCase{"LfEnds", "a\nb\n", {"a", "b"}},
+    FileCase{"CrLfEnds", "a\r\nb", {"a", "b"}},
+    FileCase{"CrOnlyEnds", "a\rb\r\rc", {"a", "b", "", "c"}},
+    FileCase{"NulEndsTheText", std::string("a\nb\0c\nd\n", 8), {"a", "b"}},
+    FileCase{"NulFirst", std::string("\0a\n", 3), {}},
+    FileCase{"TabsAndEightBitBytesKept", "R1\t\xFF\x80 x\n", {"R1\t\xFF\x80 x"}},
+    FileCase{"ByteOrderMarkKept", "\xEF\xBB\xBF# c\nR1\n", {"\xEF\xBB\xBF# c", "R1"}}),
+    [](const ::testing::TestParamInfo<FileCase>& p) { return std::string(p.param.name); });
+// clang-format on
+
+TEST(ModulePositions, FileThatCannotBeOpenedChangesNothing) {
+    TempFolder folder;
+    CellTable table = ClearedTable();
+    const TableSnapshot before = Snapshot(table, 0);
+    for (const std::string& path : {folder.Path() + "/missing.pos", folder.Path()}) {
+        try {
+            (void)ImportModulePositionFile(table, 0, path, Options(0));
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(error.what(), "Cannot open file " + path);
+        }
+    }
+    EXPECT_EQ(Snapshot(table, 0), before);
+}
+
+TEST(ModulePositions, FileWithoutRecordsEndsWithTheIndexErrorOrNothing) {
+    TempFolder folder;
+    CellTable table = ClearedTable();
+    table.SetCell(0, 1, "R1");
+    const TableSnapshot before = Snapshot(table, 0);
+    for (const std::string& bytes :
+         {std::string(), std::string("# a\n# b\n"), std::string("\0R1 a b c d\nend\n", 16)}) {
+        EXPECT_THROW(
+            (void)ImportModulePositionFile(table, 0, folder.Write("e.pos", bytes), Options(0)),
+            EListError);
+    }
+    // One line after the comments is the trailer: nothing imported, no message.
+    EXPECT_EQ(
+        ImportModulePositionFile(table, 0, folder.Write("t.pos", "# a\nR1 a b c d\n"), Options(0)),
+        std::nullopt);
+    EXPECT_EQ(Snapshot(table, 0), before);
+}
+
+TEST(ModulePositions, OddFileImportsAsTheRulesSay) {
+    TempFolder folder;
+    CellTable table = ClearedTable();
+    table.SetCell(0, 1, "R1");
+    table.SetCell(0, 2, "R2");
+    table.SetCell(0, 3, "\xC9T");
+    // CR-only line ends, a tab-separated record, 8-bit bytes, a duplicate
+    // reference, no trailer (the last record is lost), and a NUL that ends it all.
+    const std::string bytes = std::string("# c\r") + "R1 a b c\t1 d\r" + "R2\ta\tb\tc\td\r" +
+                              "\xC9T a b \xFF d\r" + "r1 a b c d\r" + "R2 a b c d\r" +
+                              std::string("\0R9 a b c d\r", 12);
+    EXPECT_EQ(ImportModulePositionFile(table, 0, folder.Write("odd.pos", bytes), Options(0)),
+              std::nullopt);
+    EXPECT_EQ(RowCells(table, 1), (std::vector<std::string>{"R1", "r1", "d"}));
+    EXPECT_EQ(RowCells(table, 2), std::vector<std::string>{"R2"});
+    EXPECT_EQ(RowCells(table, 3), (std::vector<std::string>{"\xC9T", "\xC9T", "d"}));
+}
+
+// Compared as text without case: the locale decides for letters beyond ASCII.
+TEST(ModulePositions, LookupFollowsTheLocalesCaseRules) {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    CellTable table = ClearedTable();
+    table.SetCell(0, 2, "\xC3\x89T1");  // ÉT1
+    const auto message = ImportModulePositions(table, 0, {"\xC3\xA9t1 a b c d"}, Options(0));
+    std::setlocale(LC_CTYPE, previous.c_str());
+    EXPECT_EQ(message, std::nullopt);
+    EXPECT_EQ(table.Cell(1, 2), "\xC3\xA9t1");
+}
+
+// ---------------------------------------------------------------------------
+// The import against a literal, record-by-record transcription of its rules
+// (a search from the header row down for every record), on seeded random
+// tables and files. The index must give the same cells, counts and messages,
+// also when the fields land in the reference or skip column.
+
+namespace {
+
+std::vector<std::string> LiteralFields(const std::string& line) {
+    std::string text(Trim(line));
+    while (text.find("  ") != std::string::npos) {
+        std::string collapsed;
+        for (std::size_t i = 0; i < text.size();) {
+            if (text.compare(i, 2, "  ") == 0) {
+                collapsed += ' ';
+                i += 2;
+            } else {
+                collapsed += text[i++];
+            }
+        }
+        text = collapsed;
+    }
+    std::vector<std::string> fields;
+    if (text.empty()) return fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t space = text.find(' ', start);
+        fields.push_back(text.substr(start, space - start));
+        if (space == std::string::npos) break;
+        start = space + 1;
+    }
+    return fields;
+}
+
+std::optional<std::string> LiteralImport(CellTable& table, int lastCol, const Lines& lines,
+                                         const ColumnOptions& o) {
+    std::string missing;
+    for (const std::string& line : lines) {
+        std::vector<std::string> fields = LiteralFields(line);
+        if (fields.size() <= 3) continue;
+        fields.erase(fields.begin() + static_cast<long>(fields.size()) - 2);
+        fields.erase(fields.begin() + 2);
+        fields.erase(fields.begin() + 1);
+        const int count = static_cast<int>(fields.size());
+        if (count + lastCol + 2 > table.ColCount()) table.SetColCount(count + lastCol + 2);
+        const int row = table.Column(o.CompRefIndex).FindText(fields[0]);
+        if (row < 0) {
+            missing += " " + fields[0];
+            continue;
+        }
+        if (o.DoSkip && SameTextAscii(table.Cell(o.SkipIndex, row), o.Criteria)) continue;
+        for (int k = 0; k < count; ++k)
+            table.SetCell(lastCol + 1 + k, row, fields[static_cast<std::size_t>(k)]);
+    }
+    if (IsBlank(missing)) return std::nullopt;
+    return kNotFound + missing;
+}
+
+struct Outcome {
+    std::optional<std::string> message;
+    std::string error;
+    TableSnapshot table;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+// The literal rules leave a widened table behind an index error; the import
+// must not, so the expected outcome is then the table as it was.
+template <typename Import>
+Outcome RunImport(CellTable table, int lastCol, bool expectUntouchedOnError, Import&& import) {
+    Outcome outcome;
+    const TableSnapshot before = Snapshot(table, lastCol);
+    try {
+        outcome.message = import(table);
+    } catch (const EListError& error) {
+        outcome.error = error.what();
+    }
+    outcome.table =
+        !outcome.error.empty() && expectUntouchedOnError ? before : Snapshot(table, lastCol);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(ModulePositionsRandom, IndexedImportMatchesTheLiteralRules) {
+    const std::vector<std::string> words{"R1", "r1", "R2", "U7",   "x",
+                                         "NF", "nf", "0",  "\xC9", "c1"};
+    const std::vector<std::string> gaps{" ", "  ", "   ", "\t", " \t "};
+    std::mt19937 random(4242);
+    auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    auto number = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 2000; ++round) {
+        CellTable table(number(1, 8), number(2, 10));
+        for (int r = 0; r < table.RowCount(); ++r)
+            for (int c = 0; c < table.ColCount(); ++c)
+                if (number(0, 2) > 0) table.SetCell(c, r, pick(words));
+        const int lastCol = number(0, 5);
+        ColumnOptions options = Options(number(-1, 9), number(0, 1) == 1, number(-1, 9),
+                                        number(0, 1) ? pick(words) : std::string());
+        Lines lines;
+        for (int i = number(0, 8); i > 0; --i) {
+            std::string line = number(0, 3) == 0 ? " " : "";
+            for (int f = number(0, 8); f > 0; --f)
+                line += pick(words) + (f > 1 ? pick(gaps) : "");
+            lines.push_back(line);
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Outcome expected = RunImport(table, lastCol, true, [&](CellTable& t) {
+            return LiteralImport(t, lastCol, lines, options);
+        });
+        const Outcome actual = RunImport(table, lastCol, false, [&](CellTable& t) {
+            return ImportModulePositions(t, lastCol, lines, options);
+        });
+        ASSERT_EQ(actual, expected);
+    }
+}
