@@ -1,0 +1,368 @@
+#!/usr/bin/env python3
+"""Times tallovar-batch against the tools people use instead, side by side.
+
+The job, on a generated parts list: drop the lines whose column 3 is exactly
+NF, group the others by column 1 trimmed and without ASCII case, and give
+each group its line count and its references (column 0) joined by spaces.
+Tallovar does it with
+
+    tallovar-batch open F --sort 1 --skip 3 --criteria NF collate save G
+
+and every peer does the same job the way a user of that tool would write it.
+Before a tool is timed, its output is checked: one line per group, and the
+same group sizes as the generator's count and Tallovar's own result. The
+floor is reading the file (wc -l) and sorting it (LC_ALL=C sort).
+
+Run through run.sh, which builds tallovar-batch first.
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field, replace
+from typing import Callable
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEED = 20240607
+
+AWK_JOB = (
+    '$4 != "NF" { k = tolower($2); gsub(/^ +| +$/, "", k);'
+    " if (!(k in n)) o[++g] = k; r[k, ++n[k]] = $1 }"
+    " END { for (i = 1; i <= g; i++) { k = o[i]; printf \"%d\\t%s\", n[k], r[k, 1];"
+    ' for (j = 2; j <= n[k]; j++) printf " %s", r[k, j]; print "" } }'
+)
+DATAMASH_FILTER = '$4 != "NF" { sub(/^ +/, "", $2); sub(/ +$/, "", $2); print $1, $2 }'
+MILLER_JOB = (
+    "filter '$4 != \"NF\"' then put '$k = tolower(strip($2))' then cut -o -f k,1"
+    " then count-similar -g k then nest --ivar ' ' -f 1"
+)
+SQLITE_SETUP = ["CREATE TABLE parts(c0, c1, c2, c3, c4, c5, c6, c7);", ".mode tabs"]
+SQLITE_QUERY = ("SELECT count(*), group_concat(c0, ' '), min(c1) FROM parts"
+                " WHERE c3 <> 'NF' GROUP BY lower(trim(c1));")
+PANDAS_JOB = """import csv
+import sys
+
+import pandas as pd
+
+parts = pd.read_csv(sys.argv[1], sep="\\t", header=None, usecols=[0, 1, 3], dtype=str,
+                    keep_default_na=False, quoting=csv.QUOTE_NONE)
+parts = parts[parts[3] != "NF"]
+groups = parts.groupby(parts[1].str.strip().str.lower(), sort=False)[0]
+pd.DataFrame({"count": groups.size(), "refs": groups.agg(" ".join)}).to_csv(
+    sys.argv[2], sep="\\t", header=False)
+"""
+
+
+@dataclass
+class Tool:
+    name: str
+    command: Callable[[str, str], str]  # (input, output) -> shell command
+    kind: str  # "tallovar", "phase", "peer" or "floor"
+    count_field: int = -1  # field of an output line that holds the group size
+    check: str = "groups"  # "groups", "lines", "wc" or "none"
+    program: str = ""  # what must be installed
+    median: float = 0.0
+    cpu: float = 0.0
+    rss_kb: int = 0
+    failure: str = ""
+    runs: int = 0
+
+
+@dataclass
+class SizeResult:
+    lines: int
+    path: str
+    size: int
+    groups: int
+    largest: int
+    tools: list = field(default_factory=list)
+
+
+def q(path):
+    return shlex.quote(path)
+
+
+def make_tools(batch, work, python):
+    pandas_script = os.path.join(work, "job_pandas.py")
+    with open(pandas_script, "w") as f:
+        f.write(PANDAS_JOB)
+    job = "--sort 1 --skip 3 --criteria NF"
+
+    def sqlite(i, o):
+        commands = SQLITE_SETUP + [f'.import "{i}" parts']
+        return "sqlite3 :memory: " + " ".join(f"-cmd {q(c)}" for c in commands) + \
+            f" {q(SQLITE_QUERY)} > {q(o)}"
+
+    return [
+        Tool("tallovar-batch", lambda i, o: f"{q(batch)} open {q(i)} {job} collate save {q(o)}",
+             "tallovar", 0),
+        Tool("  open only", lambda i, o: f"{q(batch)} open {q(i)}", "phase", check="none"),
+        Tool("  open + collate", lambda i, o: f"{q(batch)} open {q(i)} {job} collate", "phase",
+             check="none"),
+        Tool("datamash", lambda i, o: f"mawk -F'\\t' -v OFS='\\t' {q(DATAMASH_FILTER)} {q(i)}"
+             f" | datamash -s -i -g 2 count 1 collapse 1 > {q(o)}", "peer", 1, program="datamash"),
+        Tool("miller", lambda i, o: "mlr -S --tsv --implicit-tsv-header --headerless-tsv-output"
+             f" {MILLER_JOB} {q(i)} > {q(o)}", "peer", 2, program="mlr"),
+        Tool("sqlite3", sqlite, "peer", 0, program="sqlite3"),
+        Tool("pandas", lambda i, o: f"{q(python)} {q(pandas_script)} {q(i)} {q(o)}", "peer", 1,
+             program=python),
+        Tool("awk (gawk)", lambda i, o: f"gawk -F'\\t' {q(AWK_JOB)} {q(i)} > {q(o)}", "peer", 0,
+             program="gawk"),
+        Tool("awk (mawk)", lambda i, o: f"mawk -F'\\t' {q(AWK_JOB)} {q(i)} > {q(o)}", "peer", 0,
+             program="mawk"),
+        Tool("wc -l", lambda i, o: f"wc -l {q(i)} > {q(o)}", "floor", check="wc", program="wc"),
+        Tool("LC_ALL=C sort", lambda i, o: f"LC_ALL=C sort {q(i)} > {q(o)}", "floor",
+             check="lines", program="sort"),
+    ]
+
+
+def generator_stamp(lines, groups):
+    with open(os.path.join(HERE, "generate.py"), "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()[:16]
+    return f"{digest} seed {SEED} lines {lines} groups {groups}\n"
+
+
+def ensure_list(work, python, lines, groups=0):
+    """Generates the list unless an identical one is already there."""
+    name = f"parts-{lines}.tab" if not groups else f"parts-{lines}-{groups}group.tab"
+    path = os.path.join(work, name)
+    stamp = generator_stamp(lines, groups)
+    try:
+        with open(path + ".stamp") as f:
+            fresh = f.read() == stamp and os.path.exists(path + ".groups")
+    except OSError:
+        fresh = False
+    if not fresh:
+        cmd = [python, os.path.join(HERE, "generate.py"), str(lines), path, "--seed", str(SEED)]
+        if groups:
+            cmd += ["--groups", str(groups)]
+        subprocess.run(cmd, check=True)
+        with open(path + ".stamp", "w") as f:
+            f.write(stamp)
+    with open(path + ".groups") as f:
+        count, largest = (int(x) for x in f.read().split())
+    return path, count, largest
+
+
+def expand(tool, path, output):
+    return tool.command(path, output)
+
+
+def timed_once(command):
+    """Runs the command once under /usr/bin/time: wall seconds and peak RSS in KB."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
+        done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", t.name, "sh", "-c", command],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            raise RuntimeError(f"exit status {done.returncode}: {done.stderr.strip()[:300]}")
+        wall, rss = t.read().split()[-2:]
+    return float(wall), int(rss)
+
+
+def group_sizes(output, count_field):
+    sizes = []
+    with open(output, "rb") as f:
+        for line in f:
+            fields = line.rstrip(b"\r\n").split(b"\t")
+            sizes.append(int(fields[count_field]))
+    return sorted(sizes)
+
+
+def check_output(tool, output, result, reference):
+    if tool.check == "none":
+        return ""
+    if tool.check == "wc":
+        with open(output) as f:
+            got = int(f.read().split()[0])
+        return "" if got == result.lines else f"counted {got} lines, not {result.lines}"
+    if tool.check == "lines":
+        with open(output, "rb") as f:
+            got = sum(1 for _ in f)
+        return "" if got == result.lines else f"wrote {got} lines, not {result.lines}"
+    sizes = group_sizes(output, tool.count_field)
+    if len(sizes) != result.groups:
+        return f"wrote {len(sizes)} groups, not {result.groups}"
+    if reference is not None and sizes != reference:
+        return "group sizes differ from Tallovar's"
+    return ""
+
+
+def hyperfine(command, runs, work):
+    report = os.path.join(work, "hyperfine.json")
+    done = subprocess.run(["hyperfine", "--style", "none", "--runs", str(runs), "--export-json",
+                           report, command], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          text=True)
+    if done.returncode != 0:
+        raise RuntimeError(f"hyperfine failed: {done.stderr.strip()[:300]}")
+    with open(report) as f:
+        result = json.load(f)["results"][0]
+    return result["median"], result["user"] + result["system"]
+
+
+def measure_size(tools, work, python, lines, runs, groups=0, only=None):
+    path, count, largest = ensure_list(work, python, lines, groups)
+    result = SizeResult(lines, path, os.path.getsize(path), count, largest)
+    outdir = os.path.join(work, "out")
+    os.makedirs(outdir, exist_ok=True)
+    reference = None
+    for base in tools:
+        if only and base.name.strip() not in only:
+            continue
+        tool = replace(base)
+        result.tools.append(tool)
+        output = os.path.join(outdir, tool.name.strip().replace(" ", "_").replace("=", "") + ".out")
+        command = expand(tool, path, output)
+        if tool.program and not shutil.which(tool.program):
+            tool.failure = f"{tool.program} not installed"
+            continue
+        try:
+            wall, tool.rss_kb = timed_once(command)  # also warms the page cache
+            tool.failure = check_output(tool, output, result, reference)
+        except (RuntimeError, OSError, ValueError, IndexError) as e:
+            tool.failure = str(e)
+        if tool.failure:
+            continue
+        if tool.kind == "tallovar":
+            reference = group_sizes(output, tool.count_field)
+        # Slow tools get fewer runs so that the whole comparison stays in minutes.
+        tool.runs = runs if wall < 15 else 3
+        try:
+            tool.median, tool.cpu = hyperfine(command, tool.runs, work)
+        except RuntimeError as e:
+            tool.failure = str(e)
+        if os.path.exists(output):
+            os.remove(output)
+    return result
+
+
+def print_table(result):
+    mb = result.size / 1e6
+    print(f"\n{result.lines:,} lines, {mb:.1f} MB, {result.groups:,} groups,"
+          f" largest {result.largest:,} references")
+    base = next((t for t in result.tools if t.kind == "tallovar" and not t.failure), None)
+    header = f"{'tool':<18} {'median s':>9} {'cpu s':>8} {'x Tallovar':>11} {'max RSS MB':>11} {'RSS/file':>9}"
+    print(header)
+    print("-" * len(header))
+    for t in result.tools:
+        if t.failure:
+            print(f"{t.name:<18} not timed: {t.failure}")
+            continue
+        ratio = f"{t.median / base.median:.2f}" if base and t.kind != "phase" else ""
+        print(f"{t.name:<18} {t.median:>9.3f} {t.cpu:>8.3f} {ratio:>11} {t.rss_kb / 1024:>11.1f}"
+              f" {t.rss_kb * 1024 / result.size:>9.2f}")
+    phases = {t.name.strip(): t.median for t in result.tools if not t.failure}
+    if base and "open only" in phases and "open + collate" in phases:
+        load = phases["open only"]
+        collate = phases["open + collate"] - load
+        save = base.median - phases["open + collate"]
+        print(f"Tallovar by phase (differences of medians): load {load:.3f} s, collate {collate:.3f} s,"
+              f" save {save:.3f} s")
+
+
+def tallovar_time(result):
+    t = next((t for t in result.tools if t.kind == "tallovar"), None)
+    return t.median if t and not t.failure else None
+
+
+def print_targets(results, single):
+    print("\nScaling (Tallovar, whole command)")
+    for r in results:
+        t = tallovar_time(r)
+        if t:
+            print(f"  {r.lines:>9,} lines: {t:.3f} s, {t / r.lines * 1e9:,.0f} ns per line,"
+                  f" {r.size / t / 1e6:,.0f} MB/s")
+    for small, big in zip(results, results[1:]):
+        ts, tb = tallovar_time(small), tallovar_time(big)
+        if ts and tb:
+            print(f"  {big.lines:,} / {small.lines:,} lines: time x{tb / ts:.1f}"
+                  f" for x{big.lines / small.lines:.0f} the lines")
+    if single:
+        print("\nOne group holding every reference (the reference list built in linear time)")
+        for r in single:
+            t = tallovar_time(r)
+            if t:
+                print(f"  {r.lines:>9,} lines, {r.largest:,} references in one group: {t:.3f} s")
+        for small, big in zip(single, single[1:]):
+            ts, tb = tallovar_time(small), tallovar_time(big)
+            if ts and tb:
+                print(f"  time x{tb / ts:.1f} for x{big.largest / small.largest:.1f} the references")
+    top = results[-1]
+    t = next((x for x in top.tools if x.kind == "tallovar" and not x.failure), None)
+    if not t:
+        return
+    print(f"\nTargets on the {top.lines:,}-line file")
+    peers = [x for x in top.tools if x.kind == "peer" and not x.failure]
+    if peers:
+        fastest = min(peers, key=lambda x: x.median)
+        verdict = "met" if t.median * 5 <= fastest.median else "MISSED"
+        print(f"  at most 1/5 of the fastest peer ({fastest.name.strip()}, {fastest.median:.3f} s):"
+              f" {t.median:.3f} s, {fastest.median / t.median:.1f} times faster: {verdict}")
+    wc = next((x for x in top.tools if x.name == "wc -l" and not x.failure), None)
+    if wc:
+        verdict = "met" if t.median <= 15 * wc.median else "MISSED"
+        print(f"  at most 15 x wc -l ({wc.median:.3f} s): x{t.median / wc.median:.1f}: {verdict}")
+    ratio = t.rss_kb * 1024 / top.size
+    verdict = "met" if ratio <= 2.5 else "MISSED"
+    print(f"  peak memory at most 2.5 x the file: {t.rss_kb / 1024:.0f} MB = x{ratio:.2f}: {verdict}")
+
+
+def describe_machine():
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    load = os.getloadavg()[0]
+    print(f"{cpu}, {os.cpu_count()} cores, load average {load:.2f} at start")
+    if load > 0.5:
+        print("  (other work is running: the figures will be noisy)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--batch", required=True, help="the tallovar-batch program")
+    parser.add_argument("--work", required=True, help="folder for the lists and outputs")
+    parser.add_argument("--sizes", default="10000,100000,1000000")
+    parser.add_argument("--runs", type=int, default=0, help="timed runs per tool (default by size)")
+    parser.add_argument("--only", default="", help="comma-separated tool names to time")
+    parser.add_argument("--no-single-group", action="store_true")
+    parser.add_argument("--show-commands", action="store_true")
+    args = parser.parse_args()
+
+    os.makedirs(args.work, exist_ok=True)
+    python = sys.executable
+    tools = make_tools(os.path.abspath(args.batch), args.work, python)
+    if args.show_commands:
+        for t in tools:
+            print(f"{t.name.strip()}:\n  {expand(t, 'F', 'G')}")
+        return
+    only = {x.strip() for x in args.only.split(",") if x.strip()} or None
+    describe_machine()
+    sizes = [int(s) for s in args.sizes.replace(" ", ",").split(",") if s]
+    results = []
+    for lines in sizes:
+        runs = args.runs or (20 if lines <= 10000 else 10 if lines <= 100000 else 5)
+        results.append(measure_size(tools, args.work, python, lines, runs, only=only))
+        print_table(results[-1])
+        sys.stdout.flush()
+    single = []
+    if not args.no_single_group:
+        tallovar_only = {"tallovar-batch"}
+        for lines in [s for s in sizes if s >= 100000] or sizes:
+            runs = args.runs or 5
+            single.append(measure_size(tools, args.work, python, lines, runs, 1, tallovar_only))
+    print_targets(results, single)
+
+
+if __name__ == "__main__":
+    main()

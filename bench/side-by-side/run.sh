@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Times tallovar-batch against datamash, Miller, sqlite3, pandas and awk doing
+# the same collate job on generated parts lists of 10,000, 100,000 and
+# 1,000,000 lines, with wc -l and sort as the floor, and prints a table per
+# size. Not part of the test command: it takes a quarter of an hour.
+#
+#   bash bench/side-by-side/run.sh [--sizes 10000,100000] [--runs N] [--only NAMES]
+#
+# Environment: TALLOVAR_BATCH (a built tallovar-batch; otherwise one is built
+# in build-bench), TALLOVAR_BENCH_WORK (where the lists go; they are kept and
+# made again only when the generator changes; 350 MB for the three sizes).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+work=${TALLOVAR_BENCH_WORK:-${TMPDIR:-/tmp}/tallovar-side-by-side}
+python=${PYTHON:-/usr/bin/python3}
+
+missing=()
+for tool in datamash mlr sqlite3 gawk mawk hyperfine /usr/bin/time "$python"; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+"$python" -c 'import pandas' 2>/dev/null || missing+=(python3-pandas)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing: ${missing[*]}; run: bash scripts/install-deps.sh --bench-peers" >&2
+  exit 1
+fi
+
+batch=${TALLOVAR_BATCH:-}
+if [ -z "$batch" ]; then
+  build=$root/build-bench
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTALLOVAR_BUILD_GUI=OFF -DTALLOVAR_BUILD_TESTS=OFF -DTALLOVAR_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target tallovar-batch -j "$(nproc)" >/dev/null
+  batch=$build/tools/tallovar-batch
+fi
+
+exec "$python" "$here/compare.py" --batch "$batch" --work "$work" "$@"
