@@ -2,8 +2,10 @@
 // The table as tab-delimited text: one data row per line, the header row never
 // stored, every line ended with CR LF when written.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/CellTable.h"
 
@@ -18,6 +20,11 @@ namespace tallovar {
 // untouched. Throws EFOpenError when the file cannot be read.
 [[nodiscard]] std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol,
                                                      const std::string& path);
+
+// Hands the file's content (RowLine of every data row, each followed by CR LF)
+// to write in blocks of about 1 MiB; the batch program sends it to standard
+// output this way.
+void WriteTabText(const CellTable& table, const std::function<void(std::string_view)>& write);
 
 // Writes RowLine of every data row, each followed by CR LF. The previous file
 // survives any failure (EFCreateError or EWriteError).
