@@ -1,0 +1,15 @@
+#pragma once
+// The system clipboard, plain text only. The table holds the locale's 8-bit
+// text (UTF-8 on Linux); the clipboard's text is converted to it and back.
+
+#include <string>
+
+namespace tallovar {
+
+[[nodiscard]] bool ClipboardHasText();
+// The clipboard's plain text in the locale's 8-bit form; empty without text.
+[[nodiscard]] std::string ClipboardText();
+// Replaces the whole clipboard with this text.
+void SetClipboardText(const std::string& text);
+
+}  // namespace tallovar

@@ -1,0 +1,24 @@
+#include "app/DroppedFiles.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+namespace tallovar {
+
+QList<DroppedFile> DroppedFiles(const QMimeData& data) {
+    QList<DroppedFile> files;
+    if (!data.hasUrls()) return files;
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        const QString suffix = QFileInfo(path).suffix();
+        if (suffix.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
+            files.append({DroppedFile::Kind::Table, path});
+        else if (suffix.compare(QLatin1String("pos"), Qt::CaseInsensitive) == 0)
+            files.append({DroppedFile::Kind::ModulePositions, path});
+    }
+    return files;
+}
+
+}  // namespace tallovar

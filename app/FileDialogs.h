@@ -1,0 +1,41 @@
+#pragma once
+// The window's three file dialogs. Each keeps its file name between uses and
+// starts in the folder the command gives it. Showing goes through a hook, so
+// tests can answer the dialogs without a modal window.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tallovar {
+
+struct FileDialog {
+    enum class Mode { Open, Save };
+
+    QString Name;  // the widget name: "OpenDialog2", ...
+    Mode DialogMode = Mode::Open;
+    QString Filter;         // one entry, shown without its pattern: "Tab Text *.tab (*.tab)"
+    QString DefaultSuffix;  // added to a name typed without one (saving only)
+    QString FileName;       // the file chosen last, kept between uses
+    QString InitialDir;     // set by the command before each use
+};
+
+// Neither dialog checks that the file exists, and saving never asks before
+// replacing a file.
+[[nodiscard]] FileDialog ModulePositionsDialog();  // OpenDialog1: module-position import
+[[nodiscard]] FileDialog OpenTableDialog();        // OpenDialog2: File > Open
+[[nodiscard]] FileDialog SaveTableDialog();        // SaveDialog1: File > Save
+
+// Answers a shown dialog: the chosen path, or nothing for a cancel.
+using FileDialogHook = std::function<std::optional<QString>(const FileDialog& dialog)>;
+// Replaces the hook (an empty hook brings back the real dialogs); gives the
+// one it replaced.
+FileDialogHook SetFileDialogHook(FileDialogHook hook);
+
+// Shows the dialog. When the user chooses a file, its path becomes the
+// dialog's FileName and the result is true.
+[[nodiscard]] bool Execute(FileDialog& dialog, QWidget* parent);
+
+}  // namespace tallovar

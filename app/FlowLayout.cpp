@@ -1,0 +1,106 @@
+#include "app/FlowLayout.h"
+
+#include <QWidget>
+#include <algorithm>
+
+namespace tallovar {
+
+FlowLayout::FlowLayout(QWidget* parent) : QLayout(parent) {
+    setSpacing(0);
+}
+
+FlowLayout::~FlowLayout() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
+
+int FlowLayout::count() const {
+    return static_cast<int>(items_.size());
+}
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+Qt::Orientations FlowLayout::expandingDirections() const {
+    return {};
+}
+
+bool FlowLayout::hasHeightForWidth() const {
+    return true;
+}
+
+int FlowLayout::heightForWidth(int width) const {
+    return DoLayout(QRect(0, 0, width, 0), false);
+}
+
+QSize FlowLayout::minimumSize() const {
+    // The widest item on a row of its own.
+    QSize size;
+    for (const QLayoutItem* item : items_)
+        size = size.expandedTo(item->sizeHint());
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FlowLayout::sizeHint() const {
+    // Everything on one row.
+    int width = 0;
+    int height = 0;
+    for (const QLayoutItem* item : items_) {
+        width += item->sizeHint().width();
+        height = std::max(height, item->sizeHint().height());
+    }
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    DoLayout(rect, true);
+}
+
+int FlowLayout::DoLayout(const QRect& rect, bool apply) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    const QMargins margins = contentsMargins();
+
+    // Split into rows first: each row's height centres its items.
+    QList<QList<QLayoutItem*>> rows(1);
+    int x = area.x();
+    for (QLayoutItem* item : items_) {
+        if (item->isEmpty()) continue;  // a hidden widget takes no room
+        const int itemWidth = item->sizeHint().width();
+        if (x + itemWidth > area.right() + 1 && !rows.back().isEmpty()) {
+            rows.append(QList<QLayoutItem*>());
+            x = area.x();
+        }
+        rows.back().append(item);
+        x += itemWidth;
+    }
+
+    int y = area.y();
+    for (const QList<QLayoutItem*>& row : rows) {
+        int rowHeight = 0;
+        for (const QLayoutItem* item : row)
+            rowHeight = std::max(rowHeight, item->sizeHint().height());
+        x = area.x();
+        for (QLayoutItem* item : row) {
+            const QSize hint = item->sizeHint();
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y + (rowHeight - hint.height()) / 2), hint));
+            x += hint.width();
+        }
+        y += rowHeight;
+    }
+    return y - rect.y() + margins.bottom();
+}
+
+}  // namespace tallovar

@@ -1,0 +1,36 @@
+#pragma once
+// Lays its widgets out left to right, each where the previous one ends, and
+// wraps onto further rows when the width runs out. Items of a row are centred
+// on the row's height.
+
+#include <QLayout>
+#include <QList>
+
+namespace tallovar {
+
+class FlowLayout : public QLayout {
+  public:
+    explicit FlowLayout(QWidget* parent = nullptr);
+    ~FlowLayout() override;
+    FlowLayout(const FlowLayout&) = delete;
+    FlowLayout& operator=(const FlowLayout&) = delete;
+
+    void addItem(QLayoutItem* item) override;
+    [[nodiscard]] int count() const override;
+    [[nodiscard]] QLayoutItem* itemAt(int index) const override;
+    [[nodiscard]] QLayoutItem* takeAt(int index) override;
+    [[nodiscard]] Qt::Orientations expandingDirections() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize minimumSize() const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+
+  private:
+    // Places the items (when `apply`) and gives the height the rows need.
+    int DoLayout(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> items_;
+};
+
+}  // namespace tallovar

@@ -1,0 +1,68 @@
+#include "app/Menus.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace tallovar {
+
+namespace {
+
+QMenu* Menu(QWidget* parent, const char* name, const QString& caption) {
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+QAction* Item(QMenu* menu, const char* name, const QString& caption,
+              const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    // Menu items have no pictures, whatever the desktop's habit.
+    action->setIconVisibleInMenu(false);
+    return action;
+}
+
+}  // namespace
+
+TMainMenu BuildMainMenu(QWidget* parent) {
+    TMainMenu m;
+    m.MainMenu1 = new QMenuBar(parent);
+    m.MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    m.File1 = Menu(m.MainMenu1, "File1", QStringLiteral("&File"));
+    m.Open1 = Item(m.File1, "Open1", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    m.Clear1 = Item(m.File1, "Clear1", QStringLiteral("Clear"));
+    m.Save1 = Item(m.File1, "Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.Import1 = Menu(m.File1, "Import1", QStringLiteral("Import"));
+    m.File1->addMenu(m.Import1);
+    m.ModulesPosition1 =
+        Item(m.Import1, "ModulesPosition1", QStringLiteral("Modules Position (*.POS)"));
+    m.Exit1 = Item(m.File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    m.Edit1 = Menu(m.MainMenu1, "Edit1", QStringLiteral("&Edit"));
+    m.Paste1 =
+        Item(m.Edit1, "Paste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    m.Copy1 = Item(m.Edit1, "Copy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    m.Sort1 = Item(m.Edit1, "Sort1", QStringLiteral("Co&llate"));
+
+    m.Help1 = Menu(m.MainMenu1, "Help1", QStringLiteral("&Help"));
+    m.README1 = Item(m.Help1, "README1", QStringLiteral("&README"));
+    m.License1 = Item(m.Help1, "License1", QStringLiteral("&License"));
+
+    m.MainMenu1->addMenu(m.File1);
+    m.MainMenu1->addMenu(m.Edit1);
+    m.MainMenu1->addMenu(m.Help1);
+    return m;
+}
+
+TPopupMenu BuildPopupMenu(QWidget* parent) {
+    TPopupMenu p;
+    p.PopupMenu1 = Menu(parent, "PopupMenu1", QString());
+    p.Copy2 = Item(p.PopupMenu1, "Copy2", QStringLiteral("Copy"));
+    return p;
+}
+
+}  // namespace tallovar

@@ -1,0 +1,39 @@
+#pragma once
+// The menu bar MainMenu1 and the grid's popup menu PopupMenu1: captions,
+// access keys and shortcuts. The window connects the items to its handlers.
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace tallovar {
+
+struct TMainMenu {
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Clear1 = nullptr;
+    QAction* Save1 = nullptr;
+    QMenu* Import1 = nullptr;
+    QAction* ModulesPosition1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Sort1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* README1 = nullptr;
+    QAction* License1 = nullptr;
+};
+
+struct TPopupMenu {
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copy2 = nullptr;
+};
+
+// Both are owned by `parent`.
+[[nodiscard]] TMainMenu BuildMainMenu(QWidget* parent);
+[[nodiscard]] TPopupMenu BuildPopupMenu(QWidget* parent);
+
+}  // namespace tallovar

@@ -1,0 +1,21 @@
+// Tallovar: start-up. The settings folder is fixed first, then the
+// application gets its title, and the main window is created (restoring the
+// settings), shown, and runs until it is closed.
+#include <QApplication>
+
+#include "app/Icons.h"
+#include "app/Unit1.h"
+#include "settings/Settings.h"
+
+int main(int argc, char** argv) {
+    (void)tallovar::IniDir();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallovar"));
+    QApplication::setDesktopFileName(QStringLiteral("tallovar"));
+    QApplication::setWindowIcon(tallovar::ApplicationIcon());
+
+    tallovar::TForm1 Form1;
+    Form1.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,338 @@
+#include "app/Unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/BusyCursor.h"
+#include "app/Clipboard.h"
+#include "app/FormSettings.h"
+#include "app/MenuShortcuts.h"
+#include "app/Messages.h"
+#include "app/SpinEdit.h"
+#include "app/StringGrid.h"
+#include "app/ToolBar.h"
+#include "app/WindowBounds.h"
+#include "core/Collate.h"
+#include "core/CopyText.h"
+#include "core/ModulePositions.h"
+#include "core/PasteImport.h"
+#include "core/TabFile.h"
+#include "lib/PlixCustIni.h"
+#include "lib/PlixUtils.h"
+#include "settings/Settings.h"
+
+namespace tallovar {
+
+namespace {
+
+// Paths travel through the table operations as the file system's bytes.
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string CurrentFolder() {
+    return ToPath(QDir::currentPath());
+}
+
+// The design values of the window.
+constexpr int kDesignLeft = 252;
+constexpr int kDesignTop = 134;
+constexpr int kDesignWidth = 856;
+constexpr int kDesignHeight = 513;
+
+}  // namespace
+
+FormEnvironment FormEnvironment::FromSystem() {
+    return {tallovar::IniFileName(), QCoreApplication::applicationFilePath()};
+}
+
+TForm1::TForm1(FormEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), environment_(std::move(environment)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tallovar"));
+    setAcceptDrops(true);
+    move(kDesignLeft, kDesignTop);
+    resize(kDesignWidth, kDesignHeight);
+    bounds_ = new WindowBounds(this);
+    BuildWidgets();
+    Connect();
+    settings_ = std::make_unique<TFormSettings>(table_, *ToolBar1, *bounds_);
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildWidgets() {
+    Menu = BuildMainMenu(this);
+    setMenuBar(Menu.MainMenu1);
+    Popup = BuildPopupMenu(this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBar1 = new TToolBar(central);
+    StringGrid1 = new TStringGrid(table_, central);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->SetPopupMenu(Popup.PopupMenu1);
+    StringGrid1->SetCompRefIndexSource([this] { return ToolBar1->CompRefSpin1->Value(); });
+    layout->addWidget(ToolBar1);
+    layout->addWidget(StringGrid1, 1);
+    setCentralWidget(central);
+    // The grid comes first in the tab order, the toolbar after it.
+    setTabOrder(StringGrid1, ToolBar1->SortIndex1);
+}
+
+void TForm1::Connect() {
+    connect(Menu.Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Menu.Clear1, &QAction::triggered, this, &TForm1::Clear1Click);
+    connect(Menu.Save1, &QAction::triggered, this, &TForm1::Save1Click);
+    connect(Menu.ModulesPosition1, &QAction::triggered, this, &TForm1::ModulesPosition1Click);
+    connect(Menu.Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(Menu.Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
+    connect(Menu.Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
+    connect(Menu.Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
+    connect(Menu.Sort1, &QAction::triggered, this, &TForm1::Sort1Click);
+    connect(Menu.README1, &QAction::triggered, this, &TForm1::README1Click);
+    connect(Menu.License1, &QAction::triggered, this, &TForm1::License1Click);
+    connect(Popup.Copy2, &QAction::triggered, this, &TForm1::Copy1Click);
+
+    connect(ToolBar1->ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
+    connect(ToolBar1->PasteButton1, &QToolButton::clicked, this, &TForm1::Paste1Click);
+    connect(ToolBar1->ModPosBtn1, &QToolButton::clicked, this, &TForm1::ModulesPosition1Click);
+    connect(ToolBar1->SortButton1, &QToolButton::clicked, this, &TForm1::SortButton1Click);
+    connect(ToolBar1->CopyButton1, &QToolButton::clicked, this, &TForm1::Copy1Click);
+    // The grid reads the reference column at every paint.
+    connect(ToolBar1->CompRefSpin1, &TSpinEdit::TextEdited, StringGrid1,
+            [this] { StringGrid1->viewport()->update(); });
+
+    auto* shortcuts = new MenuShortcutFilter(
+        this,
+        {Menu.Open1, Menu.Save1, Menu.Exit1, Menu.Paste1, Menu.Copy1, Menu.Clear1,
+         Menu.ModulesPosition1, Menu.Sort1, Menu.README1, Menu.License1},
+        Menu.Edit1, [this] { Edit1Click(); });
+    QCoreApplication::instance()->installEventFilter(shortcuts);
+}
+
+ColumnOptions TForm1::Options() const {
+    return ToolBar1->Options();
+}
+
+void TForm1::TableChanged() {
+    StringGrid1->TableChanged();
+}
+
+template <typename Operation>
+auto TForm1::ChangeTable(Operation&& operation) {
+    struct Refresh {
+        TForm1* form;
+        ~Refresh() { form->TableChanged(); }
+    } const refresh{this};
+    const BusyCursor busy;
+    return operation();
+}
+
+void TForm1::FormCreate() {
+    RunCommand([this] {
+        RestoreSettings(*settings_, environment_.IniFileName);
+        ToolBar1->SortIndex1->SetBounds(0, table_.ColCount() - 1);
+        const std::string version = GetFileVersionString(ToPath(environment_.ExecutablePath));
+        setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromStdString(version));
+        QCoreApplication::processEvents();
+        ChangeTable([this] { ClearGrid(table_, lastCol_); });
+    });
+}
+
+void TForm1::FormShow() {
+    table_.SetSelection({0, 1, 0, 1});
+    TableChanged();
+    StringGrid1->setFocus();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TForm1::FormClose(QCloseEvent* event) {
+    try {
+        SaveSettings(*settings_, environment_.IniFileName);
+        event->accept();
+    } catch (const std::exception& error) {
+        // Only a settings file that exists but cannot be read gets here.
+        ShowError(error);
+        event->ignore();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose(event);
+}
+
+void TForm1::OpenTabFile(const QString& path) {
+    const std::optional<std::string> message =
+        ChangeTable([&] { return LoadTabFile(table_, lastCol_, ToPath(path)); });
+    if (message) ShowMessage(*message);
+}
+
+void TForm1::Open1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        OpenDialog2.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        if (Execute(OpenDialog2, this)) OpenTabFile(OpenDialog2.FileName);
+        // Also after a cancel: the folder of the file chosen last, if any.
+        StoreLastFolder(store, ToPath(OpenDialog2.FileName));
+    });
+}
+
+void TForm1::Save1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        SaveDialog1.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        if (!Execute(SaveDialog1, this)) return;
+        {
+            const BusyCursor busy;
+            SaveTabFile(table_, ToPath(SaveDialog1.FileName));
+        }
+        StoreLastFolder(store, ToPath(SaveDialog1.FileName));
+    });
+}
+
+void TForm1::ImportPositionFile(const QString& path) {
+    const ColumnOptions options = Options();
+    const std::optional<std::string> message = ChangeTable(
+        [&] { return ImportModulePositionFile(table_, lastCol_, ToPath(path), options); });
+    if (message) ShowMessage(*message);
+}
+
+void TForm1::ModulesPosition1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        OpenDialog1.InitialDir =
+            FromPath(LastFolder(store, FileFolder(ToPath(environment_.ExecutablePath))));
+        if (!Execute(OpenDialog1, this)) return;
+        ImportPositionFile(OpenDialog1.FileName);
+        StoreLastFolder(store, ToPath(OpenDialog1.FileName));
+    });
+}
+
+void TForm1::ClearTable() {
+    RunCommand([this] { ChangeTable([this] { ClearGrid(table_, lastCol_); }); });
+}
+
+void TForm1::Clear1Click() {
+    ClearTable();
+}
+
+void TForm1::ToolButton5Click() {
+    ClearTable();
+}
+
+void TForm1::CollateTable() {
+    RunCommand([this] {
+        const ColumnOptions options = Options();
+        const std::optional<std::string> message =
+            ChangeTable([&] { return Collate(table_, lastCol_, options); });
+        if (message) ShowMessage(*message);
+    });
+}
+
+void TForm1::Sort1Click() {
+    CollateTable();
+}
+
+void TForm1::SortButton1Click() {
+    CollateTable();
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::Edit1Click() {
+    Menu.Paste1->setEnabled(ClipboardHasText());
+}
+
+void TForm1::Paste1Click() {
+    RunCommand([this] {
+        // Without text on the clipboard (an image, say) nothing happens.
+        if (!ClipboardHasText()) return;
+        const std::string text = ClipboardText();
+        const ColumnOptions options = Options();
+        const std::optional<std::string> message = ChangeTable([&] {
+            return PasteImport(table_, lastCol_, text, options.SortIndex, options.DoSkip,
+                               options.SkipIndex);
+        });
+        if (message) ShowMessage(*message);
+    });
+}
+
+void TForm1::Copy1Click() {
+    RunCommand([this] {
+        if (const std::optional<std::string> text = CopyText(table_)) SetClipboardText(*text);
+    });
+}
+
+void TForm1::OpenDocument(const QString& name) const {
+    // The desktop's viewer opens the file by itself; a missing document is the
+    // viewer's to report.
+    const QString folder = QFileInfo(environment_.ExecutablePath).absolutePath();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/') + name));
+}
+
+void TForm1::README1Click() {
+    OpenDocument(QStringLiteral("Tallovar_README.txt"));
+}
+
+void TForm1::License1Click() {
+    OpenDocument(QStringLiteral("license.txt"));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && !DroppedFiles(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (event->mimeData() == nullptr) return;
+    const QList<DroppedFile> files = DroppedFiles(*event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // After the drop has finished, so that a message box does not hold up the
+    // program the files came from.
+    QMetaObject::invokeMethod(
+        this, [this, files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
+}
+
+void TForm1::OpenDroppedFiles(const QList<DroppedFile>& files) {
+    // Each file is a command of its own; there is no dialog, so the last
+    // folder stays as it is.
+    for (const DroppedFile& file : files) {
+        RunCommand([&] {
+            if (file.FileKind == DroppedFile::Kind::Table)
+                OpenTabFile(file.Path);
+            else
+                ImportPositionFile(file.Path);
+        });
+    }
+}
+
+}  // namespace tallovar

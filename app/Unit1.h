@@ -1,0 +1,110 @@
+#pragma once
+// TForm1, the main window: the grid over the one table, the toolbar with the
+// column options, the menus, and a thin handler per command. Each handler
+// reads the column options, calls one table operation and shows what it
+// reports; the pieces it uses live in their own files.
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "app/DroppedFiles.h"
+#include "app/FileDialogs.h"
+#include "app/Menus.h"
+#include "core/CellTable.h"
+#include "core/ColumnOptions.h"
+
+class QCloseEvent;
+class TStringGrid;
+
+namespace tallovar {
+
+class TFormSettings;
+class TToolBar;
+class WindowBounds;
+
+// Where the window finds its settings file and its own executable (for the
+// caption's version, the help documents and the import dialog's first folder).
+struct FormEnvironment {
+    std::string IniFileName;
+    QString ExecutablePath;
+
+    // The settings file IniFileName() and the running executable.
+    [[nodiscard]] static FormEnvironment FromSystem();
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // Builds the window with its design values and runs FormCreate.
+    explicit TForm1(FormEnvironment environment = FormEnvironment::FromSystem(),
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    [[nodiscard]] CellTable& Table() { return table_; }
+    [[nodiscard]] int LastCol() const { return lastCol_; }
+    [[nodiscard]] ColumnOptions Options() const;
+
+    void FormCreate();
+    void FormShow();
+    // Saves the settings; an unreadable settings file keeps the window open.
+    void FormClose(QCloseEvent* event);
+
+    void Open1Click();
+    void Clear1Click();
+    void ToolButton5Click();
+    void Save1Click();
+    void ModulesPosition1Click();
+    void Exit1Click();
+    void Edit1Click();
+    void Paste1Click();
+    void Copy1Click();
+    void Sort1Click();
+    void SortButton1Click();
+    void README1Click();
+    void License1Click();
+
+    TToolBar* ToolBar1 = nullptr;
+    TStringGrid* StringGrid1 = nullptr;
+    TMainMenu Menu;
+    TPopupMenu Popup;
+    FileDialog OpenDialog1 = ModulePositionsDialog();
+    FileDialog OpenDialog2 = OpenTableDialog();
+    FileDialog SaveDialog1 = SaveTableDialog();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void BuildWidgets();
+    void Connect();
+    void ClearTable();
+    void CollateTable();
+    // The work of File > Open and of the module-position import without their
+    // dialogs and the last folder (a dropped file takes this way too).
+    void OpenTabFile(const QString& path);
+    void ImportPositionFile(const QString& path);
+    void OpenDocument(const QString& name) const;
+    void OpenDroppedFiles(const QList<DroppedFile>& files);
+    // Runs a table operation with the busy cursor, and lets the grid follow
+    // the table afterwards, also when the operation ends with an error.
+    template <typename Operation>
+    auto ChangeTable(Operation&& operation);
+    void TableChanged();
+
+    FormEnvironment environment_;
+    CellTable table_;
+    int lastCol_ = 0;
+    WindowBounds* bounds_ = nullptr;
+    std::unique_ptr<TFormSettings> settings_;
+    bool shown_ = false;
+};
+
+}  // namespace tallovar
