@@ -6,7 +6,7 @@
 # 32-bit halves (major << 16 | minor, patch << 16 | tweak); the product
 # version the same way; then the NUL-ended product name, internal name and
 # file name.
-set(TALLOVAR_VERSION_RECORD_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionRecord.c.in)
+set(TALLOVAR_VERSION_RECORD_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionRecord.cpp.in)
 
 function(tallovar_add_version_record target)
   foreach(part MAJOR MINOR PATCH TWEAK)
@@ -19,7 +19,7 @@ function(tallovar_add_version_record target)
   set(TALLOVAR_PRODUCT_NAME "Tallovar")
   set(TALLOVAR_INTERNAL_NAME "tallovar")
   set(TALLOVAR_FILE_NAME "tallovar")
-  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.c)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
   configure_file(${TALLOVAR_VERSION_RECORD_TEMPLATE} ${generated} @ONLY)
   target_sources(${target} PRIVATE ${generated})
 endfunction()

@@ -1,10 +1,17 @@
 #include "lib/PlixCustIni.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Text.h"
 #include "core/TextCompare.h"
@@ -56,6 +63,46 @@ bool FileExists(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Copies the file to its backup through a temporary copy renamed into place,
+// so that a copy that fails part-way (a full disk) leaves the earlier backup
+// whole. Failures are not reported.
+void CopyToBackup(const std::string& path, const std::string& backup) {
+    std::string temp = backup + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return;
+    ::close(fd);
+    std::error_code error;
+    std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error || std::rename(temp.c_str(), backup.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+// Reads the whole file as text, which ends at the first NUL byte: the read
+// stops there, so a device that gives zeros for ever (/dev/zero) reads as
+// empty instead of filling memory. A file that cannot be opened or read
+// throws EFOpenError.
+std::string ReadTextUpToNul(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFOpenError(path);
+    std::string text;
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            throw EFOpenError(path);
+        }
+        if (got == 0) break;
+        const std::string_view piece(block.data(), static_cast<std::size_t>(got));
+        const std::string_view kept = UpToFirstNul(piece);
+        text.append(kept);
+        if (kept.size() < piece.size()) break;
+    }
+    ::close(fd);
+    return text;
 }
 
 }  // namespace
@@ -148,11 +195,7 @@ void TPlixIniFile::CommitFile() {
         const std::string backup = BackupFileName(storePath_);
         // Only a regular file is copied: a device or a FIFO has no content to
         // keep, and reading one may never end. A failed copy is not reported.
-        if (IsRegularFile(storePath_)) {
-            std::error_code ignored;
-            std::filesystem::copy_file(storePath_, backup,
-                                       std::filesystem::copy_options::overwrite_existing, ignored);
-        }
+        if (IsRegularFile(storePath_)) CopyToBackup(storePath_, backup);
     }
 
     SafeFileWriter writer(storePath_);
@@ -180,8 +223,8 @@ void TPlixIniFile::LoadFromDisk() {
         ClearSections();
         return;
     }
-    const std::string text = ReadWholeFile(storePath_);
-    FromLines(SplitLines(UpToFirstNul(text)));
+    const std::string text = ReadTextUpToNul(storePath_);
+    FromLines(SplitLines(text));
 }
 
 void TPlixIniFile::FromLines(const std::vector<std::string_view>& lines) {
