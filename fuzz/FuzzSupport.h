@@ -1,0 +1,289 @@
+#pragma once
+// Shared pieces of the fuzz targets: a failed property aborts with a readable
+// reason, tables are built from the fuzzer's bytes, and a table's whole state
+// can be captured to prove that a refused command changed nothing.
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CellTable.h"
+
+namespace tallovar::fuzz {
+
+[[noreturn]] inline void Fail(const char* file, int line, const std::string& what) {
+    std::fprintf(stderr, "%s:%d: property violated: %s\n", file, line, what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+#define FUZZ_CHECK(cond, what)                                                               \
+    do {                                                                                     \
+        if (!(cond))                                                                         \
+            ::tallovar::fuzz::Fail(__FILE__, __LINE__, std::string(#cond) + " | " + (what)); \
+    } while (0)
+
+// Makes bytes printable for failure messages.
+inline std::string Quote(std::string_view text, std::size_t limit = 200) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch >= 0x20 && ch < 0x7F && ch != '"' && ch != '\\') {
+            out.push_back(static_cast<char>(ch));
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", ch);
+            out += buffer;
+        }
+    }
+    if (text.size() > limit) out += "...";
+    return out + "\"";
+}
+
+// Everything a command may change: counts, cells, sizes, selection, LastCol.
+// Rows keep their cells up to the last non-empty one, so a wide sparse table
+// costs what its text costs.
+struct TableSnapshot {
+    int colCount = 0;
+    int rowCount = 0;
+    int lastCol = 0;
+    GridCoord anchor;
+    GridCoord current;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> heights;
+    std::vector<int> widths;
+
+    friend bool operator==(const TableSnapshot&, const TableSnapshot&) = default;
+};
+
+inline TableSnapshot Capture(const CellTable& table, int lastCol) {
+    TableSnapshot snap;
+    snap.colCount = table.ColCount();
+    snap.rowCount = table.RowCount();
+    snap.lastCol = lastCol;
+    snap.anchor = table.Anchor();
+    snap.current = table.Current();
+    snap.rows.resize(static_cast<std::size_t>(table.RowCount()));
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const CellRow& row = table.RowCells(r);
+        auto& cells = snap.rows[static_cast<std::size_t>(r)];
+        const int stored = static_cast<int>(
+            std::min<std::size_t>(row.StoredCount(), static_cast<std::size_t>(table.ColCount())));
+        for (int c = 0; c < stored; ++c)
+            cells.emplace_back(table.CellView(c, r));
+        while (!cells.empty() && cells.back().empty())
+            cells.pop_back();
+        snap.heights.push_back(table.RowHeight(r));
+    }
+    for (int c = 0; c < table.ColCount(); ++c)
+        snap.widths.push_back(table.ColWidth(c));
+    return snap;
+}
+
+// The first place where two snapshots differ, for failure messages.
+inline std::string Difference(const TableSnapshot& a, const TableSnapshot& b) {
+    std::ostringstream out;
+    if (a.colCount != b.colCount) out << "colCount " << a.colCount << " vs " << b.colCount << "; ";
+    if (a.rowCount != b.rowCount) out << "rowCount " << a.rowCount << " vs " << b.rowCount << "; ";
+    if (a.lastCol != b.lastCol) out << "lastCol " << a.lastCol << " vs " << b.lastCol << "; ";
+    if (a.anchor != b.anchor || a.current != b.current)
+        out << "selection (" << a.anchor.Col << "," << a.anchor.Row << ")-(" << a.current.Col << ","
+            << a.current.Row << ") vs (" << b.anchor.Col << "," << b.anchor.Row << ")-("
+            << b.current.Col << "," << b.current.Row << "); ";
+    if (a.heights != b.heights) out << "row heights differ; ";
+    if (a.widths != b.widths) out << "column widths differ; ";
+    const std::size_t rows = std::min(a.rows.size(), b.rows.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (a.rows[r] == b.rows[r]) continue;
+        const std::size_t cols = std::max(a.rows[r].size(), b.rows[r].size());
+        for (std::size_t c = 0; c < cols; ++c) {
+            const std::string x = c < a.rows[r].size() ? a.rows[r][c] : std::string();
+            const std::string y = c < b.rows[r].size() ? b.rows[r][c] : std::string();
+            if (x != y) {
+                out << "cell(" << c << ", " << r << ") " << Quote(x) << " vs " << Quote(y) << "; ";
+                break;
+            }
+        }
+        break;
+    }
+    return out.str();
+}
+
+// A column index as the toolbar can hold one: mostly small, sometimes at or
+// just past the table's edge, sometimes negative or at the ends of the range.
+inline int PickColumnIndex(FuzzedDataProvider& in, int colCount) {
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+        case 0:
+            return in.ConsumeIntegralInRange(-3, -1);
+        case 1:
+            return colCount + in.ConsumeIntegralInRange(-1, 1);
+        case 2:
+            return in.PickValueInArray({INT_MIN, INT_MIN + 1, INT_MAX - 1, INT_MAX});
+        case 3:
+            return in.ConsumeIntegral<int>();
+        default:
+            return in.ConsumeIntegralInRange(0, 5);
+    }
+}
+
+// Cell texts drawn mostly from a small set so that keys collide in every way
+// the comparisons care about (case, surrounding blanks, exact skip markers).
+inline std::string PickCellText(FuzzedDataProvider& in) {
+    static const char* const kWords[] = {
+        "",     "",     " ",    "R1",       "r1",       " R1", "R1 ",  "R2",   "C1", "10k", "10K",
+        " 10k", "10k ", "NF",   "nf",       "NF ",      "x",   "\t",   "U1",   "0",  "1",   "3",
+        "#",    "\xC9", "\xE9", "\xC3\xA9", "\xC3\x89", "a b", "\x01", "100n", "22k"};
+    if (in.ConsumeIntegralInRange(0, 9) == 0) return in.ConsumeRandomLengthString(12);
+    return kWords[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kWords) - 1)];
+}
+
+// A table of 1 to maxCols columns and 2 to maxRows rows with fuzzed cells,
+// header cells, row heights, selection and LastCol.
+// Without control bytes it is the table the window starts with.
+inline CellTable MakeTable(FuzzedDataProvider& in, int& lastCol, int maxCols = 12,
+                           int maxRows = 24) {
+    if (in.remaining_bytes() == 0) {
+        CellTable fresh;
+        ClearGrid(fresh, lastCol);
+        return fresh;
+    }
+    CellTable table(in.ConsumeIntegralInRange(1, maxCols), in.ConsumeIntegralInRange(2, maxRows));
+    ClearGrid(table, lastCol);
+    const int fills = in.ConsumeIntegralInRange(0, table.ColCount() * table.RowCount());
+    for (int i = 0; i < fills && in.remaining_bytes() > 0; ++i) {
+        const int c = in.ConsumeIntegralInRange(0, table.ColCount() - 1);
+        const int r = in.ConsumeIntegralInRange(0, table.RowCount() - 1);
+        table.SetCell(c, r, PickCellText(in));
+    }
+    if (in.ConsumeBool())
+        table.SetRowHeight(in.ConsumeIntegralInRange(0, table.RowCount() - 1), 40);
+    if (in.ConsumeBool()) table.SetColWidth(in.ConsumeIntegralInRange(0, table.ColCount() - 1), 90);
+    GridRect block{in.ConsumeIntegralInRange(0, table.ColCount() - 1),
+                   in.ConsumeIntegralInRange(0, table.RowCount() - 1), 0, 0};
+    block.Right = in.ConsumeIntegralInRange(block.Left, table.ColCount() - 1);
+    block.Bottom = in.ConsumeIntegralInRange(block.Top, table.RowCount() - 1);
+    table.SetSelection(block);
+    lastCol = in.ConsumeIntegralInRange(0, table.ColCount() + 2);
+    return table;
+}
+
+// An input is a few control bytes (the table and the options) followed by the
+// payload (a file, clipboard text): the first byte says how many control bytes
+// there are, so a seed made of one zero byte and a real file runs that file
+// against the window's starting table.
+struct FuzzInput {
+    std::string_view control;
+    std::string_view payload;
+};
+
+inline FuzzInput SplitInput(const uint8_t* data, size_t size) {
+    if (size == 0) return {};
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const std::size_t controlSize = std::min<std::size_t>(data[0] % 64, size - 1);
+    return {all.substr(1, controlSize), all.substr(1 + controlSize)};
+}
+
+inline FuzzedDataProvider Provider(std::string_view bytes) {
+    return FuzzedDataProvider(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A private folder for the targets that go through files, on a memory file
+// system when there is one; removed when the process ends.
+inline const std::string& ScratchDir() {
+    static const std::string dir = [] {
+        std::string base = "/dev/shm";
+        if (::access(base.c_str(), W_OK) != 0) base = std::filesystem::temp_directory_path();
+        std::string pattern = base + "/tallovar-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) Fail(__FILE__, __LINE__, "mkdtemp failed");
+        static const std::string removeAtExit = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removeAtExit, ignored);
+        });
+        return pattern;
+    }();
+    return dir;
+}
+
+inline void WriteFile(const std::string& path, std::string_view data) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) Fail(__FILE__, __LINE__, "cannot write " + path);
+    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file) != data.size())
+        Fail(__FILE__, __LINE__, "short write to " + path);
+    std::fclose(file);
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) Fail(__FILE__, __LINE__, "cannot read " + path);
+    std::string data;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        data.append(buffer, got);
+    std::fclose(file);
+    return data;
+}
+
+// The lines of a text by the program's rule, written out independently of
+// core/Text: CR, LF or CR LF end a line; a final break makes no extra line.
+inline std::vector<std::string> ReferenceLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            lines.push_back(current);
+            current.clear();
+            open = false;
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current.push_back(ch);
+            open = true;
+        }
+    }
+    if (open) lines.push_back(current);
+    return lines;
+}
+
+inline std::string_view BeforeNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+inline bool BlankByte(char ch) {
+    return static_cast<unsigned char>(ch) <= 32;
+}
+
+inline std::string ReferenceTrim(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && BlankByte(text[begin]))
+        ++begin;
+    while (end > begin && BlankByte(text[end - 1]))
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+// The pieces between tabs, the last dropped when empty.
+inline std::vector<std::string> ReferenceFields(std::string_view line) {
+    std::vector<std::string> pieces(1);
+    for (const char ch : line) {
+        if (ch == '\t')
+            pieces.emplace_back();
+        else
+            pieces.back().push_back(ch);
+    }
+    if (pieces.back().empty()) pieces.pop_back();
+    return pieces;
+}
+
+}  // namespace tallovar::fuzz

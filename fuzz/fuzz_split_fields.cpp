@@ -1,0 +1,60 @@
+// SplitFields against the piece rule, and the round trip through JoinWithTabs:
+// a line comes back whole when its last field is not empty, and without its
+// final tab otherwise.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Text.h"
+#include "fuzz/FuzzSupport.h"
+#include "lib/Plix_DelimitedStrings.h"
+
+using namespace tallovar;
+using namespace tallovar::fuzz;
+
+namespace {
+
+void CheckLine(std::string_view line) {
+    const std::vector<std::string> expected = ReferenceFields(line);
+    const std::vector<std::string> fields = SplitFields(line);
+    FUZZ_CHECK(fields == expected, "SplitFields of " + Quote(line));
+
+    std::vector<std::string_view> views{"left over"};
+    SplitFieldViews(line, views);
+    FUZZ_CHECK(std::vector<std::string>(views.begin(), views.end()) == expected,
+               "SplitFieldViews of " + Quote(line));
+
+    const std::string joined = JoinWithTabs(fields);
+    const std::string_view back =
+        !line.empty() && line.back() == '\t' ? line.substr(0, line.size() - 1) : line;
+    FUZZ_CHECK(joined == back,
+               "JoinWithTabs(SplitFields(" + Quote(line) + ")) gave " + Quote(joined));
+    FUZZ_CHECK(JoinWithTabs(std::span<const std::string_view>(views)) == joined,
+               "the two JoinWithTabs overloads differ on " + Quote(line));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    // Fields only ever come from lines, which hold no line break.
+    for (const std::string& line : ReferenceLines(text))
+        CheckLine(line);
+
+    // The other way round: a list without tabs or line breaks in its items and
+    // with a non-empty last item survives JoinWithTabs then SplitFields.
+    std::vector<std::string> items(1);
+    for (const char ch : text) {
+        if (ch == '\t' || ch == '\r' || ch == '\n')
+            items.emplace_back();
+        else
+            items.back().push_back(ch);
+    }
+    if (!items.back().empty()) {
+        const std::string line = JoinWithTabs(items);
+        FUZZ_CHECK(SplitFields(line) == items, "SplitFields(JoinWithTabs(list)) of " + Quote(line));
+    }
+    return 0;
+}

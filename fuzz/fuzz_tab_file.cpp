@@ -1,0 +1,123 @@
+// LoadTabFile on any bytes, compared cell by cell with the file rules replayed
+// on a model table; an empty file leaves the table exactly as it was. Then
+// SaveTabFile writes RowLine of every data row, and loading what was saved
+// gives the same lines back.
+
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/TabFile.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/TableModel.h"
+
+using namespace tallovar;
+using namespace tallovar::fuzz;
+
+namespace {
+
+// JoinWithTabs of the row's cells, right-trimmed, written out from scratch.
+std::string ReferenceRowLine(const TableModel& model, int r) {
+    std::string line;
+    for (int c = 0; c < model.Cols(); ++c) {
+        if (c > 0) line += '\t';
+        line += model.Cell(c, r);
+    }
+    while (!line.empty() && BlankByte(line.back()))
+        line.pop_back();
+    return line;
+}
+
+std::string ReferenceFileText(const TableModel& model) {
+    std::string text;
+    for (int r = 1; r < model.Rows(); ++r)
+        text += ReferenceRowLine(model, r) + "\r\n";
+    return text;
+}
+
+void CheckSave(const CellTable& table, int lastCol, const std::string& path) {
+    const TableModel model(table, lastCol);
+    for (int r = 0; r < table.RowCount(); ++r)
+        FUZZ_CHECK(RowLine(table, r) == ReferenceRowLine(model, r),
+                   "RowLine of row " + std::to_string(r));
+    SaveTabFile(table, path);
+    FUZZ_CHECK(ReadFile(path) == ReferenceFileText(model), "saved file differs");
+    FUZZ_CHECK(Capture(table, lastCol) == model.Snapshot(), "saving changed the table");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const FuzzInput input = SplitInput(data, size);
+    FuzzedDataProvider control = Provider(input.control);
+    int lastCol = 0;
+    CellTable table = MakeTable(control, lastCol);
+    const std::string inPath = ScratchDir() + "/in.tab";
+    const std::string outPath = ScratchDir() + "/out.tab";
+
+    // Saving works on whatever the table holds, tabs and line breaks in cells
+    // included (the format has no escaping, so those do not come back).
+    CheckSave(table, lastCol, outPath);
+
+    WriteFile(inPath, input.payload);
+    const TableSnapshot before = Capture(table, lastCol);
+    std::optional<std::string> message;
+    try {
+        message = LoadTabFile(table, lastCol, inPath);
+    } catch (const Exception& error) {
+        Fail(__FILE__, __LINE__, std::string("LoadTabFile threw ") + error.what());
+    }
+
+    const std::vector<std::string> lines = ReferenceLines(BeforeNul(input.payload));
+    if (lines.empty()) {
+        FUZZ_CHECK(message == inPath + " is an empty or incompatible file",
+                   "empty-file message: " + message.value_or("(none)"));
+        FUZZ_CHECK(
+            Capture(table, lastCol) == before,
+            "an empty file changed the table: " + Difference(Capture(table, lastCol), before));
+        return 0;
+    }
+    FUZZ_CHECK(!message, "unexpected message " + message.value_or(""));
+
+    // The file rules on the model: clear, one row per line, the table widened
+    // to the widest line, each line's fields copied into its row.
+    TableModel model(before);
+    model.ClearGrid();
+    model.SetRowCount(static_cast<int>(lines.size()) + 1);
+    int widest = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = ReferenceFields(lines[i]);
+        const int count = static_cast<int>(fields.size());
+        if (count > model.Cols()) model.SetColCount(count);
+        widest = std::max(widest, count);
+        for (int c = 0; c < count; ++c)
+            model.SetCell(c, static_cast<int>(i) + 1, fields[c]);
+    }
+    model.LastCol() = widest;
+    const TableSnapshot after = Capture(table, lastCol);
+    FUZZ_CHECK(after == model.Snapshot(), "loaded table: " + Difference(after, model.Snapshot()));
+
+    // Save, then load the saved file into a fresh table: the lines are the same.
+    CheckSave(table, lastCol, outPath);
+    CellTable again;
+    int againLastCol = 0;
+    FUZZ_CHECK(!LoadTabFile(again, againLastCol, outPath), "the saved file would not load");
+    FUZZ_CHECK(again.RowCount() == table.RowCount(), "row count after the round trip");
+    for (int r = 1; r < table.RowCount(); ++r)
+        FUZZ_CHECK(RowLine(again, r) == RowLine(table, r),
+                   "round trip of row " + std::to_string(r) + ": " + Quote(RowLine(again, r)));
+
+    // A folder where the file should be: the error, nothing changed.
+    if (control.ConsumeBool()) {
+        const TableSnapshot kept = Capture(table, lastCol);
+        try {
+            (void)LoadTabFile(table, lastCol, ScratchDir());
+            Fail(__FILE__, __LINE__, "loading a folder did not fail");
+        } catch (const EFOpenError& error) {
+            FUZZ_CHECK(std::string(error.what()) == "Cannot open file " + ScratchDir(),
+                       error.what());
+        }
+        FUZZ_CHECK(Capture(table, lastCol) == kept, "a failed load changed the table");
+    }
+    return 0;
+}
