@@ -16,6 +16,9 @@ namespace tallovar {
 namespace {
 
 constexpr std::size_t kWriteBlock = 1 << 20;
+// Small enough to come from the allocator's cache: a 1 MiB block is zeroed and
+// faulted in again on every read, which dominates reading small files.
+constexpr std::size_t kReadBlock = 1 << 16;
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -66,7 +69,7 @@ std::string ReadWholeFile(const std::string& path) {
     }
     std::string data;
     if (S_ISREG(info.st_mode) && info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
-    std::vector<char> block(kWriteBlock);
+    std::vector<char> block(kReadBlock);
     for (;;) {
         const ssize_t got = ::read(fd, block.data(), block.size());
         if (got < 0) {
