@@ -18,6 +18,7 @@
 namespace tallovar {
 namespace {
 
+using namespace std::string_literals;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
@@ -105,9 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[a]\r\n;note\r\nplain\r\n;k=1\r\n\r\n"},
         ReadCase{"DuplicateSectionsBothWritten", "[a]\r\nk=1\r\n[A]\r\nk=2\r\n",
                  "[a]\r\nk=1\r\n\r\n[A]\r\nk=2\r\n\r\n"},
-        ReadCase{"NulEndsTheText", std::string("[a]\r\nk=1\r\n\0[b]\r\nj=2\r\n", 20),
-                 "[a]\r\nk=1\r\n\r\n"},
-        ReadCase{"NulInsideALine", std::string("[a]\r\nk=1\0tail\r\n", 14), "[a]\r\nk=1\r\n\r\n"},
+        ReadCase{"NulEndsTheText", "[a]\r\nk=1\r\n\0[b]\r\nj=2\r\n"s, "[a]\r\nk=1\r\n\r\n"},
+        ReadCase{"NulInsideALine", "[a]\r\nk=1\0tail\r\n"s, "[a]\r\nk=1\r\n\r\n"},
         ReadCase{"BinaryBytesKeptAsText", std::string("[a]\r\nk=\x01\xFF\xFE\x80\r\n"),
                  "[a]\r\nk=\x01\xFF\xFE\x80\r\n\r\n"},
         ReadCase{"EmptyFile", "", ""}),

@@ -1,0 +1,506 @@
+// Restoring and saving the settings against a stand-in for the window, with
+// the configuration folder pointed at a temporary folder of this process.
+
+#include "settings/Settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "lib/PlixUtils.h"
+#include "tests/lib/TestFiles.h"
+
+namespace tallovar {
+namespace {
+
+using namespace std::string_literals;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+
+// The configuration folder of this test process (XDG_CONFIG_HOME).
+std::string g_configHome;
+
+// The window's values as created: the grid's defaults, a design size and
+// place, and the design values of the toolbar (Skip ticked, Skip index 7,
+// criteria "0"), which differ from the settings defaults.
+class FakeWindow : public SettingsTarget {
+  public:
+    std::vector<int> widths = std::vector<int>(30, 64);
+    std::vector<int> heights = std::vector<int>(201, 24);
+    int width = 1033, height = 641, top = 120, left = 250;
+    int sortIndex = 4;
+    bool doSkip = true;
+    int skipIndex = 7;
+    std::string criteria = "0";
+    int compRefIndex = 0;
+    std::vector<std::string> messages;
+    // Makes the next SetHeight fail after setting errno, as a window whose
+    // setter runs into a system error would.
+    int failHeightWithErrno = 0;
+    bool failRowHeightRead = false;
+
+    int ColCount() const override { return static_cast<int>(widths.size()); }
+    int RowCount() const override { return static_cast<int>(heights.size()); }
+    int ColWidth(int col) const override { return widths.at(static_cast<std::size_t>(col)); }
+    void SetColWidth(int col, int value) override {
+        widths.at(static_cast<std::size_t>(col)) = value;
+    }
+    int RowHeight(int row) const override {
+        if (failRowHeightRead) throw std::runtime_error("row height");
+        return heights.at(static_cast<std::size_t>(row));
+    }
+    void SetRowHeight(int row, int value) override {
+        heights.at(static_cast<std::size_t>(row)) = value;
+    }
+    int Width() const override { return width; }
+    void SetWidth(int value) override { width = value; }
+    int Height() const override { return height; }
+    void SetHeight(int value) override {
+        if (failHeightWithErrno != 0) {
+            errno = failHeightWithErrno;
+            throw std::runtime_error("height");
+        }
+        height = value;
+    }
+    int Top() const override { return top; }
+    void SetTop(int value) override { top = value; }
+    int Left() const override { return left; }
+    void SetLeft(int value) override { left = value; }
+    int SortIndex() const override { return sortIndex; }
+    void SetSortIndex(int value) override { sortIndex = value; }
+    bool DoSkip() const override { return doSkip; }
+    void SetDoSkip(bool value) override { doSkip = value; }
+    int SkipIndex() const override { return skipIndex; }
+    void SetSkipIndex(int value) override { skipIndex = value; }
+    std::string Criteria() const override { return criteria; }
+    void SetCriteria(const std::string& value) override { criteria = value; }
+    int CompRefIndex() const override { return compRefIndex; }
+    void SetCompRefIndex(int value) override { compRefIndex = value; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+// The settings folder starts empty in every test.
+class Settings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_configHome + "/PlixSoft", ignored);
+    }
+    static void WriteSettings(const std::string& bytes) {
+        std::filesystem::create_directories(IniDir());
+        WriteBytes(IniFileName(), bytes);
+    }
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Location
+
+TEST_F(Settings, FileLivesInTheConfigurationFolder) {
+    EXPECT_EQ(IniDir(), g_configHome + "/PlixSoft/Tallovar/");
+    EXPECT_EQ(IniFileName(), g_configHome + "/PlixSoft/Tallovar/Tallovar.ini");
+    EXPECT_EQ(FileFolder(IniFileName()) + "/", IniDir());
+}
+
+TEST_F(Settings, FolderIsFixedForTheRun) {
+    const std::string before = IniDir();
+    ::setenv("XDG_CONFIG_HOME", "/elsewhere", 1);
+    EXPECT_EQ(IniDir(), before);
+    EXPECT_EQ(ComputeIniDir(), "/elsewhere/PlixSoft/Tallovar/");
+    ::setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
+}
+
+TEST_F(Settings, WithoutAnyConfigurationFolderTheFolderIsAtTheRoot) {
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(ComputeIniDir(), "/home/u/.config/PlixSoft/Tallovar/");
+    ::unsetenv("HOME");
+    EXPECT_EQ(ComputeIniDir(), "/PlixSoft/Tallovar/");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// First run
+
+TEST_F(Settings, FirstRunShowsTheDefaultsAndCreatesTheFolderButNoFile) {
+    FakeWindow window;
+    RestoreSettings(window);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.sortIndex, 4);
+    EXPECT_FALSE(window.doSkip);
+    EXPECT_EQ(window.skipIndex, 1);
+    EXPECT_EQ(window.criteria, "");
+    EXPECT_EQ(window.compRefIndex, 0);
+    EXPECT_EQ(window.width, 1033);
+    EXPECT_EQ(window.left, 250);
+    EXPECT_EQ(window.widths, std::vector<int>(30, 64));
+    EXPECT_TRUE(std::filesystem::is_directory(IniDir()));
+    EXPECT_FALSE(test::Exists(IniFileName()));
+}
+
+TEST_F(Settings, FirstRunClosedAtOnceWritesThreeSections) {
+    FakeWindow window;
+    RestoreSettings(window);
+    SaveSettings(window);
+    EXPECT_TRUE(window.messages.empty());
+
+    std::vector<std::string> lines{"[Column widths]"};
+    for (int col = 0; col < 30; ++col)
+        lines.push_back(std::to_string(col) + "=64");
+    lines.insert(lines.end(), {"", "[Row Heights]"});
+    for (int row = 0; row <= 200; ++row)
+        lines.push_back(std::to_string(row) + "=24");
+    lines.insert(lines.end(),
+                 {"", "[]", "Width=1033", "Height=641", "Top=120", "Left=250", "SortIndex=4",
+                  "DoSkip=0", "SkipIndex=1", "Criteria=", "CompRefIndex=0", ""});
+    EXPECT_EQ(ReadBytes(IniFileName()), Lines(lines));
+    EXPECT_FALSE(test::Exists(IniDir() + "Tallovar.~ini"));
+}
+
+// ---------------------------------------------------------------------------
+// Round trip
+
+TEST_F(Settings, SavedValuesComeBackAtTheNextStart) {
+    FakeWindow before;
+    before.widths[0] = 30;
+    before.widths[29] = 400;
+    before.heights[0] = 40;
+    before.heights[5] = 90;
+    before.width = 800;
+    before.height = -600;
+    before.top = -20;
+    before.left = 3000;
+    before.sortIndex = 35;
+    before.doSkip = true;
+    before.skipIndex = -3;
+    before.criteria = " DNF ";
+    before.compRefIndex = -1;
+    SaveSettings(before);
+
+    FakeWindow after;
+    RestoreSettings(after);
+    EXPECT_TRUE(after.messages.empty());
+    EXPECT_EQ(after.widths, before.widths);
+    EXPECT_EQ(after.heights[0], 24) << "the header row's height is not read back";
+    EXPECT_EQ(after.heights[5], 90);
+    EXPECT_EQ(after.width, 800);
+    EXPECT_EQ(after.height, -600);
+    EXPECT_EQ(after.top, -20);
+    EXPECT_EQ(after.left, 3000);
+    EXPECT_EQ(after.sortIndex, 35);
+    EXPECT_TRUE(after.doSkip);
+    EXPECT_EQ(after.skipIndex, -3);
+    EXPECT_EQ(after.criteria, " DNF ");
+    EXPECT_EQ(after.compRefIndex, -1);
+}
+
+TEST_F(Settings, SaveKeepsOtherKeysAndKeysBeyondTheCounts) {
+    WriteSettings(Lines(
+        {"[]", "FileDir=/home/u/parts", "[Row Heights]", "0=24", "300=50", "[Other]", "k=v"}));
+    const std::string previous = ReadBytes(IniFileName());
+    FakeWindow window;
+    window.heights.resize(51, 24);
+    SaveSettings(window);
+    EXPECT_TRUE(window.messages.empty());
+    TPlixIniFile store(IniFileName());
+    EXPECT_EQ(LastFolder(store, "x"), "/home/u/parts");
+    EXPECT_EQ(store.FetchValue("Row Heights", "300", ""), "50");
+    EXPECT_EQ(store.FetchValue("Row Heights", "50", ""), "24");
+    EXPECT_EQ(store.FetchValue("Row Heights", "51", "none"), "none");
+    EXPECT_EQ(store.FetchValue("Other", "k", ""), "v");
+    std::vector<std::string> sections;
+    store.ListSections(sections);
+    EXPECT_THAT(sections, ElementsAre("", "Row Heights", "Other", "Column widths"));
+    std::vector<std::string> keys;
+    store.ListSectionKeys("", keys);
+    EXPECT_EQ(keys.front(), "FileDir");
+    EXPECT_EQ(ReadBytes(IniDir() + "Tallovar.~ini"), previous);
+}
+
+// ---------------------------------------------------------------------------
+// Reading stored values
+
+struct StoredCase {
+    const char* name;
+    std::string file;
+    bool message;     // "Error reading ini file: " shown
+    int width3;       // column 3 afterwards
+    int windowWidth;  // window width afterwards
+    int skipIndex;    // afterwards
+};
+
+class StoredValues : public Settings, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredValues, RestoreAppliesWhatItCanRead) {
+    WriteSettings(GetParam().file);
+    FakeWindow window;
+    RestoreSettings(window);
+    if (GetParam().message) {
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_THAT(window.messages[0], MatchesRegex("Error reading ini file: [0-9]+"));
+    } else {
+        EXPECT_TRUE(window.messages.empty()) << window.messages[0];
+    }
+    EXPECT_EQ(window.widths[3], GetParam().width3);
+    EXPECT_EQ(window.width, GetParam().windowWidth);
+    EXPECT_EQ(window.skipIndex, GetParam().skipIndex);
+}
+
+const std::string kRest = "[]\r\nWidth=900\r\nSkipIndex=2\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredValues,
+    ::testing::Values(
+        StoredCase{"Plain", "[Column widths]\r\n3=80\r\n" + kRest, false, 80, 900, 2},
+        StoredCase{"LeadingSpace", "[Column widths]\r\n3= 80\r\n" + kRest, false, 80, 900, 2},
+        StoredCase{"Hexadecimal", "[Column widths]\r\n3=$50\r\n" + kRest, false, 80, 900, 2},
+        StoredCase{"NegativeAppliedUnchanged", "[Column widths]\r\n3=-5\r\n" + kRest, false, -5,
+                   900, 2},
+        StoredCase{"TrailingSpace", "[Column widths]\r\n3=80 \r\n" + kRest, true, 64, 1033, 7},
+        StoredCase{"Word", "[Column widths]\r\n3=wide\r\n" + kRest, true, 64, 1033, 7},
+        StoredCase{"EmptyWidth", "[Column widths]\r\n3=\r\n" + kRest, true, 64, 1033, 7},
+        StoredCase{"BeyondInt32", "[Column widths]\r\n3=4294967296\r\n" + kRest, true, 64, 1033, 7},
+        StoredCase{"MalformedRowHeight",
+                   "[Column widths]\r\n3=80\r\n[Row Heights]\r\n7=x\r\n" + kRest, true, 80, 1033,
+                   7},
+        StoredCase{"HeaderRowHeightNeverRead",
+                   "[Column widths]\r\n3=80\r\n[Row Heights]\r\n0=x\r\n" + kRest, false, 80, 900,
+                   2},
+        StoredCase{"WindowWidthWord", "[]\r\nWidth=abc\r\nSkipIndex=2\r\n", false, 64, 1033, 2},
+        StoredCase{"WindowWidthEmpty", "[]\r\nWidth=\r\nSkipIndex=2\r\n", false, 64, 1033, 2},
+        StoredCase{"ByteOrderMarkLosesTheFirstSection",
+                   "\xEF\xBB\xBF[Column widths]\r\n3=wide\r\n" + kRest, false, 64, 900, 2},
+        StoredCase{"CrOnly", "[Column widths]\r3=80\r[]\rWidth=900\rSkipIndex=2\r", false, 80, 900,
+                   2},
+        StoredCase{"DuplicateSectionsFirstWins",
+                   "[Column widths]\r\n3=80\r\n[COLUMN WIDTHS]\r\n3=wide\r\n" + kRest, false, 80,
+                   900, 2},
+        StoredCase{"KeysWithoutEquals", "[Column widths]\r\n3\r\n3 80\r\n" + kRest, false, 64, 900,
+                   2},
+        StoredCase{"SpacesAroundEquals", "[Column widths]\r\n3 = 80\r\n" + kRest, false, 64, 900,
+                   2},
+        StoredCase{"NulEndsTheFile", "[]\r\nWidth=900\r\n\0SkipIndex=2\r\n"s, false, 64, 900, 1},
+        StoredCase{"Binary", "\x01\x02[\xff\xfe]\r\n=\x7f\x80\r\n\x1b"s, false, 64, 1033, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Settings, MalformedWidthKeepsTheColumnsBeforeIt) {
+    WriteSettings(Lines({"[Column widths]", "0=100", "1=101", "2=102", "3=wide", "4=104", "[]",
+                         "Width=900", "SortIndex=9", "DoSkip=0", "Criteria=x"}));
+    FakeWindow window;
+    RestoreSettings(window);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_THAT(window.messages[0], MatchesRegex("Error reading ini file: [0-9]+"));
+    EXPECT_THAT(std::vector<int>(window.widths.begin(), window.widths.begin() + 5),
+                ElementsAre(100, 101, 102, 64, 64));
+    EXPECT_EQ(window.width, 1033);
+    EXPECT_EQ(window.sortIndex, 4);
+    EXPECT_TRUE(window.doSkip);
+    EXPECT_EQ(window.skipIndex, 7);
+    EXPECT_EQ(window.criteria, "0");
+}
+
+TEST_F(Settings, ErrorCodeIsTheLastOneWhenTheMessageIsBuilt) {
+    WriteSettings(Lines({"[]", "Width=900", "Height=700", "Top=5"}));
+    FakeWindow window;
+    window.failHeightWithErrno = EACCES;
+    RestoreSettings(window);
+    EXPECT_THAT(window.messages, ElementsAre("Error reading ini file: " + std::to_string(EACCES)));
+    EXPECT_EQ(window.width, 900);
+    EXPECT_EQ(window.top, 120);
+}
+
+TEST_F(Settings, CriteriaKeepsItsSpaces) {
+    WriteSettings(Lines({"[]", "Criteria=DNF ", "DoSkip=1"}));
+    FakeWindow window;
+    window.doSkip = false;
+    RestoreSettings(window);
+    EXPECT_EQ(window.criteria, "DNF ");
+    EXPECT_TRUE(window.doSkip);
+}
+
+TEST_F(Settings, RowHeightsAreReadFromRowOneToTheLast) {
+    std::vector<std::string> lines{"[Row Heights]"};
+    for (int row = 0; row <= 210; ++row)
+        lines.push_back(std::to_string(row) + "=" + std::to_string(row + 1000));
+    WriteSettings(Lines(lines));
+    FakeWindow window;
+    RestoreSettings(window);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.heights[0], 24);
+    EXPECT_EQ(window.heights[1], 1001);
+    EXPECT_EQ(window.heights[200], 1200);
+}
+
+// ---------------------------------------------------------------------------
+// Failing folders and files
+
+TEST_F(Settings, FileInPlaceOfTheFolderReportsAndGoesOn) {
+    std::filesystem::create_directories(g_configHome);
+    WriteBytes(g_configHome + "/PlixSoft", "not a folder");
+    FakeWindow window;
+    RestoreSettings(window);
+    EXPECT_THAT(window.messages, ElementsAre("Can't create file " + IniFileName()));
+    EXPECT_EQ(window.skipIndex, 1) << "reads give the defaults";
+
+    window.messages.clear();
+    SaveSettings(window);
+    ASSERT_EQ(window.messages.size(), 2u);
+    EXPECT_EQ(window.messages[0], "Can't create file " + IniFileName());
+    EXPECT_THAT(window.messages[1], MatchesRegex("Error writing ini file: [0-9]+"));
+    EXPECT_EQ(ReadBytes(g_configHome + "/PlixSoft"), "not a folder");
+    std::filesystem::remove(g_configHome + "/PlixSoft");
+}
+
+TEST_F(Settings, FolderThatCannotBeCreatedOnAReadOnlyDisk) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "config");
+    if (!folder.MakeReadOnly("config")) GTEST_SKIP() << "cannot mount here";
+    const std::string iniFile = folder / "config/PlixSoft/Tallovar/Tallovar.ini";
+    FakeWindow window;
+    RestoreSettings(window, iniFile);
+    EXPECT_THAT(window.messages, ElementsAre("Can't create file " + iniFile));
+    window.messages.clear();
+    SaveSettings(window, iniFile);
+    ASSERT_EQ(window.messages.size(), 2u);
+    EXPECT_THAT(window.messages[1], MatchesRegex("Error writing ini file: [0-9]+"));
+}
+
+TEST_F(Settings, CommitOnAReadOnlyFolderReportsAndKeepsTheFile) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "config/PlixSoft/Tallovar");
+    const std::string iniFile = folder / "config/PlixSoft/Tallovar/Tallovar.ini";
+    WriteBytes(iniFile, Lines({"[]", "SkipIndex=3"}));
+    if (!folder.MakeReadOnly("config")) GTEST_SKIP() << "cannot mount here";
+    FakeWindow window;
+    RestoreSettings(window, iniFile);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.skipIndex, 3);
+    window.skipIndex = 9;
+    SaveSettings(window, iniFile);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_THAT(window.messages[0], MatchesRegex("Error writing ini file: [0-9]+"));
+    EXPECT_EQ(ReadBytes(iniFile), Lines({"[]", "SkipIndex=3"}));
+}
+
+TEST_F(Settings, CommitOnAFullDiskReportsAndKeepsTheFile) {
+    TempFolder folder;
+    if (!folder.MountSmallDisk("disk", 64 * 1024)) GTEST_SKIP() << "cannot mount here";
+    const std::string iniFile = folder / "disk/PlixSoft/Tallovar/Tallovar.ini";
+    FakeWindow window;
+    SaveSettings(window, iniFile);
+    ASSERT_TRUE(window.messages.empty());
+    const std::string saved = ReadBytes(iniFile);
+
+    folder.FillDisk("disk");
+    window.width = 1;
+    SaveSettings(window, iniFile);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_THAT(window.messages[0], MatchesRegex("Error writing ini file: [0-9]+"));
+    EXPECT_EQ(ReadBytes(iniFile), saved);
+}
+
+TEST_F(Settings, ErrorBeforeTheCommitWritesNothing) {
+    WriteSettings(Lines({"[]", "SkipIndex=3"}));
+    FakeWindow window;
+    window.failRowHeightRead = true;
+    SaveSettings(window);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_THAT(window.messages[0], MatchesRegex("Error writing ini file: [0-9]+"));
+    EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "SkipIndex=3"}));
+    EXPECT_FALSE(test::Exists(IniDir() + "Tallovar.~ini"));
+}
+
+TEST_F(Settings, UnreadableFileIsTheCallersToReport) {
+    WriteSettings(Lines({"[]", "SkipIndex=3"}));
+    ::chmod(IniFileName().c_str(), 0200);
+    test::HonourPermissions honour;
+    if (::faccessat(AT_FDCWD, IniFileName().c_str(), R_OK, AT_EACCESS) == 0)
+        GTEST_SKIP() << "permissions are not enforced here";
+    FakeWindow window;
+    try {
+        RestoreSettings(window);
+        FAIL() << "no error";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + IniFileName());
+    }
+    EXPECT_THROW(SaveSettings(window), EFOpenError);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.skipIndex, 7);
+}
+
+// ---------------------------------------------------------------------------
+// The dialogs' last folder
+
+TEST_F(Settings, LastFolderGivesTheStoredFolderOrTheDefault) {
+    WriteSettings(Lines({"[]", "FileDir=/home/u/boards"}));
+    EXPECT_EQ(LastFolder(TPlixIniFile(IniFileName()), "/cwd"), "/home/u/boards");
+    WriteSettings(Lines({"[]", "FileDir="}));
+    EXPECT_EQ(LastFolder(TPlixIniFile(IniFileName()), "/cwd"), "");
+    WriteSettings(Lines({"[Other]", "FileDir=/x"}));
+    EXPECT_EQ(LastFolder(TPlixIniFile(IniFileName()), "/cwd"), "/cwd");
+}
+
+TEST_F(Settings, StoreLastFolderStoresTheFolderAndCommits) {
+    std::filesystem::create_directories(IniDir());
+    {
+        TPlixIniFile store(IniFileName());
+        StoreLastFolder(store, "/home/u/boards/main.tab");
+    }
+    EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "FileDir=/home/u/boards", ""}));
+    {
+        TPlixIniFile store(IniFileName());
+        StoreLastFolder(store, "");  // a cancelled dialog with no file chosen yet
+    }
+    EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "FileDir=", ""}));
+    EXPECT_EQ(ReadBytes(IniDir() + "Tallovar.~ini"), Lines({"[]", "FileDir=/home/u/boards", ""}));
+
+    // A later close keeps the folder and adds its sections after it.
+    FakeWindow window;
+    SaveSettings(window);
+    TPlixIniFile store(IniFileName());
+    std::vector<std::string> sections;
+    store.ListSections(sections);
+    EXPECT_THAT(sections, ElementsAre("", "Column widths", "Row Heights"));
+    EXPECT_EQ(LastFolder(store, "x"), "");
+}
+
+TEST_F(Settings, StoreLastFolderLetsCommitErrorsThrough) {
+    // No settings folder: the dialog commands do not create it.
+    TPlixIniFile store(IniFileName());
+    EXPECT_THROW(StoreLastFolder(store, "/home/u/a.tab"), EFCreateError);
+}
+
+}  // namespace
+}  // namespace tallovar
+
+int main(int argc, char** argv) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tallovar-settings-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 2;
+    tallovar::g_configHome = pattern + "/config";
+    ::setenv("XDG_CONFIG_HOME", tallovar::g_configHome.c_str(), 1);
+    ::testing::InitGoogleMock(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return result;
+}
