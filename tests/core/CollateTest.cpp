@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/CellTable.h"
+#include "core/Collate.h"
+#include "core/Errors.h"
+#include "core/TabFile.h"
+#include "tests/core/TableState.h"
+
+using namespace tallovar;
+using tallovar::testing::TableState;
+using tallovar::testing::TableWithRows;
+using Rows = std::vector<std::vector<std::string>>;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+ColumnOptions Options(int ref, int sort, bool skip = false, int skipIndex = 1,
+                      std::string criteria = "") {
+    ColumnOptions options;
+    options.CompRefIndex = ref;
+    options.SortIndex = sort;
+    options.DoSkip = skip;
+    options.SkipIndex = skipIndex;
+    options.Criteria = std::move(criteria);
+    return options;
+}
+
+struct CollateCase {
+    const char* name;
+    int colCount;
+    Rows rows;
+    ColumnOptions options;
+    Lines lines;  // RowLine of every data row afterwards
+    int lastCol;
+    int colCountAfter;
+};
+
+void PrintTo(const CollateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Lines DataLines(const CellTable& table) {
+    Lines lines;
+    for (int r = 1; r < table.RowCount(); ++r)
+        lines.push_back(RowLine(table, r));
+    return lines;
+}
+
+class CollateCases : public ::testing::TestWithParam<CollateCase> {};
+
+TEST_P(CollateCases, GivesTheBillOfMaterials) {
+    const CollateCase& c = GetParam();
+    CellTable table = TableWithRows(c.colCount, c.rows);
+    int lastCol = 0;
+    ASSERT_EQ(Collate(table, lastCol, c.options), std::nullopt);
+    EXPECT_EQ(DataLines(table), c.lines);
+    EXPECT_EQ(lastCol, c.lastCol);
+    EXPECT_EQ(table.ColCount(), c.colCountAfter);
+}
+
+// C = 0, S = 1, skipping rows whose column 2 holds NF.
+const ColumnOptions kSkipNf = Options(0, 1, true, 2, "NF");
+
+INSTANTIATE_TEST_SUITE_P(
+    Collate, CollateCases,
+    ::testing::Values(
+        CollateCase{"SkipsGroupsAndCounts",
+                    30,
+                    {{"R1", "10k"}, {"R2", "10k", "NF"}, {"C1", "100n"}, {"R3", "10K"}},
+                    kSkipNf,
+                    {"2\tR1 R3\t10k", "1\tC1\t100n"},
+                    2,
+                    30},
+        CollateCase{"EmptyCellsComeBackAsASpace",
+                    30,
+                    {{"R5", "", "22k"}, {"R6", "", "47k"}},
+                    Options(0, 2),
+                    {"1\tR5\t \t22k", "1\tR6\t \t47k"},
+                    3,
+                    30},
+        CollateCase{"TheSkipTestIsExact",
+                    30,
+                    {{"R1", "a", "nf"}, {"R2", "b", "NF "}, {"R3", "c", " NF"}, {"R4", "d", "NF"}},
+                    kSkipNf,
+                    {"1\tR1\ta\tnf", "1\tR2\tb\tNF", "1\tR3\tc\t NF"},
+                    3,
+                    30},
+        CollateCase{"OnlyTheLastRowMatches",
+                    30,
+                    {{"R1", "1", "x"}, {"R2", "2", "x"}, {"R3", "3", "NF"}},
+                    kSkipNf,
+                    {"1\tR1\t1\tx", "1\tR2\t2\tx"},
+                    3,
+                    30},
+        CollateCase{"MatchingRowsInSuccession",
+                    30,
+                    {{"R1", "1", "NF"}, {"R2", "2", "NF"}, {"R3", "3", "x"}, {"R4", "4", "x"}},
+                    kSkipNf,
+                    {"1\tR3\t3\tx", "1\tR4\t4\tx"},
+                    3,
+                    30},
+        CollateCase{"AnEmptyCriteriaSkipsEmptyMarkers",
+                    30,
+                    {{"R1", "1"}, {"R2", "2", "x"}, {"R3", "3"}, {"R4", "4", "y"}},
+                    Options(0, 1, true, 2, ""),
+                    {"1\tR2\t2\tx", "1\tR4\t4\ty"},
+                    3,
+                    30},
+        CollateCase{"KeysIgnoreBlanksAndAsciiCase",
+                    30,
+                    {{"R1", "10k"}, {"R2", " 10k"}, {"R3", "10K"}, {"C1", "100n"}},
+                    Options(0, 1),
+                    {"3\tR1 R2 R3\t10k", "1\tC1\t100n"},
+                    2,
+                    30},
+        CollateCase{"OnlyAsciiLettersFold",
+                    30,
+                    {{"R1", "\xe9"}, {"R2", "\xc9"}, {"R3", "\xe9"}},
+                    Options(0, 1),
+                    {"2\tR1 R3\t\xe9", "1\tR2\t\xc9"},
+                    2,
+                    30},
+        CollateCase{"AnEmptyFirstReferenceKeepsItsSpace",
+                    30,
+                    {{"", "10k"}, {"R2", "10k"}, {"C1", "100n"}},
+                    Options(0, 1),
+                    {"2\t R2\t10k", "1\tC1\t100n"},
+                    2,
+                    30},
+        CollateCase{"AnEmptyLaterReferenceKeepsItsSpace",
+                    30,
+                    {{"R1", "10k"}, {"", "10k"}, {"C1", "100n"}},
+                    Options(0, 1),
+                    {"2\tR1 \t10k", "1\tC1\t100n"},
+                    2,
+                    30},
+        CollateCase{"RowsWithABlankKeyStayWithoutQuantity",
+                    30,
+                    {{"R1", "10k"}, {"note", " ", "x"}, {"R3", "10k"}, {"", ""}, {"C1", "100n"}},
+                    Options(0, 1),
+                    {"2\tR1 R3\t10k", "\tnote\t \tx", "1\tC1\t100n"},
+                    3,
+                    30},
+        CollateCase{"LaterRowsJoinWhereverTheyStand",
+                    30,
+                    {{"R1", "a"}, {"R2", "b"}, {"R3", "a"}, {"R4", "b"}, {"R5", "a"}},
+                    Options(0, 1),
+                    {"3\tR1 R3 R5\ta", "2\tR2 R4\tb"},
+                    2,
+                    30},
+        CollateCase{"TheLastColumnGetsRoomToMoveInto",
+                    3,
+                    {{"10k", "x", "R1"}, {"10k", "y", "R2"}, {"22k", "z", "R3"}},
+                    Options(2, 0),
+                    {"2\t10k\tx\tR1 R2", "1\t22k\tz\tR3"},
+                    3,
+                    4},
+        CollateCase{"KeysInTheLastColumnAreKept",
+                    3,
+                    {{"R1", "x", "10k"}, {"R2", "y", "10k"}, {"R3", "z", "22k"}},
+                    Options(0, 2),
+                    {"2\tR1 R2\tx\t10k", "1\tR3\tz\t22k"},
+                    3,
+                    4},
+        CollateCase{"ABlankLastColumnAddsNoColumn",
+                    3,
+                    {{"R1", "10k", " "}, {"R2", "10k"}, {"R3", "22k"}},
+                    Options(0, 1),
+                    {"2\tR1 R2\t10k", "1\tR3\t22k"},
+                    2,
+                    3},
+        CollateCase{"ReferencesAndKeysInOneColumn",
+                    30,
+                    {{"a"}, {"A "}, {"a a"}, {"a"}},
+                    Options(0, 0),
+                    {"3\ta A  a", "1\ta a"},
+                    1,
+                    30},
+        CollateCase{"AReferenceColumnOutsideTheTableJoinsNothing",
+                    30,
+                    {{"R1", "10k"}, {"R2", "10k"}, {"C1", "100n"}},
+                    Options(40, 1),
+                    {"2\tR1\t10k", "1\tC1\t100n"},
+                    2,
+                    30},
+        CollateCase{"ASortColumnOutsideTheTableMakesNoGroup",
+                    30,
+                    {{"R1", "10k"}, {"R2", "10k"}},
+                    Options(0, 35),
+                    {"\tR1\t10k", "\tR2\t10k"},
+                    2,
+                    30},
+        CollateCase{"ASkipColumnOutsideTheTableMatchesOnlyEmptyCriteria",
+                    30,
+                    {{"R1", "10k"}, {"R2", "22k"}, {"R3", "47k"}},
+                    Options(0, 1, true, 35, "NF"),
+                    {"1\tR1\t10k", "1\tR2\t22k", "1\tR3\t47k"},
+                    2,
+                    30},
+        CollateCase{"ANegativeSkipColumnReadsEmpty",
+                    30,
+                    {{"R1", "10k"}, {"R2", "22k"}, {"R3", "47k"}},
+                    Options(0, 1, true, -3, "NF"),
+                    {"1\tR1\t10k", "1\tR2\t22k", "1\tR3\t47k"},
+                    2,
+                    30},
+        CollateCase{"ANegativeReferenceColumnWithoutMergeCompletes",
+                    30,
+                    {{"R1", "10k"}, {"R2", "22k"}},
+                    Options(-1, 1),
+                    {"1\tR1\t10k", "1\tR2\t22k"},
+                    2,
+                    30}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+
+TEST(Collate, LeavesATidyTable) {
+    CellTable table =
+        TableWithRows(30, {{"R1", "10k"}, {"R2", "10k", "NF"}, {"C1", "100n"}, {"R3", "10K"}});
+    table.SetRowHeight(1, 80);
+    table.SetRowHeight(0, 30);
+    table.SetColWidth(4, 100);
+    table.SetSelection(GridRect{1, 1, 3, 3});
+    int lastCol = 9;
+    ASSERT_EQ(Collate(table, lastCol, kSkipNf), std::nullopt);
+    EXPECT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(table.Cell(0, 0), "");
+    EXPECT_EQ(table.Cell(5, 0), "4");
+    EXPECT_EQ(table.Cell(29, 0), "28");
+    for (int c = 3; c < 30; ++c) {
+        EXPECT_EQ(table.Cell(c, 1), " ") << c;
+        EXPECT_EQ(table.Cell(c, 2), " ") << c;
+    }
+    EXPECT_EQ(table.RowHeight(0), 30);
+    EXPECT_EQ(table.RowHeight(1), 24);
+    EXPECT_EQ(table.ColWidth(4), 100);
+    EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
+    EXPECT_EQ(lastCol, 2);
+}
+
+TEST(Collate, AStoppedCollateChangesNothing) {
+    struct Case {
+        const char* name;
+        Rows rows;
+        ColumnOptions options;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"OneRow", {{"R1", "10k"}}, Options(0, 1), "Can't sort less than two lines"},
+        {"AllButOneSkipped",
+         {{"R1", "10k", "NF"}, {"R2", "1", "NF"}, {"R3", "2"}},
+         kSkipNf,
+         "Can't sort less than two lines"},
+        {"EveryMarkerEmpty",
+         {{"R1", "10k"}, {"R2", "22k"}},
+         Options(0, 1, true, 2, ""),
+         "Can't sort less than two lines"},
+        {"EverythingMerges",
+         {{"R1", "10k"}, {"R2", "10K"}},
+         Options(0, 1),
+         "Can't sort less than two lines"},
+        {"NegativeSkipColumnAndEmptyCriteria",
+         {{"R1", "10k"}, {"R2", "22k"}, {"R3", "47k"}},
+         Options(0, 1, true, -3, ""),
+         "Can't sort less than two lines"},
+        {"NegativeReferenceColumn",
+         {{"R1", "10k"}, {"R2", "10k", "NF"}, {"R3", "10K"}, {"C1", "1n"}},
+         Options(-1, 1, true, 2, "NF"),
+         "List index out of bounds (-1)"},
+    };
+    for (const Case& c : cases) {
+        CellTable table = TableWithRows(30, c.rows, 201);
+        table.SetRowHeight(2, 50);
+        table.SetSelection(GridRect{2, 1, 4, 3});
+        int lastCol = 12;
+        const std::string before = TableState(table, lastCol);
+        std::string report;
+        try {
+            report = Collate(table, lastCol, c.options).value_or("completed");
+        } catch (const EListError& error) {
+            report = error.what();
+        }
+        EXPECT_EQ(report, c.report) << c.name;
+        EXPECT_EQ(TableState(table, lastCol), before) << c.name;
+    }
+}
+
+TEST(Collate, CollatingAgainGroupsByWhatMovedIntoTheSortColumn) {
+    CellTable table =
+        TableWithRows(30, {{"R1", "10k"}, {"R2", "10k"}, {"C1", "100n"}, {"C2", "22u"}});
+    int lastCol = 0;
+    ASSERT_EQ(Collate(table, lastCol, Options(0, 1)), std::nullopt);
+    ASSERT_EQ(DataLines(table), (Lines{"2\tR1 R2\t10k", "1\tC1\t100n", "1\tC2\t22u"}));
+    CellTable again = table;
+
+    // Column 1 now holds the references: every row is a group of its own.
+    ASSERT_EQ(Collate(table, lastCol, Options(0, 1)), std::nullopt);
+    EXPECT_EQ(DataLines(table), (Lines{"1\t2\tR1 R2\t10k", "1\t1\tC1\t100n", "1\t1\tC2\t22u"}));
+    EXPECT_EQ(table.Cell(0, 0), "");
+    EXPECT_EQ(table.Cell(1, 0), "0");
+    EXPECT_EQ(lastCol, 3);
+
+    // Column 0 holds the quantities: the rows of one quantity merge.
+    ASSERT_EQ(Collate(again, lastCol, Options(0, 0)), std::nullopt);
+    EXPECT_EQ(DataLines(again), (Lines{"1\t2\tR1 R2\t10k", "2\t1 1\tC1\t100n"}));
+}
+
+TEST(Collate, ALineBreakInACellSplitsItOnTheWayBack) {
+    // Cells only get line breaks by hand, but the row goes back through its
+    // text, so a break moves the later cells right.
+    CellTable table = TableWithRows(4, {{"R1", "a\r\nb", "x"}, {"R2", "c", "y"}});
+    int lastCol = 0;
+    ASSERT_EQ(Collate(table, lastCol, Options(0, 2)), std::nullopt);
+    EXPECT_EQ(DataLines(table), (Lines{"1\tR1\ta\tb\tx", "1\tR2\tc\ty"}));
+    EXPECT_EQ(table.ColCount(), 5);
+}

@@ -1,0 +1,499 @@
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/CellTable.h"
+#include "core/Errors.h"
+#include "core/TabFile.h"
+#include "tests/core/TableState.h"
+
+using namespace tallovar;
+using tallovar::testing::TableState;
+using tallovar::testing::TableWithRows;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string FolderListing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& name : names)
+        out += name + " ";
+    return out;
+}
+
+// The data rows of the table as lines, the way they are saved.
+std::vector<std::string> Lines(const CellTable& table) {
+    std::vector<std::string> lines;
+    for (int r = 1; r < table.RowCount(); ++r)
+        lines.push_back(RowLine(table, r));
+    return lines;
+}
+
+class TabFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tallovar-tabfile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+    [[nodiscard]] std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Loads bytes into a table that starts as the window's does.
+    CellTable Load(std::string_view bytes, int& lastCol) {
+        WriteBytes(PathOf("in.tab"), bytes);
+        CellTable table;
+        ClearGrid(table, lastCol);
+        EXPECT_EQ(LoadTabFile(table, lastCol, PathOf("in.tab")), std::nullopt);
+        return table;
+    }
+
+    std::string dir_;
+};
+
+// A small table with something in the last of its 30 columns.
+CellTable SampleTable() {
+    CellTable table = TableWithRows(30, {{"R1", "10k"}, {"C1", "", "100n "}});
+    table.SetCell(29, 2, "end");
+    return table;
+}
+
+}  // namespace
+
+TEST(RowLine, JoinsTheCellsAndTrimsTheEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> cells;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"TrailingBlankCellsAndSpace", {"R1", "", "10k "}, "R1\t\t10k"},
+        {"EmptyRow", {}, ""},
+        {"BlanksOnly", {" ", "\t", "\x01"}, ""},
+        {"LeadingEmptyCellsStay", {"", "", "x"}, "\t\tx"},
+        {"InnerBlanksStay", {" a ", " ", "b"}, " a \t \tb"},
+        {"HighBytesAreNotBlank", {"\xa0"}, "\xa0"},
+    };
+    for (const Case& c : cases) {
+        const CellTable table = TableWithRows(30, {c.cells});
+        EXPECT_EQ(RowLine(table, 1), c.line) << c.name;
+    }
+    const CellTable table;
+    EXPECT_EQ(RowLine(table, 500), "");
+    EXPECT_THROW((void)RowLine(table, -1), EListError);
+}
+
+TEST_F(TabFileTest, LineEndsAndFieldsAreReadByteForByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        int lastCol;
+    };
+    const Case cases[] = {
+        {"CrLf", "R1\t10k\r\nC1\t100n\r\n", {"R1\t10k", "C1\t100n"}, 2},
+        {"LoneLf", "a\nb\n", {"a", "b"}, 1},
+        {"LoneCr", "a\rb", {"a", "b"}, 1},
+        {"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}, 1},
+        {"OnlyABreak", "\r\n", {""}, 0},
+        {"EmptyLinesStay", "\n\nx\n", {"", "", "x"}, 1},
+        {"TrailingTabGivesNoField", "R1\t\r\n", {"R1"}, 1},
+        {"TabsOnly", "\t\t\r\n", {""}, 2},
+        {"NulEndsTheText", std::string("a\nb\nA\0B\nc\n", 10), {"a", "b", "A"}, 1},
+        {"NulAtLineStartEndsBeforeIt", std::string("a\n\0b\n", 5), {"a"}, 1},
+        {"HighAndInvalidUtf8Bytes",
+         "\xc3\x28\t\xff\xfe\t\x80\r\n",
+         {"\xc3\x28\t\xff\xfe\t\x80"},
+         3},
+        {"ControlBytes", "\x01\x1b\tx\x7f", {"\x01\x1b\tx\x7f"}, 2},
+    };
+    for (const Case& c : cases) {
+        int lastCol = -5;
+        const CellTable table = Load(c.bytes, lastCol);
+        EXPECT_EQ(Lines(table), c.lines) << c.name;
+        EXPECT_EQ(table.RowCount(), static_cast<int>(c.lines.size()) + 1) << c.name;
+        EXPECT_EQ(lastCol, c.lastCol) << c.name;
+    }
+}
+
+TEST_F(TabFileTest, OpenClearsTheTableThenGrowsIt) {
+    int lastCol = 0;
+    WriteBytes(PathOf("in.tab"), "R1\t10k\r\nR2\r\n\r\n");
+    CellTable table(30, 201);
+    ClearGrid(table, lastCol);
+    table.SetCell(5, 1, "old");
+    table.SetCell(0, 0, "header");
+    table.SetRowHeight(1, 70);
+    table.SetRowHeight(0, 30);
+    table.SetSelection(GridRect{2, 3, 4, 6});
+    lastCol = 9;
+
+    ASSERT_EQ(LoadTabFile(table, lastCol, PathOf("in.tab")), std::nullopt);
+    EXPECT_EQ(table.RowCount(), 4);
+    EXPECT_EQ(table.ColCount(), 30);
+    EXPECT_EQ(Lines(table), (std::vector<std::string>{"R1\t10k", "R2", ""}));
+    EXPECT_EQ(table.Cell(0, 0), "0");
+    EXPECT_EQ(table.Cell(29, 0), "29");
+    EXPECT_EQ(table.RowHeight(1), 24);
+    EXPECT_EQ(table.RowHeight(0), 30);  // the header row keeps its height
+    EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
+    EXPECT_EQ(lastCol, 2);
+}
+
+TEST_F(TabFileTest, AWideLineGrowsTheColumnsWithoutLabels) {
+    std::string line;
+    for (int i = 0; i < 40; ++i)
+        line.append("f").append(std::to_string(i)).append("\t");
+    line.pop_back();
+    int lastCol = 0;
+    const CellTable table = Load("a\r\n" + line + "\r\nb\r\n", lastCol);
+    EXPECT_EQ(table.RowCount(), 4);
+    EXPECT_EQ(table.ColCount(), 40);
+    EXPECT_EQ(lastCol, 40);
+    EXPECT_EQ(table.Cell(39, 2), "f39");
+    EXPECT_EQ(table.Cell(29, 0), "29");
+    for (int c = 30; c < 40; ++c)
+        EXPECT_EQ(table.Cell(c, 0), "") << c;
+}
+
+TEST_F(TabFileTest, AHugeLineAmongManyShortOnesOpens) {
+    constexpr int kFields = 100000;
+    constexpr int kLines = 100000;
+    std::string bytes;
+    for (int i = 0; i < kLines / 2; ++i)
+        bytes += "R\t1\r\n";
+    for (int i = 0; i < kFields; ++i)
+        bytes += "x\t";
+    bytes += "y\r\n";
+    for (int i = 0; i < kLines / 2; ++i)
+        bytes += "C\t2\r\n";
+    int lastCol = 0;
+    const CellTable table = Load(bytes, lastCol);
+    EXPECT_EQ(table.RowCount(), kLines + 2);
+    EXPECT_EQ(table.ColCount(), kFields + 1);
+    EXPECT_EQ(lastCol, kFields + 1);
+    EXPECT_EQ(table.Cell(kFields, kLines / 2 + 1), "y");
+    EXPECT_EQ(table.Cell(1, kLines + 1), "2");
+    EXPECT_EQ(table.Cell(kFields, 1), "");
+}
+
+TEST_F(TabFileTest, AFileWithNoLineChangesNothing) {
+    for (const std::string& bytes : {std::string(), std::string("\0abc\r\n", 6)}) {
+        WriteBytes(PathOf("empty.tab"), bytes);
+        CellTable table = SampleTable();
+        table.SetSelection(GridRect{1, 1, 2, 2});
+        int lastCol = 7;
+        const std::string before = TableState(table, lastCol);
+        EXPECT_EQ(LoadTabFile(table, lastCol, PathOf("empty.tab")),
+                  PathOf("empty.tab") + " is an empty or incompatible file");
+        EXPECT_EQ(TableState(table, lastCol), before);
+    }
+}
+
+TEST_F(TabFileTest, AFileThatCannotBeReadChangesNothing) {
+    fs::create_directory(PathOf("folder.tab"));
+    for (const std::string& path : {PathOf("missing.tab"), PathOf("folder.tab")}) {
+        CellTable table = SampleTable();
+        int lastCol = 3;
+        const std::string before = TableState(table, lastCol);
+        try {
+            (void)LoadTabFile(table, lastCol, path);
+            ADD_FAILURE() << path << " opened";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+        }
+        EXPECT_EQ(TableState(table, lastCol), before);
+    }
+}
+
+TEST_F(TabFileTest, EveryByteButBreaksTabsAndNulComesBackUnchanged) {
+    std::string field;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '\t' && byte != '\r' && byte != '\n') field.push_back(static_cast<char>(byte));
+    field.push_back('x');  // not blank at the end, so nothing is trimmed
+    int lastCol = 0;
+    const CellTable table = Load(field + "\r\n", lastCol);
+    EXPECT_EQ(table.Cell(0, 1), field);
+    SaveTabFile(table, PathOf("out.tab"));
+    EXPECT_EQ(ReadBytes(PathOf("out.tab")), field + "\r\n");
+}
+
+TEST_F(TabFileTest, ASampleListSavesBackAsItWasRead) {
+    const std::string sample = TALLOVAR_SAMPLES "/partslists/ulx3s-bottom-pos.tab";
+    CellTable table;
+    int lastCol = 0;
+    ClearGrid(table, lastCol);
+    ASSERT_EQ(LoadTabFile(table, lastCol, sample), std::nullopt);
+    EXPECT_EQ(table.RowCount(), 144);
+    EXPECT_EQ(lastCol, 7);
+    EXPECT_EQ(table.Cell(1, 2), "CR1225");
+    SaveTabFile(table, PathOf("copy.tab"));
+    EXPECT_EQ(ReadBytes(PathOf("copy.tab")), ReadBytes(sample));
+}
+
+TEST_F(TabFileTest, SaveWritesEveryDataRowWithCrLf) {
+    CellTable table;
+    int lastCol = 0;
+    ClearGrid(table, lastCol);
+    SaveTabFile(table, PathOf("cleared.tab"));
+    std::string lineBreaks;
+    for (int i = 0; i < 200; ++i)
+        lineBreaks += "\r\n";
+    EXPECT_EQ(ReadBytes(PathOf("cleared.tab")), lineBreaks);
+
+    table.SetCell(0, 1, "R1");
+    table.SetCell(2, 1, "10k ");
+    table.SetCell(1, 3, "x");
+    table.SetCell(4, 0, "header is never stored");
+    table.SetRowCount(4);
+    WriteBytes(PathOf("out.tab"), std::string(5000, 'z'));  // longer than the new content
+    SaveTabFile(table, PathOf("out.tab"));
+    EXPECT_EQ(ReadBytes(PathOf("out.tab")), "R1\t\t10k\r\n\r\n\tx\r\n");
+
+    table.SetRowCount(1);
+    SaveTabFile(table, PathOf("out.tab"));
+    EXPECT_TRUE(fs::exists(PathOf("out.tab")));
+    EXPECT_EQ(ReadBytes(PathOf("out.tab")), "");
+}
+
+TEST_F(TabFileTest, SaveBlocksAddUpOverManyRows) {
+    CellTable table(8, 60001);
+    for (int r = 1; r < table.RowCount(); ++r)
+        table.SetCell(r % 8, r, std::to_string(r));
+    SaveTabFile(table, PathOf("big.tab"));
+    int lastCol = 0;
+    CellTable back;
+    ASSERT_EQ(LoadTabFile(back, lastCol, PathOf("big.tab")), std::nullopt);
+    ASSERT_EQ(back.RowCount(), table.RowCount());
+    for (int r = 1; r < table.RowCount(); ++r)
+        ASSERT_EQ(RowLine(back, r), RowLine(table, r)) << r;
+}
+
+TEST_F(TabFileTest, SaveKeepsPermissionsAndLinks) {
+    const std::string target = PathOf("real.tab");
+    WriteBytes(target, "old\r\n");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real.tab", PathOf("link.tab").c_str()), 0);
+
+    SaveTabFile(SampleTable(), PathOf("link.tab"));
+    EXPECT_TRUE(fs::is_symlink(PathOf("link.tab")));
+    EXPECT_EQ(fs::read_symlink(PathOf("link.tab")), "real.tab");
+    EXPECT_EQ(ReadBytes(target), "R1\t10k\r\nC1\t\t100n " + std::string(27, '\t') + "end\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderListing(dir_), "link.tab real.tab ");
+
+    const mode_t mask = umask(022);
+    SaveTabFile(SampleTable(), PathOf("new.tab"));
+    umask(mask);
+    ASSERT_EQ(stat(PathOf("new.tab").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(TabFileTest, SaveToAFolderOrAMissingFolderFailsWithoutTrace) {
+    fs::create_directory(PathOf("folder.tab"));
+    for (const std::string& path : {PathOf("folder.tab"), PathOf("missing/out.tab")}) {
+        try {
+            SaveTabFile(SampleTable(), path);
+            ADD_FAILURE() << path << " saved";
+        } catch (const EFCreateError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(PathOf("folder.tab")));
+    EXPECT_EQ(FolderListing(dir_), "folder.tab ");
+}
+
+TEST_F(TabFileTest, SaveToAFullDeviceReportsAWriteError) {
+    try {
+        SaveTabFile(SampleTable(), "/dev/full");
+        ADD_FAILURE() << "/dev/full took the table";
+    } catch (const EWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Stream write error");
+    }
+    struct stat info {};
+    ASSERT_EQ(stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST_F(TabFileTest, SaveWritesIntoAFifoInPlace) {
+    const std::string fifo = PathOf("pipe.tab");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadBytes(fifo); });
+    SaveTabFile(TableWithRows(30, {{"R1", "10k"}}), fifo);
+    reader.join();
+    EXPECT_EQ(received, "R1\t10k\r\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+namespace {
+
+// Runs fn in a child process with its own mount namespace, where it may mount
+// a small or read-only file system without touching the rest of the machine.
+// Returns what fn reports, or nothing when the system does not allow it (not
+// root, or no namespaces in this container).
+std::optional<std::string> InOwnMountNamespace(const std::function<std::string()>& fn) {
+    if (geteuid() != 0) return std::nullopt;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        close(pipeFds[0]);
+        std::string report = "\x01";  // stands for "not allowed here"
+        if (unshare(CLONE_NEWNS) == 0 &&
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+            try {
+                report = fn();
+            } catch (const std::exception& error) {
+                report = std::string("unexpected: ") + error.what();
+            }
+        }
+        [[maybe_unused]] const ssize_t written = write(pipeFds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (report == "\x01") return std::nullopt;
+    return report;
+}
+
+// What a failed save left behind: the error text, the target's content and
+// the folder's files.
+std::string SaveAndDescribe(const CellTable& table, const std::string& dir,
+                            const std::string& target) {
+    std::string error = "none";
+    try {
+        SaveTabFile(table, target);
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    return "error: " + error + "; content: " + ReadBytes(target) + "; files: " + FolderListing(dir);
+}
+
+CellTable BigTable() {
+    CellTable table(8, 20001);
+    for (int r = 1; r < table.RowCount(); ++r)
+        for (int c = 0; c < 8; ++c)
+            table.SetCell(c, r, "cell" + std::to_string(r));
+    return table;
+}
+
+}  // namespace
+
+TEST_F(TabFileTest, SaveOnAFullDiskKeepsThePreviousFile) {
+    const std::string mnt = PathOf("small");
+    fs::create_directory(mnt);
+    const auto report = InOwnMountNamespace([&]() -> std::string {
+        if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0) return "\x01";
+        WriteBytes(mnt + "/list.tab", "old\r\n");
+        // Fill what is left of the file system.
+        const int fd = open((mnt + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+        return SaveAndDescribe(BigTable(), mnt, mnt + "/list.tab");
+    });
+    if (!report) GTEST_SKIP() << "needs root and mount namespaces";
+    EXPECT_EQ(*report, "error: Stream write error; content: old\r\n; files: filler list.tab ");
+}
+
+TEST_F(TabFileTest, SaveInAReadOnlyFolderKeepsThePreviousFile) {
+    const std::string folder = PathOf("ro");
+    fs::create_directory(folder);
+    WriteBytes(folder + "/list.tab", "old\r\n");
+    const auto report = InOwnMountNamespace([&]() -> std::string {
+        if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return "\x01";
+        return SaveAndDescribe(SampleTable(), folder, folder + "/list.tab") + " | " +
+               SaveAndDescribe(SampleTable(), folder, folder + "/new.tab");
+    });
+    if (!report) GTEST_SKIP() << "needs root and mount namespaces";
+    EXPECT_EQ(*report, "error: Cannot create file " + folder +
+                           "/list.tab; content: old\r\n; files: list.tab  | " +
+                           "error: Cannot create file " + folder +
+                           "/new.tab; content: ; files: list.tab ");
+}
+
+TEST_F(TabFileTest, SaveWithoutPermissionKeepsThePreviousFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    const std::string closed = PathOf("closed");  // a folder only root may write
+    const std::string open = PathOf("open");      // anyone may write, but not the file
+    fs::create_directory(closed);
+    fs::create_directory(open);
+    WriteBytes(closed + "/list.tab", "old\r\n");
+    WriteBytes(open + "/list.tab", "old\r\n");
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod((open + "/list.tab").c_str(), 0644), 0);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipeFds[0]);
+        std::string report = "could not change user";
+        if (setgid(65534) == 0 && setuid(65534) == 0)
+            report = SaveAndDescribe(SampleTable(), closed, closed + "/list.tab") + " | " +
+                     SaveAndDescribe(SampleTable(), open, open + "/list.tab");
+        [[maybe_unused]] const ssize_t written = write(pipeFds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(report, "error: Cannot create file " + closed +
+                          "/list.tab; content: old\r\n; files: list.tab  | " +
+                          "error: Cannot create file " + open +
+                          "/list.tab; content: old\r\n; files: list.tab ");
+}
