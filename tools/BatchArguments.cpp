@@ -1,0 +1,97 @@
+#include "tools/BatchArguments.h"
+
+#include <charconv>
+#include <map>
+
+namespace tallovar::batch {
+
+namespace {
+
+// A signed decimal number in the 32-bit range and nothing else.
+int ParseNumber(const std::string& word, const std::string& what) {
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (first != last && *first == '+') ++first;
+    int value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (first == last || error != std::errc() || end != last)
+        throw UsageError(what + " needs a whole number, not '" + word + "'");
+    return value;
+}
+
+class Words {
+  public:
+    explicit Words(std::span<const std::string> words) : words_(words) {}
+    [[nodiscard]] bool Done() const { return next_ >= words_.size(); }
+    const std::string& Take() { return words_[next_++]; }
+    const std::string& Argument(const std::string& word, const char* name) {
+        if (Done()) throw UsageError(word + " needs " + name);
+        return Take();
+    }
+    int Number(const std::string& word, const char* name) {
+        return ParseNumber(Argument(word, name), word);
+    }
+
+  private:
+    std::span<const std::string> words_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+Arguments ParseArguments(std::span<const std::string> words) {
+    static const std::map<std::string, StepKind, std::less<>> kPlain = {
+        {"--no-skip", StepKind::NoSkip}, {"--keep-going", StepKind::KeepGoing},
+        {"collate", StepKind::Collate},  {"clear", StepKind::Clear},
+        {"copy", StepKind::Copy},        {"dump", StepKind::Dump}};
+    static const std::map<std::string, StepKind, std::less<>> kNumber = {
+        {"--ref", StepKind::SetRef}, {"--sort", StepKind::SetSort}, {"--skip", StepKind::SetSkip}};
+    static const std::map<std::string, StepKind, std::less<>> kText = {
+        {"--criteria", StepKind::SetCriteria},
+        {"open", StepKind::Open},
+        {"paste", StepKind::Paste},
+        {"import-pos", StepKind::ImportPos},
+        {"save", StepKind::Save}};
+
+    Arguments arguments;
+    Words list(words);
+    while (!list.Done()) {
+        const std::string& word = list.Take();
+        if (word == "--help") {
+            arguments.help = true;
+            return arguments;
+        }
+        Step step;
+        if (const auto plain = kPlain.find(word); plain != kPlain.end()) {
+            step.kind = plain->second;
+        } else if (const auto number = kNumber.find(word); number != kNumber.end()) {
+            step.kind = number->second;
+            step.number = list.Number(word, "a number");
+        } else if (const auto text = kText.find(word); text != kText.end()) {
+            step.kind = text->second;
+            step.text =
+                list.Argument(word, step.kind == StepKind::SetCriteria ? "a text" : "a file");
+        } else if (word == "select") {
+            step.kind = StepKind::Select;
+            step.block.Left = list.Number(word, "four numbers");
+            step.block.Top = list.Number(word, "four numbers");
+            step.block.Right = list.Number(word, "four numbers");
+            step.block.Bottom = list.Number(word, "four numbers");
+        } else {
+            throw UsageError("unknown word '" + word + "'");
+        }
+        arguments.steps.push_back(std::move(step));
+    }
+    return arguments;
+}
+
+const char* UsageText() {
+    return "usage: tallovar-batch [--ref N] [--sort N] [--skip N | --no-skip] [--criteria TEXT]\n"
+           "                      [--keep-going] [COMMAND]...\n"
+           "commands: open FILE, paste FILE|-, import-pos FILE, collate, clear,\n"
+           "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump\n"
+           "Options and commands run left to right on one table; an option changes the\n"
+           "commands after it. Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";
+}
+
+}  // namespace tallovar::batch

@@ -1,0 +1,57 @@
+#pragma once
+// The words of a tallovar-batch command line, checked and turned into steps
+// before anything runs, so that a typo late in the line changes nothing.
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/CellTable.h"
+
+namespace tallovar::batch {
+
+enum class StepKind {
+    // Options: change the column options (or the error policy) from here on.
+    SetRef,
+    SetSort,
+    SetSkip,
+    NoSkip,
+    SetCriteria,
+    KeepGoing,
+    // Commands.
+    Open,
+    Paste,
+    ImportPos,
+    Collate,
+    Clear,
+    Select,
+    Copy,
+    Save,
+    Dump,
+};
+
+struct Step {
+    StepKind kind = StepKind::Dump;
+    int number = 0;    // --ref, --sort, --skip
+    GridRect block;    // select
+    std::string text;  // file name or criteria
+};
+
+struct Arguments {
+    bool help = false;
+    std::vector<Step> steps;
+};
+
+// An unknown word, a missing argument or a malformed number.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+[[nodiscard]] Arguments ParseArguments(std::span<const std::string> words);
+
+// The usage text, several lines, each ended by a line feed.
+[[nodiscard]] const char* UsageText();
+
+}  // namespace tallovar::batch

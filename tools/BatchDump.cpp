@@ -1,0 +1,71 @@
+#include "tools/BatchDump.h"
+
+namespace tallovar::batch {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+void AppendNumber(std::string& out, const char* key, int value) {
+    out.push_back('"');
+    out.append(key);
+    out.append("\":");
+    out.append(std::to_string(value));
+    out.push_back(',');
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (byte >= 0x20 && byte <= 0x7e) {
+            out.push_back(ch);
+        } else {
+            out.append("\\u00");
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    out.push_back('"');
+}
+
+void WriteDump(const CellTable& table, int lastCol,
+               const std::function<void(std::string_view)>& write) {
+    std::string out = "{";
+    AppendNumber(out, "colCount", table.ColCount());
+    AppendNumber(out, "rowCount", table.RowCount());
+    AppendNumber(out, "lastCol", lastCol);
+    const GridRect block = table.Selection();
+    out.append("\"selection\":[");
+    for (const int value : {block.Left, block.Top, block.Right, block.Bottom}) {
+        out.append(std::to_string(value));
+        out.push_back(',');
+    }
+    out.back() = ']';
+    out.append(",\"rows\":[");
+    for (int r = 0; r < table.RowCount(); ++r) {
+        if (r > 0) out.push_back(',');
+        out.push_back('[');
+        // A row stores no empty cells after its last non-empty one.
+        const CellRow& row = table.RowCells(r);
+        for (std::size_t c = 0; c < row.StoredCount(); ++c) {
+            if (c > 0) out.push_back(',');
+            AppendJsonString(out, row.Get(c));
+        }
+        out.push_back(']');
+        if (out.size() >= kBlockSize) {
+            write(out);
+            out.clear();
+        }
+    }
+    out.append("]}\n");
+    write(out);
+}
+
+}  // namespace tallovar::batch

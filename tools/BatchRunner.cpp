@@ -1,0 +1,112 @@
+#include "tools/BatchRunner.h"
+
+#include <new>
+
+#include "core/Collate.h"
+#include "core/CopyText.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "core/ModulePositions.h"
+#include "core/PasteImport.h"
+#include "core/TabFile.h"
+#include "tools/BatchDump.h"
+
+namespace tallovar::batch {
+
+std::string ErrorBoxText(std::string text) {
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text.push_back('.');
+    return text;
+}
+
+Runner::Runner(Output& out, Output& err) : out_(out), err_(err) {
+    ClearGrid(table_, lastCol_);
+}
+
+int Runner::Run(const std::vector<Step>& steps) {
+    int status = 0;
+    for (const Step& step : steps) {
+        std::optional<Report> report;
+        try {
+            report = Execute(step);
+        } catch (const std::bad_alloc&) {
+            report = Report{ErrorBoxText("Out of memory")};
+        } catch (const std::exception& error) {
+            report = Report{ErrorBoxText(error.what())};
+        }
+        if (!report) continue;
+        try {
+            err_.Write(report->text + "\n");
+        } catch (const std::exception&) {
+            // Nowhere left to tell; the exit status still does.
+        }
+        if (!report->stops) continue;
+        status = 1;
+        if (!keepGoing_) break;
+    }
+    return status;
+}
+
+std::optional<Runner::Report> Runner::Execute(const Step& step) {
+    auto message = [](std::optional<std::string> text) -> std::optional<Report> {
+        if (!text) return std::nullopt;
+        return Report{std::move(*text)};
+    };
+    switch (step.kind) {
+        case StepKind::SetRef:
+            options_.CompRefIndex = step.number;
+            return std::nullopt;
+        case StepKind::SetSort:
+            options_.SortIndex = step.number;
+            return std::nullopt;
+        case StepKind::SetSkip:
+            options_.DoSkip = true;
+            options_.SkipIndex = step.number;
+            return std::nullopt;
+        case StepKind::NoSkip:
+            options_.DoSkip = false;
+            return std::nullopt;
+        case StepKind::SetCriteria:
+            options_.Criteria = step.text;
+            return std::nullopt;
+        case StepKind::KeepGoing:
+            keepGoing_ = true;
+            return std::nullopt;
+        case StepKind::Open:
+            return message(LoadTabFile(table_, lastCol_, step.text));
+        case StepKind::Paste: {
+            const std::string text =
+                step.text == "-" ? ReadStandardInput() : ReadWholeFile(step.text);
+            return message(PasteImport(table_, lastCol_, text, options_.SortIndex, options_.DoSkip,
+                                       options_.SkipIndex));
+        }
+        case StepKind::ImportPos: {
+            // The not-found message informs; the run goes on after it.
+            auto report = message(ImportModulePositionFile(table_, lastCol_, step.text, options_));
+            if (report) report->stops = false;
+            return report;
+        }
+        case StepKind::Collate:
+            return message(Collate(table_, lastCol_, options_));
+        case StepKind::Clear:
+            ClearGrid(table_, lastCol_);
+            return std::nullopt;
+        case StepKind::Select:
+            table_.SetSelection(step.block);
+            return std::nullopt;
+        case StepKind::Copy:
+            if (const auto text = CopyText(table_)) out_.Write(*text);
+            return std::nullopt;
+        case StepKind::Save:
+            if (step.text == "-")
+                WriteTabText(table_, [&](std::string_view block) { out_.Write(block); });
+            else
+                SaveTabFile(table_, step.text);
+            return std::nullopt;
+        case StepKind::Dump:
+            WriteDump(table_, lastCol_, [&](std::string_view block) { out_.Write(block); });
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tallovar::batch

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the steps of a command line on one table that starts as the window's
+// does, reporting on standard error what the window would show in its boxes.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/CellTable.h"
+#include "core/ColumnOptions.h"
+#include "tools/BatchArguments.h"
+#include "tools/BatchOutput.h"
+
+namespace tallovar::batch {
+
+// An error's text as the error box shows it: a full stop is appended when the
+// last byte sorts after "." (so after a letter or digit, not after ")").
+[[nodiscard]] std::string ErrorBoxText(std::string text);
+
+class Runner {
+  public:
+    Runner(Output& out, Output& err);
+
+    // Returns the exit status: 0 when no command refused or failed, else 1.
+    [[nodiscard]] int Run(const std::vector<Step>& steps);
+
+  private:
+    struct Report {
+        std::string text;
+        bool stops = true;  // false for a message that only informs
+    };
+    // Runs one step; returns the message it reports, if any. Errors throw.
+    std::optional<Report> Execute(const Step& step);
+    void WriteTable(const Step& step);
+
+    Output& out_;
+    Output& err_;
+    CellTable table_;
+    int lastCol_ = 0;
+    ColumnOptions options_;
+    bool keepGoing_ = false;
+};
+
+}  // namespace tallovar::batch

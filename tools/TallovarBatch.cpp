@@ -1,0 +1,43 @@
+// tallovar-batch: the table-core commands on one table, for scripted
+// bill-of-materials builds. See UsageText() for the words it takes.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tools/BatchArguments.h"
+#include "tools/BatchOutput.h"
+#include "tools/BatchRunner.h"
+
+int main(int argc, char** argv) {
+    using namespace tallovar::batch;
+    // A closed pipe shows up as a failed write ("Stream write error"), not a
+    // silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    FdOutput out(STDOUT_FILENO);
+    FdOutput err(STDERR_FILENO);
+
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    Arguments arguments;
+    try {
+        arguments = ParseArguments(words);
+    } catch (const UsageError& error) {
+        try {
+            err.Write(std::string("tallovar-batch: ") + error.what() + "\n" + UsageText());
+        } catch (const std::exception&) {
+        }
+        return 2;
+    }
+    if (arguments.help) {
+        try {
+            out.Write(UsageText());
+        } catch (const std::exception&) {
+            return 1;
+        }
+        return 0;
+    }
+    Runner runner(out, err);
+    return runner.Run(arguments.steps);
+}
