@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/CellTable.h"
+#include "core/ColumnOptions.h"
 
 namespace tallovar::fuzz {
 
@@ -136,13 +138,18 @@ inline int PickColumnIndex(FuzzedDataProvider& in, int colCount) {
 
 // Cell texts drawn mostly from a small set so that keys collide in every way
 // the comparisons care about (case, surrounding blanks, exact skip markers).
-inline std::string PickCellText(FuzzedDataProvider& in) {
+inline std::span<const char* const> CellWords() {
     static const char* const kWords[] = {
         "",     "",     " ",    "R1",       "r1",       " R1", "R1 ",  "R2",   "C1", "10k", "10K",
         " 10k", "10k ", "NF",   "nf",       "NF ",      "x",   "\t",   "U1",   "0",  "1",   "3",
         "#",    "\xC9", "\xE9", "\xC3\xA9", "\xC3\x89", "a b", "\x01", "100n", "22k"};
+    return kWords;
+}
+
+inline std::string PickCellText(FuzzedDataProvider& in) {
     if (in.ConsumeIntegralInRange(0, 9) == 0) return in.ConsumeRandomLengthString(12);
-    return kWords[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kWords) - 1)];
+    const auto words = CellWords();
+    return words[in.ConsumeIntegralInRange<std::size_t>(0, words.size() - 1)];
 }
 
 // A table of 1 to maxCols columns and 2 to maxRows rows with fuzzed cells,
@@ -193,6 +200,52 @@ inline FuzzInput SplitInput(const uint8_t* data, size_t size) {
 
 inline FuzzedDataProvider Provider(std::string_view bytes) {
     return FuzzedDataProvider(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The column options from the first four control bytes, so that a seed file
+// can name them: byte 0 CompRefIndex, byte 1 SortIndex, byte 2 DoSkip (bit 0)
+// and SkipIndex (the other bits), byte 3 Criteria. A column byte's low three
+// bits choose the kind of index (0: negative, 1: at the table's edge, 2: the
+// ends of the 32-bit range, otherwise small) and the other bits the value;
+// 8 * k + 3 is the small index k. Missing bytes keep the first-run defaults.
+struct OptionBytes {
+    std::string_view bytes;
+};
+
+inline OptionBytes TakeOptionBytes(std::string_view& control) {
+    const std::size_t n = std::min<std::size_t>(4, control.size());
+    OptionBytes taken{control.substr(0, n)};
+    control.remove_prefix(n);
+    return taken;
+}
+
+inline int ColumnFromByte(unsigned byte, int colCount) {
+    const unsigned value = byte >> 3;
+    switch (byte & 7) {
+        case 0:
+            return -static_cast<int>(value % 3) - 1;
+        case 1:
+            return colCount + static_cast<int>(value % 3) - 1;
+        case 2: {
+            static const int kEnds[] = {INT_MIN, INT_MIN + 1, INT_MAX - 1, INT_MAX};
+            return kEnds[value % 4];
+        }
+        default:
+            return static_cast<int>(value);
+    }
+}
+
+inline ColumnOptions DecodeOptions(const OptionBytes& taken, int colCount) {
+    ColumnOptions options;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(taken.bytes[i]); };
+    if (taken.bytes.size() > 0) options.CompRefIndex = ColumnFromByte(byte(0), colCount);
+    if (taken.bytes.size() > 1) options.SortIndex = ColumnFromByte(byte(1), colCount);
+    if (taken.bytes.size() > 2) {
+        options.DoSkip = (byte(2) & 1) != 0;
+        options.SkipIndex = ColumnFromByte(byte(2) >> 1, colCount);
+    }
+    if (taken.bytes.size() > 3) options.Criteria = CellWords()[byte(3) % CellWords().size()];
+    return options;
 }
 
 // A private folder for the targets that go through files, on a memory file
@@ -284,6 +337,24 @@ inline std::vector<std::string> ReferenceFields(std::string_view line) {
     }
     if (pieces.back().empty()) pieces.pop_back();
     return pieces;
+}
+
+// A table holding tab-delimited text one line per data row, as a file open
+// leaves it (the window's 30 by 201 table, cleared, grown to fit).
+inline CellTable TableFromText(std::string_view text, int& lastCol) {
+    CellTable table;
+    ClearGrid(table, lastCol);
+    const std::vector<std::string> lines = ReferenceLines(BeforeNul(text));
+    table.SetRowCount(std::max<int>(2, static_cast<int>(lines.size()) + 1));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = ReferenceFields(lines[i]);
+        const int count = static_cast<int>(fields.size());
+        if (count > table.ColCount()) table.SetColCount(count);
+        lastCol = std::max(lastCol, count);
+        for (int c = 0; c < count; ++c)
+            table.SetCell(c, static_cast<int>(i) + 1, fields[static_cast<std::size_t>(c)]);
+    }
+    return table;
 }
 
 }  // namespace tallovar::fuzz

@@ -135,15 +135,15 @@ Outcome ReferenceCollate(TableModel& model, const ColumnOptions& options) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzedDataProvider control(data, size);
+    // The table is the payload's parts list when there is one, otherwise it
+    // is built from the control bytes.
+    FuzzInput input = SplitInput(data, size);
+    const OptionBytes optionBytes = TakeOptionBytes(input.control);
+    FuzzedDataProvider control = Provider(input.control);
     int lastCol = 0;
-    CellTable table = MakeTable(control, lastCol);
-    ColumnOptions options;
-    options.CompRefIndex = PickColumnIndex(control, table.ColCount());
-    options.SortIndex = PickColumnIndex(control, table.ColCount());
-    options.DoSkip = control.ConsumeBool();
-    options.SkipIndex = PickColumnIndex(control, table.ColCount());
-    options.Criteria = PickCellText(control);
+    CellTable table =
+        input.payload.empty() ? MakeTable(control, lastCol) : TableFromText(input.payload, lastCol);
+    const ColumnOptions options = DecodeOptions(optionBytes, table.ColCount());
     const std::string context =
         " (ref " + std::to_string(options.CompRefIndex) + ", sort " +
         std::to_string(options.SortIndex) + ", skip " + std::to_string(options.DoSkip) + "/" +

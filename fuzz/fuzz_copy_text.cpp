@@ -40,9 +40,11 @@ std::optional<std::string> ReferenceCopy(const TableModel& model, const GridRect
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzedDataProvider control(data, size);
+    const FuzzInput input = SplitInput(data, size);
+    FuzzedDataProvider control = Provider(input.control);
     int lastCol = 0;
-    CellTable table = MakeTable(control, lastCol);
+    CellTable table =
+        input.payload.empty() ? MakeTable(control, lastCol) : TableFromText(input.payload, lastCol);
     if (control.ConsumeBool()) {
         // The program may place the selection past the table's edges.
         GridRect block;

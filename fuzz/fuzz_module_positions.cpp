@@ -97,22 +97,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const FuzzInput input = SplitInput(data, size);
+    // The payload is the .pos file; when it holds a form feed, the text before
+    // it is a parts list loaded into the table and the text after it the file.
+    FuzzInput input = SplitInput(data, size);
+    const OptionBytes optionBytes = TakeOptionBytes(input.control);
     FuzzedDataProvider control = Provider(input.control);
     int lastCol = 0;
-    CellTable table = MakeTable(control, lastCol);
-    ColumnOptions options;
-    if (control.remaining_bytes() > 0) {
-        options.CompRefIndex = PickColumnIndex(control, table.ColCount());
-        options.DoSkip = control.ConsumeBool();
-        options.SkipIndex = PickColumnIndex(control, table.ColCount());
-        options.Criteria = PickCellText(control);
-    }
+    std::string_view posText = input.payload;
+    const std::size_t split = posText.find('\f');
+    CellTable table = split == std::string_view::npos
+                          ? MakeTable(control, lastCol)
+                          : TableFromText(posText.substr(0, split), lastCol);
+    if (split != std::string_view::npos) posText.remove_prefix(split + 1);
+    const ColumnOptions options = DecodeOptions(optionBytes, table.ColCount());
 
     const std::string path = ScratchDir() + "/in.pos";
-    WriteFile(path, input.payload);
+    WriteFile(path, posText);
     const std::vector<std::string> lines = ReadModulePositionLines(path);
-    FUZZ_CHECK(lines == ReferenceLines(BeforeNul(input.payload)), "lines of the .pos file");
+    FUZZ_CHECK(lines == ReferenceLines(BeforeNul(posText)), "lines of the .pos file");
 
     // The comment block, then the trailer.
     std::size_t first = 0;

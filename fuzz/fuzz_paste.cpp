@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ColumnOptions.h"
 #include "core/Errors.h"
 #include "core/PasteImport.h"
 #include "fuzz/FuzzSupport.h"
@@ -29,14 +30,15 @@ struct Outcome {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const FuzzInput input = SplitInput(data, size);
+    FuzzInput input = SplitInput(data, size);
+    const OptionBytes optionBytes = TakeOptionBytes(input.control);
     FuzzedDataProvider control = Provider(input.control);
     int lastCol = 0;
     CellTable table = MakeTable(control, lastCol);
-    const int sortIndex =
-        control.remaining_bytes() ? PickColumnIndex(control, table.ColCount()) : 1;
-    const bool doSkip = control.ConsumeBool();
-    const int skipIndex = PickColumnIndex(control, table.ColCount());
+    const ColumnOptions decoded = DecodeOptions(optionBytes, table.ColCount());
+    const int sortIndex = decoded.SortIndex;
+    const bool doSkip = decoded.DoSkip;
+    const int skipIndex = decoded.SkipIndex;
 
     const TableSnapshot before = Capture(table, lastCol);
     Outcome got;
