@@ -1,0 +1,80 @@
+#pragma once
+// Runs the built tallovar-batch with given words and standard input, and
+// collects what it wrote and how it ended.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tallovar::testing {
+
+struct BatchResult {
+    int status = -1;  // exit status; -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// stdoutPath: where standard output goes; empty for a temporary file that is
+// read back into BatchResult::out.
+inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_view input = {},
+                            const std::string& stdoutPath = {}) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "tallovar-batchrun-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    const std::string dir = pattern;
+    const std::string inPath = dir + "/in";
+    const std::string outPath = stdoutPath.empty() ? dir + "/out" : stdoutPath;
+    const std::string errPath = dir + "/err";
+    WriteFileBytes(inPath, input);
+
+    std::vector<char*> argv;
+    std::string program = TALLOVAR_BATCH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies(words);
+    for (std::string& word : copies)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(inPath.c_str(), O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    BatchResult result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    if (stdoutPath.empty()) result.out = ReadFileBytes(outPath);
+    result.err = ReadFileBytes(errPath);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return result;
+}
+
+}  // namespace tallovar::testing
