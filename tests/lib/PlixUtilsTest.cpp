@@ -281,7 +281,7 @@ TEST(FileVersion, TruncatedExecutableGivesNothing) {
 
 // Builds a small ELF file: the null section, the section-name table and one
 // section of the given name, type and contents.
-struct ElfSpec {
+struct ElfLayout {
     bool wide = true;
     bool bigEndian = false;
     std::string sectionName = "tallovar_version";
@@ -297,29 +297,29 @@ void PutLe(std::string& bytes, std::size_t at, std::uint64_t value, int width) {
         bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::string BuildElf(const ElfSpec& spec) {
-    const std::size_t headerSize = spec.wide ? 64 : 52;
-    const std::size_t entrySize = spec.wide ? 64 : 40;
-    const std::string names = std::string("\0.shstrtab\0", 11) + spec.sectionName + '\0';
+std::string BuildElf(const ElfLayout& layout) {
+    const std::size_t headerSize = layout.wide ? 64 : 52;
+    const std::size_t entrySize = layout.wide ? 64 : 40;
+    const std::string names = std::string("\0.shstrtab\0", 11) + layout.sectionName + '\0';
     const std::size_t namesAt = headerSize;
     const std::size_t contentsAt = namesAt + names.size();
-    const std::size_t tableAt = contentsAt + spec.contents.size();
+    const std::size_t tableAt = contentsAt + layout.contents.size();
 
     std::string bytes(headerSize, '\0');
     bytes[0] = 0x7f;
     bytes[1] = 'E';
     bytes[2] = 'L';
     bytes[3] = 'F';
-    bytes[4] = spec.wide ? 2 : 1;
-    bytes[5] = spec.bigEndian ? 2 : 1;
+    bytes[4] = layout.wide ? 2 : 1;
+    bytes[5] = layout.bigEndian ? 2 : 1;
     bytes[6] = 1;
-    const int word = spec.wide ? 8 : 4;
-    PutLe(bytes, spec.wide ? 0x28 : 0x20, tableAt, word);
-    PutLe(bytes, spec.wide ? 0x3A : 0x2E, entrySize, 2);
-    PutLe(bytes, spec.wide ? 0x3C : 0x30, spec.sectionCount, 2);
-    PutLe(bytes, spec.wide ? 0x3E : 0x32, 1, 2);
+    const int word = layout.wide ? 8 : 4;
+    PutLe(bytes, layout.wide ? 0x28 : 0x20, tableAt, word);
+    PutLe(bytes, layout.wide ? 0x3A : 0x2E, entrySize, 2);
+    PutLe(bytes, layout.wide ? 0x3C : 0x30, layout.sectionCount, 2);
+    PutLe(bytes, layout.wide ? 0x3E : 0x32, 1, 2);
     bytes += names;
-    bytes += spec.contents;
+    bytes += layout.contents;
 
     auto section = [&](std::uint32_t name, std::uint32_t type, std::uint64_t offset,
                        std::uint64_t size) {
@@ -327,12 +327,12 @@ std::string BuildElf(const ElfSpec& spec) {
         bytes.resize(at + entrySize, '\0');
         PutLe(bytes, at, name, 4);
         PutLe(bytes, at + 4, type, 4);
-        PutLe(bytes, at + (spec.wide ? 0x18 : 0x10), offset, word);
-        PutLe(bytes, at + (spec.wide ? 0x20 : 0x14), size, word);
+        PutLe(bytes, at + (layout.wide ? 0x18 : 0x10), offset, word);
+        PutLe(bytes, at + (layout.wide ? 0x20 : 0x14), size, word);
     };
     section(0, 0, 0, 0);
     section(1, 3, namesAt, names.size());  // STRTAB
-    section(11 + spec.nameOffsetShift, spec.sectionType, contentsAt, spec.contents.size());
+    section(11 + layout.nameOffsetShift, layout.sectionType, contentsAt, layout.contents.size());
     return bytes;
 }
 
@@ -347,7 +347,7 @@ std::string Record(std::uint32_t high, std::uint32_t low, const std::string& mag
 
 struct ElfCase {
     const char* name;
-    ElfSpec spec;
+    ElfLayout layout;
     std::string version;
 };
 
@@ -355,49 +355,51 @@ class SyntheticElf : public ::testing::TestWithParam<ElfCase> {};
 
 TEST_P(SyntheticElf, FindsAndReadsTheRecord) {
     TempFolder folder;
-    WriteBytes(folder / "probe", BuildElf(GetParam().spec));
+    WriteBytes(folder / "probe", BuildElf(GetParam().layout));
     EXPECT_EQ(GetFileVersionString(folder / "probe"), GetParam().version);
 }
 
-ElfSpec Spec(std::string contents) {
-    ElfSpec spec;
-    spec.contents = std::move(contents);
-    return spec;
+ElfLayout Layout(std::string contents) {
+    ElfLayout layout;
+    layout.contents = std::move(contents);
+    return layout;
 }
 
-ElfSpec With(ElfSpec spec, void (*change)(ElfSpec&)) {
-    change(spec);
-    return spec;
+ElfLayout With(ElfLayout layout, void (*change)(ElfLayout&)) {
+    change(layout);
+    return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyntheticElf,
     ::testing::Values(
-        ElfCase{"Elf64", Spec(Record(0x00010003, 0)), "1.3.0.0"},
-        ElfCase{"Elf32", With(Spec(Record(0x00010003, 0)), [](ElfSpec& s) { s.wide = false; }),
+        ElfCase{"Elf64", Layout(Record(0x00010003, 0)), "1.3.0.0"},
+        ElfCase{"Elf32", With(Layout(Record(0x00010003, 0)), [](ElfLayout& s) { s.wide = false; }),
                 "1.3.0.0"},
-        ElfCase{"NumbersWithoutLeadingZeros", Spec(Record(0x000A0000, 0xFFFF0007)), "10.0.65535.7"},
+        ElfCase{"NumbersWithoutLeadingZeros", Layout(Record(0x000A0000, 0xFFFF0007)),
+                "10.0.65535.7"},
         ElfCase{"BigEndian",
-                With(Spec(Record(0x00010003, 0)), [](ElfSpec& s) { s.bigEndian = true; }), ""},
+                With(Layout(Record(0x00010003, 0)), [](ElfLayout& s) { s.bigEndian = true; }), ""},
         ElfCase{"OtherSectionName",
-                With(Spec(Record(0x00010003, 0)),
-                     [](ElfSpec& s) { s.sectionName = "tallovar_versionX"; }),
+                With(Layout(Record(0x00010003, 0)),
+                     [](ElfLayout& s) { s.sectionName = "tallovar_versionX"; }),
                 ""},
-        ElfCase{"NameIsAPrefix",
-                With(Spec(Record(0x00010003, 0)), [](ElfSpec& s) { s.sectionName = "tallovar"; }),
-                ""},
-        ElfCase{"WrongMagic", Spec(Record(0x00010003, 0, "XXXXXXXX")), ""},
-        ElfCase{"RecordTooShort", Spec("TVVERSN1\x01"), ""},
+        ElfCase{
+            "NameIsAPrefix",
+            With(Layout(Record(0x00010003, 0)), [](ElfLayout& s) { s.sectionName = "tallovar"; }),
+            ""},
+        ElfCase{"WrongMagic", Layout(Record(0x00010003, 0, "XXXXXXXX")), ""},
+        ElfCase{"RecordTooShort", Layout("TVVERSN1\x01"), ""},
         ElfCase{"NoBitsSection",
-                With(Spec(Record(0x00010003, 0)), [](ElfSpec& s) { s.sectionType = 8; }), ""},
+                With(Layout(Record(0x00010003, 0)), [](ElfLayout& s) { s.sectionType = 8; }), ""},
         ElfCase{"NameOffsetPastTheTable",
-                With(Spec(Record(0x00010003, 0)), [](ElfSpec& s) { s.nameOffsetShift = 1000; }),
+                With(Layout(Record(0x00010003, 0)), [](ElfLayout& s) { s.nameOffsetShift = 1000; }),
                 ""},
         ElfCase{"SectionCountPastTheFile",
-                With(Spec(Record(0x00010003, 0)), [](ElfSpec& s) { s.sectionCount = 60000; }),
+                With(Layout(Record(0x00010003, 0)), [](ElfLayout& s) { s.sectionCount = 60000; }),
                 "1.3.0.0"},
         ElfCase{"NoSections",
-                With(Spec(Record(0x00010003, 0)), [](ElfSpec& s) { s.sectionCount = 0; }), ""}),
+                With(Layout(Record(0x00010003, 0)), [](ElfLayout& s) { s.sectionCount = 0; }), ""}),
     [](const auto& p) { return CaseName(p.param.name); });
 
 }  // namespace
