@@ -1,0 +1,47 @@
+#include "app/CellTableModel.h"
+
+#include <algorithm>
+
+CellTableModel::CellTableModel(tallovar::CellTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {}
+
+int CellTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(0, table_.RowCount() - 1);
+}
+
+int CellTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : table_.ColCount();
+}
+
+QVariant CellTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    const std::string_view text = table_.CellView(index.column(), TableRow(index));
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool CellTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
+    const QByteArray text = value.toString().toLocal8Bit();
+    const std::string_view bytes(text.constData(), static_cast<std::size_t>(text.size()));
+    if (table_.CellView(index.column(), TableRow(index)) == bytes) return true;
+    table_.SetCell(index.column(), TableRow(index), bytes);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+Qt::ItemFlags CellTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // The header row shows the column numbers whatever its cells hold.
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    return QString::number(section);
+}
+
+void CellTableModel::Reload() {
+    beginResetModel();
+    endResetModel();
+}

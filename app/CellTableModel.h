@@ -1,0 +1,31 @@
+#pragma once
+// The window's CellTable as a Qt table model. The table's header row is not a
+// model row: the grid's header shows it (always as the column numbers), so
+// model row i is table row i + 1. Cell texts are the locale's 8-bit text.
+
+#include <QAbstractTableModel>
+
+#include "core/CellTable.h"
+
+class CellTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    explicit CellTableModel(tallovar::CellTable& table, QObject* parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role) const override;
+
+    // After a command changed the table under the model: counts, cells, all.
+    void Reload();
+
+    [[nodiscard]] static int TableRow(const QModelIndex& index) { return index.row() + 1; }
+
+  private:
+    tallovar::CellTable& table_;
+};

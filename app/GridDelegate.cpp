@@ -1,0 +1,148 @@
+#include "app/GridDelegate.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/CellTableModel.h"
+#include "app/GridMetrics.h"
+#include "app/StringGrid.h"
+#include "app/WordWrap.h"
+
+namespace {
+
+bool InBlock(const tallovar::GridRect& block, int col, int row) {
+    return block.Left <= col && col <= block.Right && block.Top <= row && row <= block.Bottom;
+}
+
+// The start of a one-line text that can show in a cell of the given width: no
+// character is narrower than a pixel, so nothing beyond that many can be seen.
+QString VisiblePart(const QString& text, int width) {
+    const qsizetype limit = std::max(64, width + kTextOffset);
+    return text.size() <= limit ? text : text.left(limit);
+}
+
+void DrawFocusRect(QPainter* painter, const QRect& rect, const QColor& color) {
+    QPen pen(color, 0);
+    pen.setDashPattern({1.0, 1.0});
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+}  // namespace
+
+GridDelegate::GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    // The open editor covers its cell; the cell under it is not painted.
+    if (grid_.IsEditorOpen() && index == editedIndex_) return;
+
+    const tallovar::CellTable& table = grid_.Table();
+    const int col = index.column();
+    const int row = CellTableModel::TableRow(index);
+    const QRect& rect = option.rect;
+    const bool selected = InBlock(table.Selection(), col, row);
+    const QPalette& palette = grid_.palette();
+    const QColor background =
+        palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
+    const QColor foreground =
+        palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
+    painter->fillRect(rect, background);
+    painter->setFont(grid_.font());
+    painter->setPen(foreground);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        if (static_cast<long long>(grid_.CompRefIndex()) + 1 == col) {
+            PaintWrapped(painter, rect, text, row);
+        } else {
+            const QFontMetrics metrics(grid_.font());
+            painter->drawText(
+                QPoint(rect.left() + kTextOffset, rect.top() + kTextOffset + metrics.ascent()),
+                VisiblePart(text, rect.width()));
+        }
+    }
+    if (grid_.hasFocus() && table.Current() == tallovar::GridCoord{col, row})
+        DrawFocusRect(painter, rect, foreground);
+    painter->restore();
+}
+
+void GridDelegate::PaintWrapped(QPainter* painter, const QRect& rect, const QString& text,
+                                int tableRow) const {
+    const QFontMetrics metrics(grid_.font());
+    const std::vector<tallovar::WrappedLine> lines = tallovar::WrapWords(
+        text, rect.width(),
+        [&metrics](QStringView piece) { return metrics.horizontalAdvance(piece.toString()); });
+    const int lineHeight = metrics.height();
+    const long long needed = static_cast<long long>(lines.size()) * lineHeight;
+    if (grid_.Table().RowHeight(tableRow) < needed) {
+        // Drawn again at the new height.
+        grid_.GrowRow(tableRow, static_cast<int>(std::min<long long>(needed, kMaxSectionSize)));
+        return;
+    }
+    // From the top-left corner, without the offset of the one-line texts; only
+    // the lines inside the cell are drawn.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const long long top = rect.top() + static_cast<long long>(i) * lineHeight;
+        if (top > rect.bottom()) break;
+        const tallovar::WrappedLine& line = lines[i];
+        painter->drawText(QPoint(rect.left(), static_cast<int>(top) + metrics.ascent()),
+                          text.sliced(line.Start, line.Length));
+    }
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem& /*option*/,
+                             const QModelIndex& /*index*/) const {
+    // Row heights and column widths come from the table, never from contents.
+    return QSize(tallovar::CellTable::kDefaultColWidth, tallovar::CellTable::kDefaultRowHeight);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                                    const QModelIndex& index) const {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    editor->setFont(grid_.font());
+    // The text stays where the cell showed it: 2 pixels from the left and top.
+    editor->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    editor->setTextMargins(0, 1, 0, 0);
+    // Every change goes into the cell at once.
+    auto* self = const_cast<GridDelegate*>(this);
+    connect(editor, &QLineEdit::textEdited, self,
+            [self, editor] { emit self->commitData(editor); });
+    editor_ = editor;
+    editedIndex_ = index;
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // Called again after each change the editor itself wrote; setting the same
+    // text would move the caret.
+    auto* edit = static_cast<QLineEdit*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    if (edit->text() != text) edit->setText(text);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& /*index*/) const {
+    editor->setGeometry(option.rect);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // The grid decides about Enter, F2, Escape, Tab and the vertical moves;
+        // the rest is ordinary text editing.
+        return grid_.EditorKeyPress(static_cast<QKeyEvent*>(event));
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

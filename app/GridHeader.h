@@ -1,0 +1,24 @@
+#pragma once
+// The grid's header row: the column numbers 0, 1, 2 ... centred, whatever the
+// header cells hold, drawn as selected where the table's selection reaches
+// into row 0. Its height is the table's height of row 0; its column borders can
+// be dragged.
+
+#include <QHeaderView>
+
+#include "core/CellTable.h"
+
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+
+  public:
+    explicit GridHeader(const tallovar::CellTable& table, QWidget* parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+  private:
+    const tallovar::CellTable& table_;
+};
