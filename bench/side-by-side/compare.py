@@ -130,7 +130,7 @@ def generator_stamp(lines, groups):
 
 def ensure_list(work, python, lines, groups=0):
     """Generates the list unless an identical one is already there."""
-    name = f"parts-{lines}.tab" if not groups else f"parts-{lines}-{groups}group.tab"
+    name = f"parts-{lines}.tab" if not groups else f"parts-{lines}-{groups}groups.tab"
     path = os.path.join(work, name)
     stamp = generator_stamp(lines, groups)
     try:
@@ -256,13 +256,13 @@ def print_table(result):
         ratio = f"{t.median / base.median:.2f}" if base and t.kind != "phase" else ""
         print(f"{t.name:<18} {t.median:>9.3f} {t.cpu:>8.3f} {ratio:>11} {t.rss_kb / 1024:>11.1f}"
               f" {t.rss_kb * 1024 / result.size:>9.2f}")
-    phases = {t.name.strip(): t.median for t in result.tools if not t.failure}
+    phases = {t.name.strip(): t for t in result.tools if not t.failure}
     if base and "open only" in phases and "open + collate" in phases:
-        load = phases["open only"]
-        collate = phases["open + collate"] - load
-        save = base.median - phases["open + collate"]
-        print(f"Tallovar by phase (differences of medians): load {load:.3f} s, collate {collate:.3f} s,"
-              f" save {save:.3f} s")
+        opened, collated = phases["open only"], phases["open + collate"]
+        print("Tallovar by phase (differences): "
+              f"load {opened.median:.3f} s (cpu {opened.cpu:.3f}), "
+              f"collate {collated.median - opened.median:.3f} s (cpu {collated.cpu - opened.cpu:.3f}), "
+              f"save {base.median - collated.median:.3f} s (cpu {base.cpu - collated.cpu:.3f})")
 
 
 def tallovar_time(result):
@@ -270,7 +270,7 @@ def tallovar_time(result):
     return t.median if t and not t.failure else None
 
 
-def print_targets(results, single):
+def print_targets(results, big_groups):
     print("\nScaling (Tallovar, whole command)")
     for r in results:
         t = tallovar_time(r)
@@ -282,13 +282,15 @@ def print_targets(results, single):
         if ts and tb:
             print(f"  {big.lines:,} / {small.lines:,} lines: time x{tb / ts:.1f}"
                   f" for x{big.lines / small.lines:.0f} the lines")
-    if single:
-        print("\nOne group holding every reference (the reference list built in linear time)")
-        for r in single:
+    if big_groups:
+        print("\nTwo groups, the larger holding two thirds of the references (lists built in linear time)")
+        for r in big_groups:
             t = tallovar_time(r)
             if t:
-                print(f"  {r.lines:>9,} lines, {r.largest:,} references in one group: {t:.3f} s")
-        for small, big in zip(single, single[1:]):
+                print(f"  {r.lines:>9,} lines, {r.largest:,} references in the larger group: {t:.3f} s")
+            else:
+                print(f"  {r.lines:>9,} lines: not timed: {r.tools[0].failure if r.tools else '?'}")
+        for small, big in zip(big_groups, big_groups[1:]):
             ts, tb = tallovar_time(small), tallovar_time(big)
             if ts and tb:
                 print(f"  time x{tb / ts:.1f} for x{big.largest / small.largest:.1f} the references")
@@ -335,7 +337,8 @@ def main():
     parser.add_argument("--sizes", default="10000,100000,1000000")
     parser.add_argument("--runs", type=int, default=0, help="timed runs per tool (default by size)")
     parser.add_argument("--only", default="", help="comma-separated tool names to time")
-    parser.add_argument("--no-single-group", action="store_true")
+    parser.add_argument("--no-big-groups", action="store_true",
+                        help="skip the lists of two groups")
     parser.add_argument("--show-commands", action="store_true")
     args = parser.parse_args()
 
@@ -355,13 +358,14 @@ def main():
         results.append(measure_size(tools, args.work, python, lines, runs, only=only))
         print_table(results[-1])
         sys.stdout.flush()
-    single = []
-    if not args.no_single_group:
+    big_groups = []
+    if not args.no_big_groups:
         tallovar_only = {"tallovar-batch"}
         for lines in [s for s in sizes if s >= 100000] or sizes:
             runs = args.runs or 5
-            single.append(measure_size(tools, args.work, python, lines, runs, 1, tallovar_only))
-    print_targets(results, single)
+            # Two groups: one alone would leave a big_groups row, which collate refuses.
+            big_groups.append(measure_size(tools, args.work, python, lines, runs, 2, tallovar_only))
+    print_targets(results, big_groups)
 
 
 if __name__ == "__main__":
