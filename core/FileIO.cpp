@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/Errors.h"
@@ -79,6 +80,9 @@ std::string ReadWholeFile(const std::string& path) {
         }
         if (got == 0) break;
         data.append(block.data(), static_cast<std::size_t>(got));
+        // Every text the program reads ends at its first NUL byte, and a
+        // device such as /dev/zero never ends: stop there.
+        if (std::memchr(block.data(), '\0', static_cast<std::size_t>(got)) != nullptr) break;
     }
     ::close(fd);
     return data;

@@ -6,8 +6,9 @@
 
 namespace tallovar {
 
-// Reads the whole file. A missing or unreadable file, or a folder, throws
-// EFOpenError("Cannot open file " + path).
+// Reads the whole file, or up to the end of the block that holds its first
+// NUL byte (where every text the program reads ends). A missing or unreadable
+// file, or a folder, throws EFOpenError("Cannot open file " + path).
 [[nodiscard]] std::string ReadWholeFile(const std::string& path);
 
 // Writes a file so that it either gets the whole new content or keeps its

@@ -1,0 +1,151 @@
+// Inputs at the edges of size: a line of millions of fields, a cell of tens
+// of megabytes, files and clipboard texts of many lines, and devices that
+// never end. Each either works, with memory in proportion to its text, or is
+// refused with a clear message; none may crash or hang. (Sizes of hundreds of
+// megabytes and more are run by fuzz/big-inputs.sh, which measures memory.)
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/CellTable.h"
+#include "core/Collate.h"
+#include "core/CopyText.h"
+#include "core/Errors.h"
+#include "core/ModulePositions.h"
+#include "core/PasteImport.h"
+#include "core/TabFile.h"
+#include "tests/core/FaultInjection.h"
+
+using namespace tallovar;
+using namespace tallovar::faults;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the scene in a child that is stopped after `seconds`: a hang becomes a
+// failure instead of a test that never ends.
+std::string WithinSeconds(unsigned seconds, const std::function<std::string()>& scene) {
+    const auto report = InChild(false, [&] {
+        ::alarm(seconds);
+        return scene();
+    });
+    return report.value_or("could not start a child process");
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    return "none";
+}
+
+// One line of `count` fields "f0", "f1", ... and the same line again below.
+std::string WideLine(int count) {
+    std::string line;
+    line.reserve(static_cast<std::size_t>(count) * 8);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) line += '\t';
+        line += 'f';
+        line += std::to_string(i);
+    }
+    return line;
+}
+
+TEST(Limits, DevicesThatNeverEndAreReadUpToTheirFirstNul) {
+    // /dev/zero starts with a NUL byte: a text with no line. Reading it whole
+    // would never end.
+    const std::string report = WithinSeconds(30, [] {
+        CellTable table;
+        int lastCol = 0;
+        const auto message = LoadTabFile(table, lastCol, "/dev/zero");
+        std::string out =
+            "open: " + message.value_or("(none)") + ", rows " + std::to_string(table.RowCount());
+        out += "; import-pos: " + ErrorOf([&] {
+                   (void)ImportModulePositionFile(table, lastCol, "/dev/zero", ColumnOptions{});
+               });
+        return out;
+    });
+    EXPECT_EQ(report,
+              "open: /dev/zero is an empty or incompatible file, rows 201; "
+              "import-pos: List index out of bounds (0)");
+}
+
+TEST(Limits, ALineOfAMillionFieldsOpensSavesPastesAndCollates) {
+    constexpr int kFields = 1'000'000;
+    Folder folder;
+    const std::string line = WideLine(kFields);
+    Write(folder / "wide.tab", line + "\r\nR1\t10k\r\n");
+
+    CellTable table;
+    int lastCol = 0;
+    ASSERT_FALSE(LoadTabFile(table, lastCol, folder / "wide.tab"));
+    EXPECT_EQ(table.ColCount(), kFields);
+    EXPECT_EQ(lastCol, kFields);
+    EXPECT_EQ(table.CellView(kFields - 1, 1), "f999999");
+    EXPECT_EQ(RowLine(table, 1), line);
+
+    SaveTabFile(table, folder / "back.tab");
+    EXPECT_EQ(Content(folder / "back.tab"), line + "\r\nR1\t10k\r\n");
+
+    CellTable pasted;
+    int pastedLastCol = 0;
+    ASSERT_FALSE(PasteImport(pasted, pastedLastCol, line + "\r\n", 0, false, 1));
+    EXPECT_EQ(pasted.ColCount(), kFields);
+    EXPECT_EQ(RowLine(pasted, 1), line);
+
+    // Collating moves every column of the wide row one place right and keeps
+    // the last one by growing the table.
+    ASSERT_FALSE(
+        PasteImport(pasted, pastedLastCol, line + "\r\n" + line + "\r\nR9\tkey\r\n", 0, false, 1));
+    ASSERT_FALSE(Collate(pasted, pastedLastCol, ColumnOptions{0, 1, false, 1, ""}));
+    EXPECT_EQ(pasted.ColCount(), kFields + 1);
+    EXPECT_EQ(pasted.CellView(kFields, 1), "f999999");
+    EXPECT_EQ(pasted.CellView(0, 1), "2");
+}
+
+TEST(Limits, ACellOfTensOfMegabytesSurvivesOpenPasteCollateAndSave) {
+    const std::string big(32u << 20, 'x');
+    Folder folder;
+    Write(folder / "big.tab", "R1\t" + big + "\r\nR2\t" + big + "\r\nR3\t10k\r\n");
+
+    CellTable table;
+    int lastCol = 0;
+    ASSERT_FALSE(LoadTabFile(table, lastCol, folder / "big.tab"));
+    EXPECT_EQ(table.CellView(1, 2).size(), big.size());
+    ASSERT_FALSE(Collate(table, lastCol, ColumnOptions{0, 1, false, 1, ""}));
+    EXPECT_EQ(table.RowCount(), 3);
+    EXPECT_EQ(table.CellView(1, 1), "R1 R2");
+    EXPECT_EQ(table.CellView(2, 1).size(), big.size());
+    SaveTabFile(table, folder / "out.tab");
+    EXPECT_EQ(fs::file_size(folder / "out.tab"), big.size() + 20);
+
+    CellTable pasted;
+    int pastedLastCol = 0;
+    ASSERT_FALSE(PasteImport(pasted, pastedLastCol, big + "\tkey", 1, false, 1));
+    EXPECT_EQ(pasted.CellView(0, 1).size(), big.size());
+}
+
+TEST(Limits, ManyLinesOfClipboardTextPasteAndCopyBack) {
+    constexpr int kLines = 300'000;
+    std::string text;
+    for (int i = 0; i < kLines; ++i) {
+        text += 'R';
+        text += std::to_string(i);
+        text += "\t10k\t0603\r\n";
+    }
+    CellTable table;
+    int lastCol = 0;
+    ASSERT_FALSE(PasteImport(table, lastCol, text, 1, false, 1));
+    EXPECT_EQ(table.RowCount(), kLines + 1);
+    table.SetSelection(GridRect{0, 1, 2, kLines});
+    EXPECT_EQ(CopyText(table), text);
+}
+
+}  // namespace
