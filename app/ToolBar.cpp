@@ -77,6 +77,21 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new FlowLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
 
+    // Created in the keyboard's order (the focus moves through the options as
+    // SortIndex1, Skip1, SkipIndex1, Criteria1, CompRefSpin1), laid out below
+    // in the toolbar's order.
+    SortIndex1 = Spin(this, "SortIndex1", 4, 65);
+    Skip1 = new QCheckBox(QStringLiteral("Skip - Index:"), this);
+    Skip1->setObjectName(QStringLiteral("Skip1"));
+    Skip1->setChecked(true);
+    Skip1->setFixedSize(97, kLabelHeight);
+    SkipIndex1 = Spin(this, "SkipIndex1", 7, 62);
+    Criteria1 = new QLineEdit(QStringLiteral("0"), this);
+    Criteria1->setObjectName(QStringLiteral("Criteria1"));
+    Criteria1->setFixedSize(72, kLabelHeight);
+    Criteria1->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
+    CompRefSpin1 = Spin(this, "CompRefSpin1", 0, 50);
+
     ToolButton5 = Button(this, "ToolButton5", ClearIcon(), QStringLiteral("Clear"));
     PasteButton1 = Button(this, "PasteButton1", PasteIcon(), QStringLiteral("Paste"));
     ModPosBtn1 = Button(this, "ModPosBtn1", ImportPositionsIcon(),
@@ -86,21 +101,10 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
     CopyButton1 = Button(this, "CopyButton1", CopyIcon(), QStringLiteral("Copy"));
     QWidget* toolButton6 = Gap(this, "ToolButton6", 8);
     Label3 = Label(this, "Label3", QStringLiteral("Comp Ref Idx:"), 83);
-    CompRefSpin1 = Spin(this, "CompRefSpin1", 0, 50);
     QWidget* toolButton8 = Divider(this, "ToolButton8", 15);
     Label2 = Label(this, "Label2", QStringLiteral("Sort Index:"), 62);
-    SortIndex1 = Spin(this, "SortIndex1", 4, 65);
     QWidget* toolButton7 = Divider(this, "ToolButton7", 15);
-    Skip1 = new QCheckBox(QStringLiteral("Skip - Index:"), this);
-    Skip1->setObjectName(QStringLiteral("Skip1"));
-    Skip1->setChecked(true);
-    Skip1->setFixedSize(97, kLabelHeight);
-    SkipIndex1 = Spin(this, "SkipIndex1", 7, 62);
     Label1 = Label(this, "Label1", QStringLiteral("Skip Criteria:"), 75);
-    Criteria1 = new QLineEdit(QStringLiteral("0"), this);
-    Criteria1->setObjectName(QStringLiteral("Criteria1"));
-    Criteria1->setFixedSize(72, kLabelHeight);
-    Criteria1->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
 
     for (QWidget* widget :
          {static_cast<QWidget*>(ToolButton5), static_cast<QWidget*>(PasteButton1),
@@ -111,12 +115,6 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
           static_cast<QWidget*>(SkipIndex1), static_cast<QWidget*>(Label1),
           static_cast<QWidget*>(Criteria1)})
         layout->addWidget(widget);
-
-    // Inside the toolbar the keyboard goes through the options in this order.
-    setTabOrder(SortIndex1, Skip1);
-    setTabOrder(Skip1, SkipIndex1);
-    setTabOrder(SkipIndex1, Criteria1);
-    setTabOrder(Criteria1, CompRefSpin1);
 }
 
 ColumnOptions TToolBar::Options() const {

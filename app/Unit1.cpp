@@ -76,7 +76,12 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The widgets go before the table they show: an open cell editor writes
+    // into its cell as it closes.
+    delete shortcuts_;
+    delete takeCentralWidget();
+}
 
 void TForm1::BuildWidgets() {
     Menu = BuildMainMenu(this);
@@ -87,16 +92,15 @@ void TForm1::BuildWidgets() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar1 = new TToolBar(central);
+    // The grid is created first, so that it comes first in the tab order.
     StringGrid1 = new TStringGrid(table_, central);
+    ToolBar1 = new TToolBar(central);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->SetPopupMenu(Popup.PopupMenu1);
     StringGrid1->SetCompRefIndexSource([this] { return ToolBar1->CompRefSpin1->Value(); });
     layout->addWidget(ToolBar1);
     layout->addWidget(StringGrid1, 1);
     setCentralWidget(central);
-    // The grid comes first in the tab order, the toolbar after it.
-    setTabOrder(StringGrid1, ToolBar1->SortIndex1);
 }
 
 void TForm1::Connect() {
@@ -122,12 +126,12 @@ void TForm1::Connect() {
     connect(ToolBar1->CompRefSpin1, &TSpinEdit::TextEdited, StringGrid1,
             [this] { StringGrid1->viewport()->update(); });
 
-    auto* shortcuts = new MenuShortcutFilter(
+    shortcuts_ = new MenuShortcutFilter(
         this,
         {Menu.Open1, Menu.Save1, Menu.Exit1, Menu.Paste1, Menu.Copy1, Menu.Clear1,
          Menu.ModulesPosition1, Menu.Sort1, Menu.README1, Menu.License1},
         Menu.Edit1, [this] { Edit1Click(); });
-    QCoreApplication::instance()->installEventFilter(shortcuts);
+    QCoreApplication::instance()->installEventFilter(shortcuts_);
 }
 
 ColumnOptions TForm1::Options() const {

@@ -20,6 +20,7 @@ class TStringGrid;
 
 namespace tallovar {
 
+class MenuShortcutFilter;
 class TFormSettings;
 class TToolBar;
 class WindowBounds;
@@ -103,6 +104,7 @@ class TForm1 : public QMainWindow {
     CellTable table_;
     int lastCol_ = 0;
     WindowBounds* bounds_ = nullptr;
+    MenuShortcutFilter* shortcuts_ = nullptr;
     std::unique_ptr<TFormSettings> settings_;
     bool shown_ = false;
 };
