@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "app/CellTableModel.h"
 #include "app/GridMetrics.h"
@@ -76,9 +77,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 void GridDelegate::PaintWrapped(QPainter* painter, const QRect& rect, const QString& text,
                                 int tableRow) const {
     const QFontMetrics metrics(grid_.font());
-    const std::vector<tallovar::WrappedLine> lines = tallovar::WrapWords(
-        text, rect.width(),
-        [&metrics](QStringView piece) { return metrics.horizontalAdvance(piece.toString()); });
+    const std::vector<tallovar::WrappedLine>& lines = WrappedLines(text, rect.width(), tableRow);
     const int lineHeight = metrics.height();
     const long long needed = static_cast<long long>(lines.size()) * lineHeight;
     if (grid_.Table().RowHeight(tableRow) < needed) {
@@ -86,15 +85,52 @@ void GridDelegate::PaintWrapped(QPainter* painter, const QRect& rect, const QStr
         grid_.GrowRow(tableRow, static_cast<int>(std::min<long long>(needed, kMaxSectionSize)));
         return;
     }
-    // From the top-left corner, without the offset of the one-line texts; only
-    // the lines inside the cell are drawn.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const long long top = rect.top() + static_cast<long long>(i) * lineHeight;
-        if (top > rect.bottom()) break;
-        const tallovar::WrappedLine& line = lines[i];
+    // From the top-left corner, without the offset of the one-line texts. Only
+    // the lines in sight are drawn: a long list makes a row far taller than
+    // the view.
+    const QRect shown = rect.intersected(grid_.viewport()->rect());
+    if (shown.isEmpty()) return;
+    const long long first = std::max<long long>(0, (shown.top() - rect.top()) / lineHeight);
+    const long long last = std::min<long long>(static_cast<long long>(lines.size()) - 1,
+                                               (shown.bottom() - rect.top()) / lineHeight);
+    for (long long i = first; i <= last; ++i) {
+        const tallovar::WrappedLine& line = lines[static_cast<std::size_t>(i)];
+        const long long top = rect.top() + i * lineHeight;
         painter->drawText(QPoint(rect.left(), static_cast<int>(top) + metrics.ascent()),
                           text.sliced(line.Start, line.Length));
     }
+}
+
+const std::vector<tallovar::WrappedLine>& GridDelegate::WrappedLines(const QString& text, int width,
+                                                                     int tableRow) const {
+    // Long reference lists take milliseconds to measure, and a row is painted
+    // again and again while it is in view.
+    constexpr std::size_t kMaxRemembered = 1024;
+    const auto found = wrapCache_.find(tableRow);
+    if (found != wrapCache_.end() && found->second.Width == width && found->second.Text == text)
+        return found->second.Lines;
+    if (wrapCache_.size() >= kMaxRemembered) wrapCache_.clear();
+    if (!widths_ || widths_->Font() != grid_.font()) widths_.emplace(grid_.font());
+    Wrapped& entry = wrapCache_[tableRow];
+    entry.Width = width;
+    entry.Text = text;
+    entry.Lines = tallovar::WrapWords(text, width, *widths_);
+    return entry.Lines;
+}
+
+GridDelegate::TextWidths::TextWidths(const QFont& font) : font_(font), metrics_(font) {
+    for (std::size_t c = 0; c < latin1_.size(); ++c)
+        latin1_[c] = metrics_.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+}
+
+int GridDelegate::TextWidths::operator()(QStringView text) const {
+    qreal width = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= latin1_.size())
+            return static_cast<int>(std::ceil(metrics_.horizontalAdvance(text.toString())));
+        width += latin1_[c.unicode()];
+    }
+    return static_cast<int>(std::ceil(width - 1e-6));
 }
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& /*option*/,

@@ -12,10 +12,17 @@
 // The editor is a frameless line edit that writes every change into the cell at
 // once, so closing it never loses what was typed.
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <array>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "app/WordWrap.h"
 
 class TStringGrid;
 
@@ -38,6 +45,9 @@ class GridDelegate : public QStyledItemDelegate {
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // Forgets the measured reference lists (the table was reloaded).
+    void ForgetMeasures() const { wrapCache_.clear(); }
+
     // The editor made last and the cell it edits; null once it is gone.
     [[nodiscard]] QLineEdit* Editor() const { return editor_.data(); }
     [[nodiscard]] QModelIndex EditedIndex() const { return editedIndex_; }
@@ -46,10 +56,36 @@ class GridDelegate : public QStyledItemDelegate {
     bool eventFilter(QObject* object, QEvent* event) override;
 
   private:
+    // The wrapped lines of a reference list, measured once per text and width.
+    struct Wrapped {
+        int Width = 0;
+        QString Text;
+        std::vector<tallovar::WrappedLine> Lines;
+    };
+
     void PaintWrapped(QPainter* painter, const QRect& rect, const QString& text,
                       int tableRow) const;
+    [[nodiscard]] const std::vector<tallovar::WrappedLine>& WrappedLines(const QString& text,
+                                                                         int width,
+                                                                         int tableRow) const;
+
+    // Text widths in the grid's font; Latin-1 text is summed from a table of
+    // advances, the rest is measured.
+    class TextWidths {
+      public:
+        explicit TextWidths(const QFont& font);
+        [[nodiscard]] const QFont& Font() const { return font_; }
+        [[nodiscard]] int operator()(QStringView text) const;
+
+      private:
+        QFont font_;
+        QFontMetricsF metrics_;
+        std::array<qreal, 256> latin1_{};
+    };
 
     TStringGrid& grid_;
+    mutable std::optional<TextWidths> widths_;
     mutable QPointer<QLineEdit> editor_;
     mutable QPersistentModelIndex editedIndex_;
+    mutable std::unordered_map<int, Wrapped> wrapCache_;  // by table row
 };

@@ -19,10 +19,14 @@ inline constexpr int kMaxSectionSize = 1048575;  // the largest section a header
     return sectionSize - kGridLineWidth;
 }
 
-// Arial 13 pixels, or the nearest face the platform has.
+// Arial 13 pixels, or the nearest face the platform has; written character
+// by character, without kerning or ligatures, so a text is as wide as its
+// characters' advances together.
 [[nodiscard]] inline QFont GridFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     font.setStyleHint(QFont::SansSerif);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }

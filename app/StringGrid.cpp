@@ -152,6 +152,7 @@ void TStringGrid::TableChanged() {
     // Closed while its cell still exists; what it held is in the table already.
     CloseViewEditor();
     state_.EditorClosed();
+    delegate_->ForgetMeasures();
     model_->Reload();
     ApplySizes();
     SyncView();

@@ -8,8 +8,9 @@ bool IsLineBreak(QChar c) {
     return c == u'\n' || c == u'\r';
 }
 
-// Wraps one paragraph (text without line breaks) starting at offset.
-void WrapParagraph(QStringView text, qsizetype offset, int width,
+// Wraps one paragraph (text without line breaks) starting at offset. Each
+// word is measured once; a line's width is its words' plus its spaces'.
+void WrapParagraph(QStringView text, qsizetype offset, int width, int spaceWidth,
                    const std::function<int(QStringView)>& advance,
                    std::vector<WrappedLine>& lines) {
     const qsizetype size = text.size();
@@ -17,23 +18,35 @@ void WrapParagraph(QStringView text, qsizetype offset, int width,
         lines.push_back({offset, 0});
         return;
     }
-    // The end of the first word at or after from (a word's spaces before it
-    // belong to it), or size when only spaces follow.
-    const auto wordEnd = [&](qsizetype from) {
-        qsizetype i = from;
-        while (i < size && text[i] == u' ')
-            ++i;
-        while (i < size && text[i] != u' ')
-            ++i;
-        return i;
-    };
     qsizetype start = 0;
+    long long carried = -1;  // the width of the word that did not fit the line before
     while (start < size) {
-        // The first word stays on the line however wide it is.
-        qsizetype end = wordEnd(start);
-        for (qsizetype next = wordEnd(end); next > end && next <= size; next = wordEnd(end)) {
-            if (advance(text.sliced(start, next - start)) > width) break;
-            end = next;
+        // The first word stays on the line however wide it is; spaces before
+        // it (only at the paragraph's start) belong to it.
+        qsizetype end = start;
+        while (end < size && text[end] == u' ')
+            ++end;
+        while (end < size && text[end] != u' ')
+            ++end;
+        long long lineWidth = carried >= 0 ? carried : advance(text.sliced(start, end - start));
+        carried = -1;
+        while (end < size) {
+            qsizetype wordStart = end;
+            while (wordStart < size && text[wordStart] == u' ')
+                ++wordStart;
+            if (wordStart == size) break;
+            qsizetype wordEnd = wordStart;
+            while (wordEnd < size && text[wordEnd] != u' ')
+                ++wordEnd;
+            const long long word = advance(text.sliced(wordStart, wordEnd - wordStart));
+            const long long wider =
+                lineWidth + (wordStart - end) * static_cast<long long>(spaceWidth) + word;
+            if (wider > width) {
+                carried = word;
+                break;
+            }
+            lineWidth = wider;
+            end = wordEnd;
         }
         lines.push_back({offset + start, end - start});
         start = end;
@@ -47,13 +60,14 @@ void WrapParagraph(QStringView text, qsizetype offset, int width,
 std::vector<WrappedLine> WrapWords(QStringView text, int width,
                                    const std::function<int(QStringView)>& advance) {
     std::vector<WrappedLine> lines;
+    const int spaceWidth = advance(u" ");
     qsizetype start = 0;
     const qsizetype size = text.size();
     while (start < size) {
         qsizetype end = start;
         while (end < size && !IsLineBreak(text[end]))
             ++end;
-        WrapParagraph(text.sliced(start, end - start), start, width, advance, lines);
+        WrapParagraph(text.sliced(start, end - start), start, width, spaceWidth, advance, lines);
         if (end == size) break;
         // CR LF is one break; a final break does not start another line.
         end += (text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n') ? 2 : 1;
