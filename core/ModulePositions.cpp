@@ -1,8 +1,10 @@
 #include "core/ModulePositions.h"
 
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -40,72 +42,122 @@ void KeepImportedFields(std::vector<std::string_view>& fields) {
 // The reference column, indexed once per import: the folded text of each cell
 // leads to the first row holding it, and every row to the next row with the
 // same folded text, so that a lookup finds what a search from the header row
-// down would find. An import may write into the reference column itself (when
-// it lies among the columns the fields land in); Replace keeps the index true.
+// down would find.
+//
+// The index keeps no copy of the keys: an entry holds part of the key's hash
+// and the first row, and a candidate is confirmed by folding that row's cell.
+// A lookup in a column of a million references then touches an array of 8-byte
+// entries and one row, which keeps it cheap where a map of strings would miss
+// the cache several times. Because the cells are the keys, a write into the
+// reference column itself (when it lies among the columns the fields land in)
+// must be bracketed by Forget before and Remember after.
 class ReferenceIndex {
   public:
-    ReferenceIndex(const CellTable& table, int col) : next_(table.RowCount(), -1) {
-        for (int row = table.RowCount() - 1; row >= 0; --row) {
-            const std::string_view cell = table.CellView(col, row);
-            if (cell.empty()) continue;  // no reference is empty
-            auto [it, added] = first_.try_emplace(FoldTextCase(cell), row);
-            if (!added) {
-                next_[Slot(row)] = it->second;
-                it->second = row;
-            }
-        }
+    ReferenceIndex(const CellTable& table, int col)
+        : table_(table), col_(col), next_(Slot(table.RowCount()), kNone) {
+        std::size_t cells = 0;
+        for (int row = 0; row < table.RowCount(); ++row)
+            cells += table.CellView(col, row).empty() ? 0 : 1;
+        entries_.resize(std::bit_ceil(2 * cells + 2));  // never rehashes while building
+        for (int row = table.RowCount() - 1; row >= 0; --row)
+            Remember(row);
     }
 
     [[nodiscard]] int Find(std::string_view reference) const {
-        const auto it = first_.find(FoldTextCase(reference));
-        return it == first_.end() ? -1 : it->second;
+        const std::string key = FoldTextCase(reference);
+        return entries_[Probe(key, Hash(key))].first;
     }
 
-    // The cell of the reference column in row changes from before to after.
-    void Replace(int row, std::string_view before, std::string_view after) {
-        std::string oldKey = before.empty() ? std::string() : FoldTextCase(before);
-        std::string newKey = after.empty() ? std::string() : FoldTextCase(after);
-        if (oldKey == newKey) return;
-        if (!oldKey.empty()) Unlink(row, oldKey);
-        if (!newKey.empty()) Link(row, std::move(newKey));
+    // Takes row out before its reference cell changes.
+    void Forget(int row) {
+        const std::string_view cell = table_.CellView(col_, row);
+        if (cell.empty()) return;
+        const std::string key = FoldTextCase(cell);
+        Entry& entry = entries_[Probe(key, Hash(key))];
+        if (entry.first == row) {
+            entry.first = next_[Slot(row)] == kNone ? kEmptied : next_[Slot(row)];
+        } else {
+            int at = entry.first;
+            while (at >= 0 && next_[Slot(at)] != row)
+                at = next_[Slot(at)];
+            if (at >= 0) next_[Slot(at)] = next_[Slot(row)];
+        }
+        next_[Slot(row)] = kNone;
+    }
+
+    // Puts row in under the text its reference cell holds now.
+    void Remember(int row) {
+        const std::string_view cell = table_.CellView(col_, row);
+        if (cell.empty()) return;  // no reference is empty
+        if (2 * (used_ + 1) > entries_.size()) Rehash(2 * entries_.size());
+        const std::string key = FoldTextCase(cell);
+        const std::uint64_t hash = Hash(key);
+        Entry& entry = entries_[Probe(key, hash)];
+        if (entry.first == kNone) {
+            entry = Entry{Tag(hash), row};
+            ++used_;
+        } else if (row < entry.first) {
+            next_[Slot(row)] = entry.first;
+            entry.first = row;
+        } else {
+            int at = entry.first;
+            while (next_[Slot(at)] >= 0 && next_[Slot(at)] < row)
+                at = next_[Slot(at)];
+            next_[Slot(row)] = next_[Slot(at)];
+            next_[Slot(at)] = row;
+        }
     }
 
   private:
+    static constexpr int kNone = -1;     // a free entry; the end of a chain
+    static constexpr int kEmptied = -2;  // every row of the key was forgotten
+
+    struct Entry {
+        std::uint32_t tag = 0;
+        int first = kNone;
+    };
+
     [[nodiscard]] static std::size_t Slot(int row) { return static_cast<std::size_t>(row); }
-
-    void Unlink(int row, const std::string& key) {
-        const auto it = first_.find(key);
-        if (it == first_.end()) return;
-        if (it->second == row) {
-            if (next_[Slot(row)] < 0)
-                first_.erase(it);
-            else
-                it->second = next_[Slot(row)];
-        } else {
-            int at = it->second;
-            while (next_[Slot(at)] >= 0 && next_[Slot(at)] != row)
-                at = next_[Slot(at)];
-            if (next_[Slot(at)] == row) next_[Slot(at)] = next_[Slot(row)];
-        }
-        next_[Slot(row)] = -1;
+    [[nodiscard]] static std::uint64_t Hash(std::string_view key) {
+        return std::hash<std::string_view>{}(key);
+    }
+    [[nodiscard]] static std::uint32_t Tag(std::uint64_t hash) {
+        return static_cast<std::uint32_t>(hash >> 32);
     }
 
-    void Link(int row, std::string key) {
-        auto [it, added] = first_.try_emplace(std::move(key), row);
-        if (added) return;
-        if (row < it->second) {
-            next_[Slot(row)] = it->second;
-            it->second = row;
-            return;
+    // The entry of key, or the free entry where it would go.
+    [[nodiscard]] std::size_t Probe(std::string_view key, std::uint64_t hash) const {
+        const std::size_t mask = entries_.size() - 1;
+        const std::uint32_t tag = Tag(hash);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Entry& entry = entries_[at];
+            if (entry.first == kNone) return at;
+            if (entry.first >= 0 && entry.tag == tag &&
+                FoldTextCase(table_.CellView(col_, entry.first)) == key)
+                return at;
         }
-        int at = it->second;
-        while (next_[Slot(at)] >= 0 && next_[Slot(at)] < row)
-            at = next_[Slot(at)];
-        next_[Slot(row)] = next_[Slot(at)];
-        next_[Slot(at)] = row;
     }
 
-    std::unordered_map<std::string, int> first_;
+    // size is a power of two. Emptied entries are dropped.
+    void Rehash(std::size_t size) {
+        std::vector<Entry> old(size);
+        old.swap(entries_);
+        used_ = 0;
+        const std::size_t mask = entries_.size() - 1;
+        for (const Entry& entry : old) {
+            if (entry.first < 0) continue;
+            std::size_t at = Hash(FoldTextCase(table_.CellView(col_, entry.first))) & mask;
+            while (entries_[at].first != kNone)
+                at = (at + 1) & mask;
+            entries_[at] = entry;
+            ++used_;
+        }
+    }
+
+    const CellTable& table_;
+    int col_;
+    std::vector<Entry> entries_;
+    std::size_t used_ = 0;  // entries not free, emptied ones included
     std::vector<int> next_;
 };
 
@@ -193,9 +245,9 @@ std::optional<std::string> ImportModulePositions(CellTable& table, int lastCol,
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const int col = static_cast<int>(firstCol + static_cast<long long>(k));
             if (col == refCol) {
-                const std::string before(table.CellView(refCol, row));
+                index->Forget(row);
                 table.SetCell(refCol, row, fields[k]);
-                index->Replace(row, before, fields[k]);
+                index->Remember(row);
             } else {
                 table.SetCell(col, row, fields[k]);
             }

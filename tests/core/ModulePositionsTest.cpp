@@ -156,6 +156,17 @@ TEST(ModulePositions, ImportingTwiceWritesTheSameCells) {
               (std::vector<std::string>{"C1", "", "", "", "C1", "1.0", "2.0", "top"}));
 }
 
+// With the reference column among the columns the fields land in, a record
+// rewrites the reference that later records look for.
+TEST(ModulePositions, LaterRecordsSeeReferencesRewrittenByEarlierOnes) {
+    CellTable table = ClearedTable();
+    table.SetCell(2, 3, "R1");
+    const auto message =
+        ImportModulePositions(table, 0, {"R1 a b X c d e", "r1 a b c d", "x a b c d"}, Options(2));
+    EXPECT_EQ(message, kNotFound + " r1");
+    EXPECT_EQ(RowCells(table, 3), (std::vector<std::string>{"", "x", "d", "c", "e"}));
+}
+
 TEST(ModulePositions, ReferenceColumnOutsideTheTableFindsNothing) {
     CellTable table = ClearedTable(5, 4);
     table.SetCell(0, 1, "R1");
@@ -475,13 +486,16 @@ TEST(ModulePositionsRandom, IndexedImportMatchesTheLiteralRules) {
     auto number = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 5000; ++round) {
         CellTable table(number(1, 8), number(2, 10));
         for (int r = 0; r < table.RowCount(); ++r)
             for (int c = 0; c < table.ColCount(); ++c)
                 if (number(0, 2) > 0) table.SetCell(c, r, pick(words));
         const int lastCol = number(0, 5);
-        ColumnOptions options = Options(number(-1, 9), number(0, 1) == 1, number(-1, 9),
+        // Half the rounds put the reference column among the columns the
+        // fields land in, where the import rewrites its own keys.
+        const int compRef = number(0, 1) ? lastCol + number(1, 3) : number(-1, 9);
+        ColumnOptions options = Options(compRef, number(0, 1) == 1, number(-1, 9),
                                         number(0, 1) ? pick(words) : std::string());
         Lines lines;
         for (int i = number(0, 8); i > 0; --i) {

@@ -1,0 +1,157 @@
+// Paste import, module-position import and copy text on generated parts lists
+// of 10,000 to 1,000,000 rows.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/PartsListGenerator.h"
+#include "core/CellTable.h"
+#include "core/CopyText.h"
+#include "core/ModulePositions.h"
+#include "core/PasteImport.h"
+#include "core/Text.h"
+
+namespace {
+
+using namespace tallovar;
+
+constexpr std::uint64_t kPositionSeed = 7;
+
+// A window's table after pasting a generated list of the given size.
+CellTable PastedTable(std::size_t rows, int& lastCol) {
+    CellTable table;
+    ClearGrid(table, lastCol);
+    (void)PasteImport(table, lastCol, bench::GeneratePartsList(rows), bench::kValueColumn, false,
+                      0);
+    return table;
+}
+
+// A module-position file for a table of tableRows generated rows: records
+// references of every step-th row (spelt in lower case now and then, as
+// position files and parts lists often disagree on case), every 20th record a
+// reference the list lacks; laid out as the board tools write them.
+std::vector<std::string> PositionLines(std::size_t tableRows, std::size_t records) {
+    const std::string list = bench::GeneratePartsList(tableRows);
+    std::vector<std::string_view> references;
+    references.reserve(tableRows);
+    ForEachLine(list, [&](std::string_view line) {
+        references.push_back(line.substr(0, line.find('\t')));
+    });
+    bench::SplitMix64 random(kPositionSeed);
+    const std::size_t step = tableRows / records;
+    std::vector<std::string> lines{
+        "### Module positions - generated ###", "## Unit = mm, Angle = deg.",
+        "# Ref     Val       Package                PosX       PosY       Rot  Side"};
+    char record[160];
+    for (std::size_t i = 0; i < records; ++i) {
+        std::string reference(references[i * step]);
+        if (i % 20 == 19) reference = "TP" + std::to_string(i);
+        if (random.Below(4) == 0)
+            for (char& ch : reference)
+                ch = AsciiLower(ch);
+        std::snprintf(
+            record, sizeof record, "%-9s %-9s %-22s %9.4f %10.4f %9.4f  %s", reference.c_str(),
+            "10k", "R_0603_1608Metric", static_cast<double>(random.Below(100000)) / 1000.0,
+            static_cast<double>(random.Below(100000)) / 1000.0,
+            static_cast<double>(random.Below(4) * 90), random.Below(2) ? "top" : "bottom");
+        lines.emplace_back(record);
+    }
+    lines.emplace_back("## End");
+    return lines;
+}
+
+void BM_PasteImport(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const std::string text = bench::GeneratePartsList(rows);
+    CellTable table;
+    int lastCol = 0;
+    ClearGrid(table, lastCol);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PasteImport(table, lastCol, text, bench::kValueColumn, false, 0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// One record per row. Importing the same file again writes the same cells,
+// so every iteration does the whole work.
+void BM_ImportModulePositions(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    int lastCol = 0;
+    CellTable table = PastedTable(rows, lastCol);
+    const std::vector<std::string> records = RecordLines(PositionLines(rows, rows));
+    const ColumnOptions options = bench::PartsListOptions();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImportModulePositions(table, lastCol, records, options));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The command as the window runs it: a 10,000-record file read from disk into
+// a 100,000-row table.
+void BM_ImportModulePositionFile10kInto100k(benchmark::State& state) {
+    int lastCol = 0;
+    CellTable table = PastedTable(100000, lastCol);
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "tallovar-pos-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string path = folder + "/board.pos";
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (const std::string& line : PositionLines(100000, 10000))
+            file << line << '\n';
+    }
+    const ColumnOptions options = bench::PartsListOptions();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImportModulePositionFile(table, lastCol, path, options));
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+// A single selected cell: every data row, every one of the 30 columns.
+void BM_CopyWholeTable(benchmark::State& state) {
+    int lastCol = 0;
+    const CellTable table = PastedTable(static_cast<std::size_t>(state.range(0)), lastCol);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::optional<std::string> text = CopyText(table);
+        size = text ? text->size() : 0;
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+// The block of the eight used columns over every data row.
+void BM_CopyBlock(benchmark::State& state) {
+    int lastCol = 0;
+    CellTable table = PastedTable(static_cast<std::size_t>(state.range(0)), lastCol);
+    table.SetSelection(GridRect{0, 1, 7, table.RowCount() - 1});
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::optional<std::string> text = CopyText(table);
+        size = text ? text->size() : 0;
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PasteImport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportModulePositions)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportModulePositionFile10kInto100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyWholeTable)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBlock)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
