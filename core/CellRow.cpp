@@ -1,6 +1,7 @@
 #include "core/CellRow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/Errors.h"
@@ -10,91 +11,123 @@ namespace tallovar {
 namespace {
 
 constexpr std::size_t kMaxRowText = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kWord = sizeof(std::uint32_t);
 
-void CheckRowSize(std::size_t size) {
-    if (size > kMaxRowText) throw ETooLarge("A table row cannot hold more than 4 GiB of text");
+void Store(char* block, std::size_t word, std::size_t value) {
+    const auto number = static_cast<std::uint32_t>(value);
+    std::memcpy(block + word * kWord, &number, kWord);
 }
 
 }  // namespace
 
-std::string_view CellRow::Get(std::size_t i) const {
-    if (i >= ends_.size()) return {};
-    const std::size_t begin = Begin(i);
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+CellRow::CellRow(const CellRow& other) {
+    if (!other.data_) return;
+    const std::size_t size = other.BlockSize();
+    data_ = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(data_.get(), other.data_.get(), size);
 }
 
-void CellRow::Set(std::size_t i, std::string_view value) {
-    if (i >= ends_.size()) {
-        if (value.empty()) return;
-        CheckRowSize(text_.size() + value.size());
-        ends_.resize(i, static_cast<std::uint32_t>(text_.size()));
-        text_.append(value);
-        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
-        return;
-    }
+CellRow& CellRow::operator=(const CellRow& other) {
+    if (this != &other) *this = CellRow(other);
+    return *this;
+}
+
+std::uint32_t CellRow::Load(std::size_t word) const {
+    std::uint32_t number = 0;
+    std::memcpy(&number, data_.get() + word * kWord, kWord);
+    return number;
+}
+
+const char* CellRow::TextStart() const {
+    return data_.get() + (1 + StoredCount()) * kWord;
+}
+
+std::size_t CellRow::BlockSize() const {
+    const std::size_t count = StoredCount();
+    return (1 + count) * kWord + End(count - 1);
+}
+
+std::string_view CellRow::Get(std::size_t i) const {
+    if (i >= StoredCount()) return {};
     const std::size_t begin = Begin(i);
-    const std::size_t oldLength = ends_[i] - begin;
-    CheckRowSize(text_.size() - oldLength + value.size());
-    text_.replace(begin, oldLength, value);
-    const auto delta = static_cast<std::int64_t>(value.size()) - static_cast<std::int64_t>(oldLength);
-    for (std::size_t k = i; k < ends_.size(); ++k)
-        ends_[k] = static_cast<std::uint32_t>(static_cast<std::int64_t>(ends_[k]) + delta);
-    DropTrailingEmpty();
+    return {TextStart() + begin, End(i) - begin};
+}
+
+std::string_view CellRow::Text() const {
+    if (!data_) return {};
+    return {TextStart(), End(StoredCount() - 1)};
+}
+
+void CellRow::Views(std::vector<std::string_view>& out) const {
+    const std::size_t count = StoredCount();
+    out.reserve(out.size() + count);
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(Get(i));
 }
 
 void CellRow::Assign(std::span<const std::string_view> cells, std::size_t limit) {
-    const std::size_t count = std::min(cells.size(), limit);
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) total += cells[i].size();
-    CheckRowSize(total);
-    std::string text;
-    text.reserve(total);
-    std::vector<std::uint32_t> ends;
-    ends.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        text.append(cells[i]);
-        ends.push_back(static_cast<std::uint32_t>(text.size()));
+    std::size_t count = std::min(cells.size(), limit);
+    while (count > 0 && cells[count - 1].empty())
+        --count;
+    if (count == 0) {
+        data_.reset();
+        return;
     }
-    text_ = std::move(text);
-    ends_ = std::move(ends);
-    DropTrailingEmpty();
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += cells[i].size();
+    if (total > kMaxRowText) throw ETooLarge("A table row cannot hold more than 4 GiB of text");
+
+    // The cells may lie in this row's own block: build the new one first.
+    auto block = std::make_unique_for_overwrite<char[]>((1 + count) * kWord + total);
+    Store(block.get(), 0, count);
+    char* text = block.get() + (1 + count) * kWord;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!cells[i].empty()) std::memcpy(text + end, cells[i].data(), cells[i].size());
+        end += cells[i].size();
+        Store(block.get(), 1 + i, end);
+    }
+    data_ = std::move(block);
+}
+
+void CellRow::Set(std::size_t i, std::string_view value) {
+    const std::size_t count = StoredCount();
+    if (i >= count && value.empty()) return;
+    std::vector<std::string_view> cells;
+    cells.reserve(std::max(count, i + 1));
+    Views(cells);
+    if (i >= count) cells.resize(i + 1);
+    cells[i] = value;
+    Assign(cells, cells.size());
 }
 
 void CellRow::Overwrite(std::span<const std::string_view> cells, std::size_t limit) {
     const std::size_t count = std::min(cells.size(), limit);
-    if (count >= ends_.size()) {
+    if (count >= StoredCount()) {
         Assign(cells, limit);
         return;
     }
-    // Keep the cells after the overwritten ones: build the new row in one pass.
-    std::vector<std::string_view> merged(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::size_t i = count; i < ends_.size(); ++i) merged.push_back(Get(i));
-    CellRow row;
-    row.Assign(merged, limit);
-    *this = std::move(row);
-}
-
-void CellRow::Clear() {
-    text_ = std::string();
-    ends_ = std::vector<std::uint32_t>();
+    std::vector<std::string_view> merged(cells.begin(),
+                                         cells.begin() + static_cast<std::ptrdiff_t>(count));
+    merged.reserve(StoredCount());
+    for (std::size_t i = count; i < StoredCount(); ++i)
+        merged.push_back(Get(i));
+    Assign(merged, limit);
 }
 
 void CellRow::Truncate(std::size_t count) {
-    if (count >= ends_.size()) return;
-    text_.resize(Begin(count));
-    ends_.resize(count);
-    DropTrailingEmpty();
+    if (count >= StoredCount()) return;
+    std::vector<std::string_view> cells;
+    Views(cells);
+    Assign(cells, count);
 }
 
 void CellRow::ShiftRight(std::size_t limit) {
-    if (ends_.empty()) return;
-    ends_.insert(ends_.begin(), 0);
-    Truncate(limit);
-}
-
-void CellRow::DropTrailingEmpty() {
-    while (!ends_.empty() && Begin(ends_.size() - 1) == ends_.back()) ends_.pop_back();
-    if (ends_.empty()) text_.clear();
+    if (!data_) return;
+    std::vector<std::string_view> cells(1);
+    Views(cells);
+    Assign(cells, limit);
 }
 
 }  // namespace tallovar

@@ -114,6 +114,18 @@ void CellTable::ShiftColumnsRight() {
     for (CellRow& row : rows_) row.ShiftRight(static_cast<std::size_t>(ColCount()));
 }
 
+void CellTable::ReplaceDataRows(std::vector<CellRow> rows) {
+    const int before = RowCount();
+    const int headerHeight = before > 0 ? rowHeights_[0] : kDefaultRowHeight;
+    rows.insert(rows.begin(), before > 0 ? std::move(rows_[0]) : CellRow());
+    const auto limit = static_cast<std::size_t>(ColCount());
+    for (CellRow& row : rows) row.Truncate(limit);
+    rows_ = std::move(rows);
+    rowHeights_.assign(rows_.size(), kDefaultRowHeight);
+    rowHeights_[0] = headerHeight;
+    if (RowCount() != before) CollapseSelectionAfterCountChange();
+}
+
 void CellTable::RemoveRows(const std::vector<bool>& flags) {
     std::size_t kept = 0;
     for (std::size_t r = 0; r < rows_.size(); ++r) {

@@ -79,6 +79,10 @@ public:
     // Moves every column one place right; column 0 becomes empty and what the
     // last column held is lost.
     void ShiftColumnsRight();
+    // Puts rows in place of the data rows (row 1 on), each of the default
+    // height; the header row stays. Cells beyond the last column are dropped.
+    // For a load that builds its rows first and so fails without a trace.
+    void ReplaceDataRows(std::vector<CellRow> rows);
     // Removes the rows whose flag is set, keeping the others in order;
     // heights move with their rows. flags has one entry per row.
     void RemoveRows(const std::vector<bool>& flags);

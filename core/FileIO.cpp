@@ -60,7 +60,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
+void ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& consume) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EFOpenError(path);
     struct stat info {};
@@ -68,23 +68,38 @@ std::string ReadWholeFile(const std::string& path) {
         ::close(fd);
         throw EFOpenError(path);
     }
-    std::string data;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
     std::vector<char> block(kReadBlock);
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            throw EFOpenError(path);
+    try {
+        for (;;) {
+            const ssize_t got = ::read(fd, block.data(), block.size());
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw EFOpenError(path);
+            }
+            if (got == 0) break;
+            if (!consume(std::string_view(block.data(), static_cast<std::size_t>(got)))) break;
         }
-        if (got == 0) break;
-        data.append(block.data(), static_cast<std::size_t>(got));
-        // Every text the program reads ends at its first NUL byte, and a
-        // device such as /dev/zero never ends: stop there.
-        if (std::memchr(block.data(), '\0', static_cast<std::size_t>(got)) != nullptr) break;
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::string data;
+    ReadFileBlocks(path, [&](std::string_view block) {
+        if (data.empty()) {
+            // Grow once to the file's size when it has one.
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+                data.reserve(static_cast<std::size_t>(info.st_size));
+        }
+        data.append(block);
+        // Every text the program reads ends at its first NUL byte, and a
+        // device such as /dev/zero never ends: stop there.
+        return std::memchr(block.data(), '\0', block.size()) == nullptr;
+    });
     return data;
 }
 

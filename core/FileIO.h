@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes that never destroy what a file held before.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@ namespace tallovar {
 // NUL byte (where every text the program reads ends). A missing or unreadable
 // file, or a folder, throws EFOpenError("Cannot open file " + path).
 [[nodiscard]] std::string ReadWholeFile(const std::string& path);
+
+// Reads the file block by block (64 KiB at most each), handing every block to
+// consume until it returns false or the file ends; for reading large files
+// without holding them whole. Throws EFOpenError as ReadWholeFile does.
+void ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& consume);
 
 // Writes a file so that it either gets the whole new content or keeps its
 // previous one. A regular file (or a missing one) is written to a temporary

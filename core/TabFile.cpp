@@ -31,25 +31,62 @@ void AppendRowLine(std::string& out, const CellRow& row) {
     out.resize(end);
 }
 
-// What a pass over the file's lines learns before the table is touched.
-struct TabTextShape {
-    std::size_t lines = 0;
-    std::size_t widestLine = 0;  // most fields on one line
-    std::size_t longestLine = 0;
-};
+// Cuts a text that arrives in blocks into lines, as SplitLines would cut the
+// whole text up to its first NUL byte: CR, LF or CR LF end a line, a final
+// line break makes no extra line.
+class LineAssembler {
+  public:
+    explicit LineAssembler(std::function<void(std::string_view)> line) : line_(std::move(line)) {}
 
-TabTextShape MeasureTabText(std::string_view text) {
-    TabTextShape shape;
-    ForEachLine(text, [&](std::string_view line) {
-        ++shape.lines;
-        shape.longestLine = std::max(shape.longestLine, line.size());
-        if (line.empty()) return;
-        std::size_t fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
-        if (line.back() != '\t') ++fields;  // the last piece counts when it holds something
-        shape.widestLine = std::max(shape.widestLine, fields);
-    });
-    return shape;
-}
+    // Returns false once a NUL byte has ended the text.
+    bool Feed(std::string_view block) {
+        const std::size_t nul = block.find('\0');
+        const bool ended = nul != std::string_view::npos;
+        if (ended) block = block.substr(0, nul);
+        if (skipLineFeed_ && !block.empty()) {
+            if (block.front() == '\n') block.remove_prefix(1);
+            skipLineFeed_ = false;
+        }
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const char ch = block[i];
+            if (ch != '\r' && ch != '\n') continue;
+            Emit(block.substr(start, i - start));
+            if (ch == '\r') {
+                if (i + 1 == block.size())
+                    skipLineFeed_ = true;  // the LF of a CR LF may open the next block
+                else if (block[i + 1] == '\n')
+                    ++i;
+            }
+            start = i + 1;
+        }
+        partial_.append(block.substr(start));
+        if (ended) Finish();
+        return !ended;
+    }
+
+    // The text ended: a last line without a line break counts when it holds
+    // something.
+    void Finish() {
+        if (!partial_.empty()) line_(partial_);
+        partial_.clear();
+    }
+
+  private:
+    void Emit(std::string_view piece) {
+        if (partial_.empty()) {
+            line_(piece);
+            return;
+        }
+        partial_.append(piece);
+        line_(partial_);
+        partial_.clear();
+    }
+
+    std::function<void(std::string_view)> line_;
+    std::string partial_;  // the start of a line that runs on into the next block
+    bool skipLineFeed_ = false;
+};
 
 }  // namespace
 
@@ -75,33 +112,29 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
 }
 
 std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path) {
-    std::string data = ReadWholeFile(path);
-    const std::string_view text = UpToFirstNul(data);
+    // The rows are built beside the table and put in at the end, so a file
+    // that cannot be read or held leaves the table as it was.
+    std::vector<CellRow> rows;
+    std::vector<std::string_view> fields;
+    std::size_t widest = 0;
+    LineAssembler lines([&](std::string_view line) {
+        if (rows.size() >= static_cast<std::size_t>(INT_MAX) - 1)
+            throw ETooLarge("The file " + path + " has too many lines for the table");
+        SplitFieldViews(line, fields);
+        widest = std::max(widest, fields.size());
+        rows.emplace_back().Assign(fields, fields.size());
+    });
+    ReadFileBlocks(path, [&](std::string_view block) { return lines.Feed(block); });
+    lines.Finish();
 
-    // Everything that could refuse the file is checked before the table changes.
-    const TabTextShape shape = MeasureTabText(text);
-    if (shape.lines == 0) return path + " is an empty or incompatible file";
-    if (shape.lines > static_cast<std::size_t>(INT_MAX) - 1 ||
-        shape.widestLine > static_cast<std::size_t>(INT_MAX))
-        throw ETooLarge("The file " + path + " has too many lines or fields for the table");
-    if (shape.longestLine > std::numeric_limits<std::uint32_t>::max())
-        throw ETooLarge("The file " + path + " has a line longer than 4 GiB");
+    if (rows.empty()) return path + " is an empty or incompatible file";
+    if (widest > static_cast<std::size_t>(INT_MAX))
+        throw ETooLarge("The file " + path + " has too many fields on one line for the table");
 
     ClearGrid(table, lastCol);
-    table.SetRowCount(static_cast<int>(shape.lines) + 1);
-    const int widest = static_cast<int>(shape.widestLine);
-    if (widest > table.ColCount()) table.SetColCount(widest);
-    lastCol = widest;
-
-    // The rows are empty after the clear, so assigning a row is the same as
-    // copying the fields into it.
-    std::vector<std::string_view> fields;
-    int row = 1;
-    ForEachLine(text, [&](std::string_view line) {
-        SplitFieldViews(line, fields);
-        if (!fields.empty()) table.AssignRow(row, fields);
-        ++row;
-    });
+    if (static_cast<int>(widest) > table.ColCount()) table.SetColCount(static_cast<int>(widest));
+    table.ReplaceDataRows(std::move(rows));
+    lastCol = static_cast<int>(widest);
     return std::nullopt;
 }
 

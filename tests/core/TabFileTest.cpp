@@ -149,6 +149,37 @@ TEST_F(TabFileTest, LineEndsAndFieldsAreReadByteForByte) {
     }
 }
 
+TEST_F(TabFileTest, LinesThatCrossReadBlocksAreCutTheSame) {
+    // Files are read in blocks of 64 KiB: a CR LF, a long line or a NUL byte
+    // may fall on a block's edge.
+    const std::string a(65535, 'a');
+    const std::string b(65536, 'b');
+    const std::string longLine(200000, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"CrLfAcrossTheEdge", a + "\r\nb\r\n", {a, "b"}},
+        {"CrAtTheEdgeThenCr", a + "\r\rb", {a, "", "b"}},
+        {"LfAtTheEdge", a + "\n\nb", {a, "", "b"}},
+        {"LineEndsAtTheEdge", b + "\nc", {b, "c"}},
+        {"LongLine",
+         "1\n" + longLine + "\t" + longLine + "\n2",
+         {"1", longLine + "\t" + longLine, "2"}},
+        {"NulInALaterBlock", a + "\r\n" + b + std::string(1, '\0') + "\nafter", {a, b}},
+        {"CrAtTheEdgeThenNul", a + "\r" + std::string(1, '\0') + "\n", {a}},
+    };
+    for (const Case& c : cases) {
+        int lastCol = 0;
+        const CellTable table = Load(c.bytes, lastCol);
+        const std::vector<std::string> lines = Lines(table);
+        EXPECT_EQ(lines.size(), c.lines.size()) << c.name;
+        EXPECT_TRUE(lines == c.lines) << c.name;
+    }
+}
+
 TEST_F(TabFileTest, OpenClearsTheTableThenGrowsIt) {
     int lastCol = 0;
     WriteBytes(PathOf("in.tab"), "R1\t10k\r\nR2\r\n\r\n");
