@@ -93,13 +93,48 @@ void CellRow::Assign(std::span<const std::string_view> cells, std::size_t limit)
 
 void CellRow::Set(std::size_t i, std::string_view value) {
     const std::size_t count = StoredCount();
-    if (i >= count && value.empty()) return;
-    std::vector<std::string_view> cells;
-    cells.reserve(std::max(count, i + 1));
-    Views(cells);
-    if (i >= count) cells.resize(i + 1);
-    cells[i] = value;
-    Assign(cells, cells.size());
+    const std::size_t oldText = count > 0 ? End(count - 1) : 0;
+    if (i >= count) {
+        if (value.empty()) return;
+        // Append, with empty cells between the last stored one and cell i.
+        if (oldText + value.size() > kMaxRowText)
+            throw ETooLarge("A table row cannot hold more than 4 GiB of text");
+        auto block =
+            std::make_unique_for_overwrite<char[]>((2 + i) * kWord + oldText + value.size());
+        Store(block.get(), 0, i + 1);
+        for (std::size_t k = 0; k < i; ++k)
+            Store(block.get(), 1 + k, k < count ? End(k) : oldText);
+        Store(block.get(), 1 + i, oldText + value.size());
+        char* text = block.get() + (2 + i) * kWord;
+        if (oldText > 0) std::memcpy(text, TextStart(), oldText);
+        std::memcpy(text + oldText, value.data(), value.size());
+        data_ = std::move(block);
+        return;
+    }
+    const std::size_t begin = Begin(i);
+    const std::size_t end = End(i);
+    if (value.size() == end - begin) {
+        if (!value.empty())
+            std::memmove(data_.get() + (1 + count) * kWord + begin, value.data(), value.size());
+        return;
+    }
+    if (value.empty() && i + 1 == count) {
+        Truncate(i);  // the last cell goes, and any empty ones before it
+        return;
+    }
+    const std::size_t total = oldText - (end - begin) + value.size();
+    if (total > kMaxRowText) throw ETooLarge("A table row cannot hold more than 4 GiB of text");
+    // The value may lie in this row's own block: build the new one first.
+    auto block = std::make_unique_for_overwrite<char[]>((1 + count) * kWord + total);
+    std::memcpy(block.get(), data_.get(), (1 + i) * kWord);
+    for (std::size_t k = i; k < count; ++k)
+        Store(block.get(), 1 + k, End(k) - end + begin + value.size());
+    char* text = block.get() + (1 + count) * kWord;
+    const char* old = TextStart();
+    std::memcpy(text, old, begin);
+    if (!value.empty()) std::memcpy(text + begin, value.data(), value.size());
+    std::memcpy(text + begin + value.size(), old + end, oldText - end);
+    data_ = std::move(block);
 }
 
 void CellRow::Overwrite(std::span<const std::string_view> cells, std::size_t limit) {

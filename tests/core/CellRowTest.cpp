@@ -1,0 +1,132 @@
+// The row storage against a plain list of strings, under random edits.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/CellRow.h"
+
+using tallovar::CellRow;
+
+namespace {
+
+// What the row should read: the cells, with trailing empty ones dropped.
+class PlainRow {
+  public:
+    void Set(std::size_t i, const std::string& value) {
+        if (i >= cells_.size()) cells_.resize(i + 1);
+        cells_[i] = value;
+        Trim();
+    }
+    void Assign(const std::vector<std::string>& cells, std::size_t limit) {
+        cells_.assign(cells.begin(),
+                      cells.begin() + static_cast<std::ptrdiff_t>(std::min(cells.size(), limit)));
+        Trim();
+    }
+    void Overwrite(const std::vector<std::string>& cells, std::size_t limit) {
+        const std::size_t count = std::min(cells.size(), limit);
+        if (cells_.size() < count) cells_.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            cells_[i] = cells[i];
+        if (cells_.size() > limit) cells_.resize(limit);
+        Trim();
+    }
+    void Truncate(std::size_t count) {
+        if (cells_.size() > count) cells_.resize(count);
+        Trim();
+    }
+    void ShiftRight(std::size_t limit) {
+        if (cells_.empty()) return;
+        cells_.insert(cells_.begin(), std::string());
+        Truncate(limit);
+    }
+    [[nodiscard]] const std::vector<std::string>& Cells() const { return cells_; }
+
+  private:
+    void Trim() {
+        while (!cells_.empty() && cells_.back().empty())
+            cells_.pop_back();
+    }
+    std::vector<std::string> cells_;
+};
+
+std::vector<std::string> Read(const CellRow& row) {
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < row.StoredCount(); ++i)
+        cells.emplace_back(row.Get(i));
+    return cells;
+}
+
+}  // namespace
+
+TEST(CellRow, EditsMatchAPlainListOfStrings) {
+    std::mt19937 rng(11);
+    auto pick = [&](int n) {
+        return static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n - 1)(rng));
+    };
+    const std::vector<std::string> texts = {"",    "",  "a",           "bc",
+                                            "def", " ", "longer text", std::string("n\0l", 3)};
+    for (int round = 0; round < 300; ++round) {
+        CellRow row;
+        PlainRow plain;
+        for (int step = 0; step < 60; ++step) {
+            std::vector<std::string> cells(pick(7));
+            for (auto& cell : cells)
+                cell = texts[pick(texts.size())];
+            const std::size_t limit = 1 + pick(8);
+            switch (pick(7)) {
+                case 0:
+                case 1: {
+                    const std::size_t i = pick(9);
+                    // Sometimes the new text is one of the row's own cells.
+                    if (pick(3) == 0 && row.StoredCount() > 0) {
+                        const std::size_t from = pick(row.StoredCount());
+                        const std::string copy(row.Get(from));
+                        row.Set(i, row.Get(from));
+                        plain.Set(i, copy);
+                    } else {
+                        const std::string& value = texts[pick(texts.size())];
+                        row.Set(i, value);
+                        plain.Set(i, value);
+                    }
+                    break;
+                }
+                case 2: {
+                    const std::vector<std::string_view> views(cells.begin(), cells.end());
+                    row.Assign(views, limit);
+                    plain.Assign(cells, limit);
+                    break;
+                }
+                case 3: {
+                    const std::vector<std::string_view> views(cells.begin(), cells.end());
+                    row.Overwrite(views, limit);
+                    plain.Overwrite(cells, limit);
+                    break;
+                }
+                case 4: {
+                    const std::size_t count = pick(6);
+                    row.Truncate(count);
+                    plain.Truncate(count);
+                    break;
+                }
+                case 5:
+                    row.ShiftRight(limit);
+                    plain.ShiftRight(limit);
+                    break;
+                case 6: {
+                    const CellRow copy = row;
+                    row = copy;
+                    break;
+                }
+            }
+            ASSERT_EQ(Read(row), plain.Cells()) << "round " << round << ", step " << step;
+            std::string joined;
+            for (const auto& cell : plain.Cells())
+                joined += cell;
+            ASSERT_EQ(row.Text(), joined);
+            ASSERT_EQ(row.Empty(), plain.Cells().empty());
+        }
+    }
+}
