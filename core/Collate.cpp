@@ -223,6 +223,7 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
         const int state = rowState[static_cast<std::size_t>(r)];
         if (state == kDropped) continue;
         std::vector<std::string_view>& cells = kept.Build(r, refsOf(state));
+        // A row with a blank key started no group: its column 0 stays empty.
         if (state >= 0) {
             const auto end =
                 std::to_chars(quantity, quantity + sizeof quantity, groups[state].count).ptr;
