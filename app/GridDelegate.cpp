@@ -79,10 +79,13 @@ void GridDelegate::PaintWrapped(QPainter* painter, const QRect& rect, const QStr
     const QFontMetrics metrics(grid_.font());
     const std::vector<tallovar::WrappedLine>& lines = WrappedLines(text, rect.width(), tableRow);
     const int lineHeight = metrics.height();
-    const long long needed = static_cast<long long>(lines.size()) * lineHeight;
+    // A row cannot be taller than the view's largest section; the lines below
+    // that stay unseen.
+    const int needed = static_cast<int>(
+        std::min<long long>(static_cast<long long>(lines.size()) * lineHeight, kMaxCellSize));
     if (grid_.Table().RowHeight(tableRow) < needed) {
         // Drawn again at the new height.
-        grid_.GrowRow(tableRow, static_cast<int>(std::min<long long>(needed, kMaxSectionSize)));
+        grid_.GrowRow(tableRow, needed);
         return;
     }
     // From the top-left corner, without the offset of the one-line texts. Only

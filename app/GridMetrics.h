@@ -9,6 +9,7 @@
 inline constexpr int kTextOffset = 2;  // the cell text's distance from the left and top edges
 inline constexpr int kGridLineWidth = 1;
 inline constexpr int kMaxSectionSize = 1048575;  // the largest section a header view takes
+inline constexpr int kMaxCellSize = kMaxSectionSize - kGridLineWidth;
 
 [[nodiscard]] constexpr int SectionSize(int cellSize) {
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(cellSize) + kGridLineWidth,

@@ -195,14 +195,16 @@ void TStringGrid::ApplyPendingGrowth() {
     std::vector<std::pair<int, int>> pending;
     pending.swap(pendingGrowth_);
     QHeaderView* rows = verticalHeader();
+    bool grown = false;
     rows->setUpdatesEnabled(false);
     for (const auto& [row, height] : pending) {
         if (row < 1 || row >= table_.RowCount() || table_.RowHeight(row) >= height) continue;
         table_.SetRowHeight(row, height);
         ApplyRowHeight(row);
+        grown = true;
     }
     rows->setUpdatesEnabled(true);
-    RepaintAll();
+    if (grown) RepaintAll();
 }
 
 void TStringGrid::ApplyRowHeight(int tableRow) {
@@ -212,7 +214,8 @@ void TStringGrid::ApplyRowHeight(int tableRow) {
 }
 
 bool TStringGrid::EditorKeyPress(QKeyEvent* event) {
-    if (IsModifierKey(event->key())) return false;
+    // The character that opened the editor was the grid's key already.
+    if (typingIntoEditor_ || IsModifierKey(event->key())) return false;
     StringGrid1KeyDown(event->key());
     const GridKeyResult result =
         state_.EditorKeyDown(ClassifyKey(*event), ShiftHeld(*event), table_);
@@ -274,6 +277,7 @@ void TStringGrid::ApplyResult(const GridKeyResult& result, QKeyEvent* event) {
     if (result.typeIntoEditor) {
         QKeyEvent typed(QEvent::KeyPress, event->key(), event->modifiers(), event->text(),
                         event->isAutoRepeat(), static_cast<ushort>(event->count()));
+        const QScopedValueRollback guard(typingIntoEditor_, true);
         QCoreApplication::sendEvent(editor, &typed);
     }
     if (result.caretToEnd) {

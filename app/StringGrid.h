@@ -101,8 +101,9 @@ class TStringGrid : public QTableView {
     // The anchor the view was last given or reported, to tell a program's new
     // selection from the one the view already shows.
     tallovar::GridCoord viewAnchor_;
-    bool syncing_ = false;        // the view is being made to follow the table
-    bool closingEditor_ = false;  // the editor is closed because the state says so
+    bool syncing_ = false;           // the view is being made to follow the table
+    bool closingEditor_ = false;     // the editor is closed because the state says so
+    bool typingIntoEditor_ = false;  // the key that opened the editor goes on into it
     std::vector<std::pair<int, int>> pendingGrowth_;  // (table row, height)
     bool growthQueued_ = false;
 };

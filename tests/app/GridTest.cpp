@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -97,11 +98,12 @@ class GridTest : public testing::Test {
         QTest::qWait(20);
     }
     [[nodiscard]] int WrappedHeight(const QString& text, int width) const {
-        const QFontMetrics metrics(grid.font());
+        // The grid's font writes a text as wide as its characters' advances.
+        const QFontMetricsF metrics(grid.font());
         const auto lines = WrapWords(text, width, [&metrics](QStringView piece) {
-            return metrics.horizontalAdvance(piece.toString());
+            return static_cast<int>(std::ceil(metrics.horizontalAdvance(piece.toString())));
         });
-        return static_cast<int>(lines.size()) * metrics.height();
+        return static_cast<int>(lines.size()) * QFontMetrics(grid.font()).height();
     }
 
     int compRef = 0;
@@ -512,6 +514,28 @@ TEST_F(GridTest, OnlyPaintedRowsAreMeasured) {
     Paint();
     EXPECT_GT(table.RowHeight(5000), 24);
     EXPECT_EQ(table.RowHeight(2500), 24);
+}
+
+TEST_F(GridTest, RowsStopGrowingAtTheTallestTheViewHolds) {
+    QString refs;
+    for (int i = 0; i < 80000; ++i)
+        refs += QStringLiteral("R%1 ").arg(100000 + i);
+    table.SetCell(1, 1, refs.toStdString());
+    grid.TableChanged();
+    Paint();
+    EXPECT_EQ(table.RowHeight(1), grid.verticalHeader()->maximumSectionSize() - 1);
+    // And the grid comes to rest: no paint asks for growth again.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    grid.viewport()->installEventFilter(&counter);
+    grid.viewport()->update();
+    QTest::qWait(200);
+    EXPECT_LE(counter.paints, 2);
 }
 
 TEST_F(GridTest, AmpersandIsDrawnAsACharacter) {
