@@ -21,9 +21,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include "app/FileDialogs.h"
@@ -56,6 +60,38 @@ void Settle(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
+// A step that takes longer than this is reported and ends the run: a grid that
+// hangs should give a figure, not a stuck benchmark.
+constexpr auto kStepLimit = std::chrono::seconds(300);
+std::atomic<const char*> running{nullptr};
+std::atomic<long long> runningSince{0};
+
+long long NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void StartWatchdog() {
+    std::thread([] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const char* name = running.load();
+            if (name != nullptr && NowSeconds() - runningSince.load() > kStepLimit.count()) {
+                std::printf("%-34s still running after %lld s: stopped\n", name,
+                            static_cast<long long>(kStepLimit.count()));
+                std::fflush(stdout);
+                std::_Exit(3);
+            }
+        }
+    }).detach();
+}
+
+void Begin(const char* name) {
+    runningSince = NowSeconds();
+    running = name;
+}
+
 struct Step {
     double commandMs = 0;
     double paintedMs = 0;
@@ -75,6 +111,7 @@ Step Time(QWidget& window, Command&& command) {
 }
 
 void Report(const char* name, const Step& step) {
+    running = nullptr;
     std::printf("%-34s %10.0f ms command %10.0f ms until painted   peak RSS %6.0f MB\n", name,
                 step.commandMs, step.paintedMs, PeakRssMb());
     std::fflush(stdout);
@@ -88,6 +125,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void ReportFrames(const char* name, const std::vector<double>& frames) {
+    running = nullptr;
     std::printf("%-34s %4zu frames: median %6.1f ms, 95th %6.1f ms, max %6.1f ms\n", name,
                 frames.size(), Percentile(frames, 0.5), Percentile(frames, 0.95),
                 frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()));
@@ -118,18 +156,22 @@ void ScrollFigures(TForm1& form, const char* what) {
     std::printf("%s: %d rows, scroll range %d\n", what, grid.model()->rowCount(), bar.maximum());
     grid.setFocus();
     grid.scrollToTop();
+    Begin("  Page Down x100");
     ReportFrames("  Page Down x100", Frames(form, 100, [&](int) {
                      QTest::keyClick(&grid, Qt::Key_PageDown);
                  }));
+    Begin("  Down arrow x200");
     ReportFrames("  Down arrow x200", Frames(form, 200, [&](int) {
                      QTest::keyClick(&grid, Qt::Key_Down);
                  }));
     const int steps = 100;
+    Begin("  scroll bar, 100 jumps");
     ReportFrames("  scroll bar, 100 jumps", Frames(form, steps, [&](int i) {
                      // Spread over the whole range in a scattered order.
                      const long long k = (static_cast<long long>(i) * 37) % steps;
                      bar.setValue(static_cast<int>(bar.maximum() * k / (steps - 1)));
                  }));
+    Begin("  wheel, 100 notches");
     ReportFrames("  wheel, 100 notches", Frames(form, 100, [&](int) {
                      bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
                      bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -193,22 +235,27 @@ int main(int argc, char** argv) {
     bar.SkipIndex1->SetValue(3);
     bar.Criteria1->setText(QStringLiteral("NF"));
 
+    StartWatchdog();
+    Begin("File > Open");
     Report("File > Open", Time(form, [&] { form.Open1Click(); }));
     std::printf("  %d rows, %d columns\n", form.Table().RowCount() - 1, form.Table().ColCount());
     ScrollFigures(form, "Scrolling the opened list");
     if (copy) {
         form.Table().SetSelection({0, 1, 0, 1});
         form.StringGrid1->TableChanged();
+        Begin("Copy (whole opened list)");
         Report("Copy (whole opened list)", Time(form, [&] { form.Copy1Click(); }));
         std::printf("  clipboard: %lld characters\n",
                     static_cast<long long>(QGuiApplication::clipboard()->text().size()));
     }
 
+    Begin("Collate (toolbar button)");
     Report("Collate (toolbar button)", Time(form, [&] { bar.SortButton1->click(); }));
     std::printf("  %d rows after collate\n", form.Table().RowCount() - 1);
     ScrollFigures(form, "Scrolling the collated list");
 
     const int largest = LargestGroupRow(form.Table());
+    Begin("Scroll to the largest group");
     Report("Scroll to the largest group", Time(form, [&] {
                form.StringGrid1->scrollTo(form.StringGrid1->model()->index(largest - 1, 1));
            }));
@@ -219,6 +266,7 @@ int main(int argc, char** argv) {
     if (copy) {
         form.Table().SetSelection({0, 1, 0, 1});
         form.StringGrid1->TableChanged();
+        Begin("Copy (whole collated list)");
         Report("Copy (whole collated list)", Time(form, [&] { form.Copy1Click(); }));
         std::printf("  clipboard: %lld characters\n",
                     static_cast<long long>(QGuiApplication::clipboard()->text().size()));
