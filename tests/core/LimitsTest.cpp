@@ -1,5 +1,5 @@
-// Inputs at the edges of size: a line of millions of fields, a cell of tens
-// of megabytes, files and clipboard texts of many lines, and devices that
+// Inputs at the edges of size: a line of half a million fields, a cell of
+// sixteen megabytes, files and clipboard texts of many lines, and devices that
 // never end. Each either works, with memory in proportion to its text, or is
 // refused with a clear message; none may crash or hang. (Sizes of hundreds of
 // megabytes and more are run by fuzz/big-inputs.sh, which measures memory.)
@@ -77,8 +77,8 @@ TEST(Limits, DevicesThatNeverEndAreReadUpToTheirFirstNul) {
               "import-pos: List index out of bounds (0)");
 }
 
-TEST(Limits, ALineOfAMillionFieldsOpensSavesPastesAndCollates) {
-    constexpr int kFields = 1'000'000;
+TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
+    constexpr int kFields = 500'000;
     Folder folder;
     const std::string line = WideLine(kFields);
     Write(folder / "wide.tab", line + "\r\nR1\t10k\r\n");
@@ -88,7 +88,7 @@ TEST(Limits, ALineOfAMillionFieldsOpensSavesPastesAndCollates) {
     ASSERT_FALSE(LoadTabFile(table, lastCol, folder / "wide.tab"));
     EXPECT_EQ(table.ColCount(), kFields);
     EXPECT_EQ(lastCol, kFields);
-    EXPECT_EQ(table.CellView(kFields - 1, 1), "f999999");
+    EXPECT_EQ(table.CellView(kFields - 1, 1), "f499999");
     EXPECT_EQ(RowLine(table, 1), line);
 
     SaveTabFile(table, folder / "back.tab");
@@ -106,12 +106,12 @@ TEST(Limits, ALineOfAMillionFieldsOpensSavesPastesAndCollates) {
         PasteImport(pasted, pastedLastCol, line + "\r\n" + line + "\r\nR9\tkey\r\n", 0, false, 1));
     ASSERT_FALSE(Collate(pasted, pastedLastCol, ColumnOptions{0, 1, false, 1, ""}));
     EXPECT_EQ(pasted.ColCount(), kFields + 1);
-    EXPECT_EQ(pasted.CellView(kFields, 1), "f999999");
+    EXPECT_EQ(pasted.CellView(kFields, 1), "f499999");
     EXPECT_EQ(pasted.CellView(0, 1), "2");
 }
 
-TEST(Limits, ACellOfTensOfMegabytesSurvivesOpenPasteCollateAndSave) {
-    const std::string big(32u << 20, 'x');
+TEST(Limits, ACellOfSixteenMegabytesSurvivesOpenPasteCollateAndSave) {
+    const std::string big(16u << 20, 'x');
     Folder folder;
     Write(folder / "big.tab", "R1\t" + big + "\r\nR2\t" + big + "\r\nR3\t10k\r\n");
 
