@@ -1,5 +1,7 @@
 #include "core/Collate.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -16,6 +18,15 @@ namespace {
 
 constexpr int kDropped = -1;  // skipped, merged into an earlier row, or blank
 constexpr int kLoose = -2;    // kept, but with a blank key: starts no group
+// What a stored cell costs at the least: its end (4 bytes) and one byte.
+constexpr double kBytesPerFilledCell = 5;
+
+double PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(pages) * static_cast<double>(pageSize);
+}
 
 // Cells are read through the row, as the grid's row lists read them: a
 // negative column reads as the empty text, as does one beyond the table.
@@ -195,15 +206,22 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
     };
 
     // Everything that could stop the collate is known before the table changes:
-    // too few rows, a row too long to store, and whether the last column needs
-    // room to move into.
+    // too few rows, a result too big to hold, a row too long to store, and
+    // whether the last column needs room to move into.
+    const auto keptCount = static_cast<int>(std::count_if(
+        rowState.begin(), rowState.end(), [](int state) { return state != kDropped; }));
+    if (keptCount < 2) return "Can't sort less than two lines";
+    // Every kept row fills all its columns (an empty cell comes back as a
+    // space), so a few rows of a very wide table can need more memory than
+    // the machine has: refuse rather than be killed half-way.
+    if (static_cast<double>(keptCount) * colCount * kBytesPerFilledCell > PhysicalMemory())
+        throw ETooLarge("Not enough memory to collate " + std::to_string(keptCount) + " rows of " +
+                        std::to_string(colCount) + " columns");
     KeptRowCells kept(table, colCount, refCol);
-    int keptCount = 0;
     bool lastColumnUsed = false;
     for (int r = 1; r < rowCount; ++r) {
         const int state = rowState[static_cast<std::size_t>(r)];
         if (state == kDropped) continue;
-        ++keptCount;
         const std::vector<std::string_view>& cells = kept.Build(r, refsOf(state));
         std::size_t size = 11;  // room for the quantity
         for (const std::string_view cell : cells)
@@ -213,7 +231,6 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
         if (cells.size() == static_cast<std::size_t>(colCount) + 1 && !IsBlank(cells.back()))
             lastColumnUsed = true;
     }
-    if (keptCount < 2) return "Can't sort less than two lines";
 
     if (lastColumnUsed) table.SetColCount(colCount + 1);
     int newLastCol = 0;

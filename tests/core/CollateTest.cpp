@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -318,4 +320,30 @@ TEST(Collate, ALineBreakInACellSplitsItOnTheWayBack) {
     ASSERT_EQ(Collate(table, lastCol, Options(0, 2)), std::nullopt);
     EXPECT_EQ(DataLines(table), (Lines{"1\tR1\ta\tb\tx", "1\tR2\tc\ty"}));
     EXPECT_EQ(table.ColCount(), 5);
+}
+
+TEST(Collate, RefusesAResultBiggerThanTheMachineMemory) {
+    // Kept rows fill every column, so rows of a very wide table need memory
+    // in proportion to the columns, not to their text.
+    constexpr int kCols = 20'000'000;
+    const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE);
+    const int rows = static_cast<int>(memory / (5.0 * kCols)) + 10;
+    CellTable table(kCols, rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        table.SetCell(0, r, std::string("R").append(std::to_string(r)));
+        table.SetCell(1, r, std::to_string(r));
+    }
+    int lastCol = 4;
+    try {
+        (void)Collate(table, lastCol, Options(0, 1));
+        ADD_FAILURE() << "collated " << rows << " rows of " << kCols << " columns";
+    } catch (const ETooLarge& error) {
+        EXPECT_EQ(
+            std::string(error.what()),
+            "Not enough memory to collate " + std::to_string(rows) + " rows of 20000000 columns");
+    }
+    EXPECT_EQ(table.ColCount(), kCols);
+    EXPECT_EQ(table.RowCount(), rows + 1);
+    EXPECT_EQ(table.Cell(0, rows), std::string("R").append(std::to_string(rows)));
+    EXPECT_EQ(lastCol, 4);
 }
