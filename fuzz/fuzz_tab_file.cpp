@@ -59,7 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // included (the format has no escaping, so those do not come back).
     CheckSave(table, lastCol, outPath);
 
-    WriteFile(inPath, input.payload);
+    // Files are read in blocks of 64 KiB: sometimes a long first line puts a
+    // chosen byte of the payload at the start of the second block, so that a
+    // line, a CR LF pair or a NUL byte straddles the boundary.
+    std::string file(input.payload);
+    if (!input.payload.empty() && control.ConsumeBool()) {
+        const std::size_t at = control.ConsumeIntegralInRange<std::size_t>(0, input.payload.size());
+        file.insert(0, std::string((std::size_t{1} << 16) - at, 'a'));
+    }
+    WriteFile(inPath, file);
     const TableSnapshot before = Capture(table, lastCol);
     std::optional<std::string> message;
     try {
@@ -68,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail(__FILE__, __LINE__, std::string("LoadTabFile threw ") + error.what());
     }
 
-    const std::vector<std::string> lines = ReferenceLines(BeforeNul(input.payload));
+    const std::vector<std::string> lines = ReferenceLines(BeforeNul(file));
     if (lines.empty()) {
         FUZZ_CHECK(message == inPath + " is an empty or incompatible file",
                    "empty-file message: " + message.value_or("(none)"));
