@@ -150,8 +150,10 @@ void TStringGrid::TableChanged() {
     // Growth measured on the old contents no longer applies.
     pendingGrowth_.clear();
     // Closed while its cell still exists; what it held is in the table already.
-    CloseViewEditor();
-    state_.EditorClosed();
+    if (IsEditorOpen() || state_.EditorOpen()) {
+        CloseViewEditor();
+        state_.EditorClosed();
+    }
     delegate_->ForgetMeasures();
     model_->Reload();
     ApplySizes();
@@ -227,10 +229,11 @@ bool TStringGrid::EditorKeyPress(QKeyEvent* event) {
 void TStringGrid::reset() {
     // Take the focus from the editor before it goes: a focused widget that is
     // hidden hands the focus on as Tab does, and Tab would move the current cell.
+    const bool editing = IsEditorOpen();
     const QLineEdit* editor = delegate_->Editor();
-    if (IsEditorOpen() && editor != nullptr && editor->hasFocus()) setFocus();
+    if (editing && editor != nullptr && editor->hasFocus()) setFocus();
     QTableView::reset();
-    state_.EditorClosed();
+    if (editing) state_.EditorClosed();
 }
 
 bool TStringGrid::edit(const QModelIndex& /*index*/, EditTrigger /*trigger*/, QEvent* /*event*/) {
