@@ -18,6 +18,14 @@ void FlowLayout::addItem(QLayoutItem* item) {
     items_.append(item);
 }
 
+void FlowLayout::KeepWithNext(QWidget* widget) {
+    keptWithNext_.append(widget);
+}
+
+bool FlowLayout::KeptWithNext(const QLayoutItem* item) const {
+    return item->widget() != nullptr && keptWithNext_.contains(item->widget());
+}
+
 int FlowLayout::count() const {
     return static_cast<int>(items_.size());
 }
@@ -75,10 +83,16 @@ int FlowLayout::DoLayout(const QRect& rect, bool apply) const {
     // Split into rows first: each row's height centres its items.
     QList<QList<QLayoutItem*>> rows(1);
     int x = area.x();
-    for (QLayoutItem* item : items_) {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        QLayoutItem* item = items_[i];
         if (item->isEmpty()) continue;  // a hidden widget takes no room
         const int itemWidth = item->sizeHint().width();
-        if (x + itemWidth > area.right() + 1 && !rows.back().isEmpty()) {
+        // A caption needs room for its box as well.
+        int neededWidth = itemWidth;
+        for (qsizetype j = i; j + 1 < items_.size() && KeptWithNext(items_[j]); ++j)
+            neededWidth += items_[j + 1]->sizeHint().width();
+        const bool keptOn = i > 0 && KeptWithNext(items_[i - 1]);
+        if (!keptOn && x + neededWidth > area.right() + 1 && !rows.back().isEmpty()) {
             rows.append(QList<QLayoutItem*>());
             x = area.x();
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Lays its widgets out left to right, each where the previous one ends, and
 // wraps onto further rows when the width runs out. Items of a row are centred
-// on the row's height.
+// on the row's height. A caption can be kept on the row of the box it names.
 
 #include <QLayout>
 #include <QList>
@@ -16,6 +16,8 @@ class FlowLayout : public QLayout {
     FlowLayout& operator=(const FlowLayout&) = delete;
 
     void addItem(QLayoutItem* item) override;
+    // The widget never ends a row: it wraps together with the next one.
+    void KeepWithNext(QWidget* widget);
     [[nodiscard]] int count() const override;
     [[nodiscard]] QLayoutItem* itemAt(int index) const override;
     [[nodiscard]] QLayoutItem* takeAt(int index) override;
@@ -30,7 +32,10 @@ class FlowLayout : public QLayout {
     // Places the items (when `apply`) and gives the height the rows need.
     int DoLayout(const QRect& rect, bool apply) const;
 
+    [[nodiscard]] bool KeptWithNext(const QLayoutItem* item) const;
+
     QList<QLayoutItem*> items_;
+    QList<QWidget*> keptWithNext_;
 };
 
 }  // namespace tallovar

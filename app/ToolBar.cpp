@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 #include "app/FlowLayout.h"
@@ -22,6 +23,7 @@ constexpr int kButtonWidth = 25;
 constexpr int kButtonHeight = 22;
 constexpr int kLabelHeight = 22;
 constexpr int kSpinHeight = 26;
+constexpr int kCaptionGap = 4;  // between a caption and the box it names
 
 // Buttons show their hint and never take the keyboard focus.
 QToolButton* Button(QWidget* parent, const char* name, const QIcon& icon, const QString& hint) {
@@ -54,11 +56,17 @@ QWidget* Divider(QWidget* parent, const char* name, int width) {
     return line;
 }
 
+// The design widths suit a small dialog font; with a larger desktop font a
+// caption gets the room it needs instead of being cut off.
+int CaptionWidth(const QWidget* widget, int designWidth) {
+    return std::max(designWidth, widget->sizeHint().width() + kCaptionGap);
+}
+
 QLabel* Label(QWidget* parent, const char* name, const QString& caption, int width) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setFixedSize(width, kLabelHeight);
+    label->setFixedSize(CaptionWidth(label, width), kLabelHeight);
     return label;
 }
 
@@ -84,7 +92,7 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
     Skip1 = new QCheckBox(QStringLiteral("Skip - Index:"), this);
     Skip1->setObjectName(QStringLiteral("Skip1"));
     Skip1->setChecked(true);
-    Skip1->setFixedSize(97, kLabelHeight);
+    Skip1->setFixedSize(CaptionWidth(Skip1, 97), kLabelHeight);
     SkipIndex1 = Spin(this, "SkipIndex1", 7, 62);
     Criteria1 = new QLineEdit(QStringLiteral("0"), this);
     Criteria1->setObjectName(QStringLiteral("Criteria1"));
@@ -115,6 +123,10 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
           static_cast<QWidget*>(SkipIndex1), static_cast<QWidget*>(Label1),
           static_cast<QWidget*>(Criteria1)})
         layout->addWidget(widget);
+    // A wrap never parts a caption from its box.
+    for (QWidget* caption : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label2),
+                             static_cast<QWidget*>(Skip1), static_cast<QWidget*>(Label1)})
+        layout->KeepWithNext(caption);
 }
 
 ColumnOptions TToolBar::Options() const {

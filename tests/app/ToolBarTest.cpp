@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,8 +25,8 @@ namespace {
 
 struct WidgetCase {
     const char* name;
-    const char* kind;  // the class of the widget
-    int width;
+    const char* kind;     // the class of the widget
+    int width;            // a caption may widen its label or check box to fit
     const char* caption;  // a label's or check box's caption, or a button's hint
 };
 
@@ -60,9 +61,15 @@ TEST_F(Layout, ToolbarHoldsItsWidgetsInOrderWithNamesSizesAndCaptions) {
         QWidget* widget = bar->findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr) << c.name;
         EXPECT_STREQ(widget->metaObject()->className(), c.kind) << c.name;
-        EXPECT_EQ(widget->width(), c.width) << c.name;
+        const bool captioned = qobject_cast<QLabel*>(widget) || qobject_cast<QCheckBox*>(widget);
+        if (captioned) {
+            EXPECT_GE(widget->width(), c.width) << c.name;
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << c.name;  // not cut off
+        } else {
+            EXPECT_EQ(widget->width(), c.width) << c.name;
+        }
         EXPECT_EQ(widget->x(), left) << c.name;  // each begins where the previous ends
-        left += c.width;
+        left += widget->width();
         if (auto* button = qobject_cast<QToolButton*>(widget)) {
             EXPECT_EQ(button->toolTip(), c.caption) << c.name;
             EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << c.name;
@@ -99,6 +106,19 @@ TEST_F(Layout, TheToolbarWrapsWhenTheWindowIsNarrowAndTheGridFillsTheRest) {
     EXPECT_LE(bar->Criteria1->geometry().right(), bar->width());
     EXPECT_EQ(window->StringGrid1->y(), bar->y() + bar->height());
     EXPECT_EQ(window->StringGrid1->geometry().bottom(), window->centralWidget()->height() - 1);
+
+    // Whatever the width, a caption stays on the row of its box.
+    const std::pair<QWidget*, QWidget*> pairs[] = {{bar->Label3, bar->CompRefSpin1},
+                                                   {bar->Label2, bar->SortIndex1},
+                                                   {bar->Skip1, bar->SkipIndex1},
+                                                   {bar->Label1, bar->Criteria1}};
+    for (int width = 200; width <= 800; width += 20) {
+        window->resize(width, 400);
+        QCoreApplication::processEvents();
+        for (const auto& [caption, box] : pairs)
+            EXPECT_EQ(caption->geometry().center().y(), box->geometry().center().y())
+                << caption->objectName().toStdString() << " at width " << width;
+    }
 }
 
 TEST_F(Layout, TheGridHasTheFocusFirstAndTabRunsThroughTheOptions) {
