@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     // A closed pipe shows up as a failed write ("Stream write error"), not a
     // silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    // References match without case in the user's language, as in the window.
+    std::setlocale(LC_ALL, "");
     FdOutput out(STDOUT_FILENO);
     FdOutput err(STDERR_FILENO);
 
