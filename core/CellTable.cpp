@@ -22,7 +22,8 @@ void CellTable::SetColCount(int count) {
     if (count < 0) throw EGridError();
     if (count == ColCount()) return;
     if (count < ColCount())
-        for (CellRow& row : rows_) row.Truncate(static_cast<std::size_t>(count));
+        for (CellRow& row : rows_)
+            row.Truncate(static_cast<std::size_t>(count));
     colWidths_.resize(static_cast<std::size_t>(count), kDefaultColWidth);
     CollapseSelectionAfterCountChange();
 }
@@ -108,10 +109,13 @@ void CellTable::OverwriteRow(int row, std::span<const std::string_view> cells) {
     rows_[static_cast<std::size_t>(row)].Overwrite(cells, static_cast<std::size_t>(ColCount()));
 }
 
-void CellTable::EmptyRow(int row) { rows_[static_cast<std::size_t>(row)].Clear(); }
+void CellTable::EmptyRow(int row) {
+    rows_[static_cast<std::size_t>(row)].Clear();
+}
 
 void CellTable::ShiftColumnsRight() {
-    for (CellRow& row : rows_) row.ShiftRight(static_cast<std::size_t>(ColCount()));
+    for (CellRow& row : rows_)
+        row.ShiftRight(static_cast<std::size_t>(ColCount()));
 }
 
 void CellTable::ReplaceDataRows(std::vector<CellRow> rows) {
@@ -119,7 +123,8 @@ void CellTable::ReplaceDataRows(std::vector<CellRow> rows) {
     const int headerHeight = before > 0 ? rowHeights_[0] : kDefaultRowHeight;
     rows.insert(rows.begin(), before > 0 ? std::move(rows_[0]) : CellRow());
     const auto limit = static_cast<std::size_t>(ColCount());
-    for (CellRow& row : rows) row.Truncate(limit);
+    for (CellRow& row : rows)
+        row.Truncate(limit);
     rows_ = std::move(rows);
     rowHeights_.assign(rows_.size(), kDefaultRowHeight);
     rowHeights_[0] = headerHeight;
@@ -144,7 +149,9 @@ std::string_view RowView::Item(int i) const {
     return table_->CellView(i, row_);
 }
 
-void RowView::SetItem(int i, std::string_view text) { table_->SetCell(i, row_, text); }
+void RowView::SetItem(int i, std::string_view text) {
+    table_->SetCell(i, row_, text);
+}
 
 std::string RowView::ViewText() const {
     std::string text;
@@ -178,7 +185,8 @@ void RowView::CopyCells(const RowView& other) {
     std::vector<std::string> items;
     const int count = std::min(Count(), other.Count());
     items.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) items.emplace_back(other.Item(i));
+    for (int i = 0; i < count; ++i)
+        items.emplace_back(other.Item(i));
     CopyCells(items);
 }
 
@@ -213,14 +221,16 @@ void ColumnView::CopyCells(const ColumnView& other) {
 
 void ColumnView::EmptyCells() {
     const int count = Count();
-    for (int i = 0; i < count; ++i) SetItem(i, {});
+    for (int i = 0; i < count; ++i)
+        SetItem(i, {});
 }
 
 void ClearGrid(CellTable& table, int& lastCol) {
     if (table.RowCount() > 0) {
         std::vector<std::string> labels;
         labels.reserve(static_cast<std::size_t>(table.ColCount()));
-        for (int c = 0; c < table.ColCount(); ++c) labels.push_back(std::to_string(c));
+        for (int c = 0; c < table.ColCount(); ++c)
+            labels.push_back(std::to_string(c));
         const std::vector<std::string_view> cells(labels.begin(), labels.end());
         table.AssignRow(0, cells);
     }

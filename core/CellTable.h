@@ -33,7 +33,7 @@ class RowView;
 class ColumnView;
 
 class CellTable {
-public:
+  public:
     static constexpr int kDefaultColCount = 30;
     static constexpr int kDefaultRowCount = 201;
     static constexpr int kDefaultRowHeight = 24;
@@ -51,7 +51,9 @@ public:
 
     // Negative indexes throw EListError; indexes beyond the counts read empty.
     [[nodiscard]] std::string_view CellView(int col, int row) const;
-    [[nodiscard]] std::string Cell(int col, int row) const { return std::string(CellView(col, row)); }
+    [[nodiscard]] std::string Cell(int col, int row) const {
+        return std::string(CellView(col, row));
+    }
     void SetCell(int col, int row, std::string_view text);
 
     [[nodiscard]] int RowHeight(int row) const;
@@ -72,7 +74,9 @@ public:
 
     // Whole-row access for the operations that must run in linear time.
     // The row must lie inside the table.
-    [[nodiscard]] const CellRow& RowCells(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    [[nodiscard]] const CellRow& RowCells(int row) const {
+        return rows_[static_cast<std::size_t>(row)];
+    }
     void AssignRow(int row, std::span<const std::string_view> cells);
     void OverwriteRow(int row, std::span<const std::string_view> cells);
     void EmptyRow(int row);
@@ -87,7 +91,7 @@ public:
     // heights move with their rows. flags has one entry per row.
     void RemoveRows(const std::vector<bool>& flags);
 
-private:
+  private:
     void CheckNotNegative(int index) const;
     void CollapseSelectionAfterCountChange();
 
@@ -100,7 +104,7 @@ private:
 
 // The cells of one row, live: item i is cell(i, row).
 class RowView {
-public:
+  public:
     RowView(CellTable& table, int row) : table_(&table), row_(row) {}
     [[nodiscard]] int Count() const { return table_->ColCount(); }
     // A negative item reads as the empty text.
@@ -115,14 +119,14 @@ public:
     void CopyCells(const RowView& other);
     void EmptyCells();
 
-private:
+  private:
     CellTable* table_;
     int row_;
 };
 
 // The cells of one column, live, the header cell included.
 class ColumnView {
-public:
+  public:
     ColumnView(CellTable& table, int col) : table_(&table), col_(col) {}
     [[nodiscard]] int Count() const { return table_->RowCount(); }
     [[nodiscard]] std::string_view Item(int i) const { return table_->CellView(col_, i); }
@@ -134,7 +138,7 @@ public:
     void CopyCells(const ColumnView& other);
     void EmptyCells();
 
-private:
+  private:
     CellTable* table_;
     int col_;
 };

@@ -8,46 +8,46 @@
 namespace tallovar {
 
 class Exception : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // An access with a negative index: "List index out of bounds (-1)".
 class EListError : public Exception {
-public:
+  public:
     explicit EListError(long long index)
         : Exception("List index out of bounds (" + std::to_string(index) + ")"), index_(index) {}
     [[nodiscard]] long long Index() const { return index_; }
 
-private:
+  private:
     long long index_;
 };
 
 // Setting a row height or column width outside the table.
 class EGridError : public Exception {
-public:
+  public:
     EGridError() : Exception("Grid index out of range") {}
 };
 
 class EFOpenError : public Exception {
-public:
+  public:
     explicit EFOpenError(const std::string& path) : Exception("Cannot open file " + path) {}
 };
 
 class EFCreateError : public Exception {
-public:
+  public:
     explicit EFCreateError(const std::string& path) : Exception("Cannot create file " + path) {}
 };
 
 class EWriteError : public Exception {
-public:
+  public:
     EWriteError() : Exception("Stream write error") {}
 };
 
 // A table or text that would not fit the limits of the storage (for example a
 // single row of more than 4 GiB of text).
 class ETooLarge : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

@@ -26,7 +26,7 @@ void ReadFileBlocks(const std::string& path, const std::function<bool(std::strin
 // Failing to create the file throws EFCreateError; a write that fails
 // part-way throws EWriteError. Either way the temporary file is removed.
 class SafeFileWriter {
-public:
+  public:
     explicit SafeFileWriter(const std::string& path);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -37,13 +37,13 @@ public:
     // throws the new content away.
     void Commit();
 
-private:
+  private:
     void Flush();
     void Discard() noexcept;
 
-    std::string path_;        // what the user named
-    std::string target_;      // the file finally written (links followed)
-    std::string tempPath_;    // empty when writing in place
+    std::string path_;      // what the user named
+    std::string target_;    // the file finally written (links followed)
+    std::string tempPath_;  // empty when writing in place
     int fd_ = -1;
     std::string buffer_;
     bool committed_ = false;

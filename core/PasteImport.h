@@ -14,7 +14,7 @@ namespace tallovar {
 // refuses the import; a negative sortIndex throws EListError. A refused or
 // failed paste changes nothing.
 [[nodiscard]] std::optional<std::string> PasteImport(CellTable& table, int& lastCol,
-                                                     std::string_view clipboardText,
-                                                     int sortIndex, bool doSkip, int skipIndex);
+                                                     std::string_view clipboardText, int sortIndex,
+                                                     bool doSkip, int skipIndex);
 
 }  // namespace tallovar

@@ -4,13 +4,15 @@ namespace tallovar {
 
 std::string_view Trim(std::string_view text) {
     std::size_t first = 0;
-    while (first < text.size() && IsBlankChar(text[first])) ++first;
+    while (first < text.size() && IsBlankChar(text[first]))
+        ++first;
     return TrimRight(text.substr(first));
 }
 
 std::string_view TrimRight(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && IsBlankChar(text[end - 1])) --end;
+    while (end > 0 && IsBlankChar(text[end - 1]))
+        --end;
     return text.substr(0, end);
 }
 
@@ -40,7 +42,8 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 
 std::string AsciiLowerCopy(std::string_view text) {
     std::string out(text);
-    for (char& ch : out) ch = AsciiLower(ch);
+    for (char& ch : out)
+        ch = AsciiLower(ch);
     return out;
 }
 

@@ -32,7 +32,8 @@ void ForEachLine(std::string_view text, Fn&& fn) {
     const std::size_t n = text.size();
     while (pos < n) {
         std::size_t end = pos;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+        while (end < n && text[end] != '\r' && text[end] != '\n')
+            ++end;
         fn(text.substr(pos, end - pos));
         if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
         pos = end + 1;

@@ -17,7 +17,11 @@ std::string Join(std::span<const Item> items) {
 
 }  // namespace
 
-std::string JoinWithTabs(std::span<const std::string> items) { return Join(items); }
-std::string JoinWithTabs(std::span<const std::string_view> items) { return Join(items); }
+std::string JoinWithTabs(std::span<const std::string> items) {
+    return Join(items);
+}
+std::string JoinWithTabs(std::span<const std::string_view> items) {
+    return Join(items);
+}
 
 }  // namespace tallovar
