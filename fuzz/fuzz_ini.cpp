@@ -219,7 +219,9 @@ void RunOperations(FuzzedDataProvider& in, TPlixIniFile& store, Sections& model)
                 std::vector<std::string> expected;
                 if (Section* found = FindSection(model, section))
                     for (const std::string& line : found->lines)
-                        expected.push_back(line.substr(0, std::min(line.find('='), line.size())));
+                        expected.push_back(line.find('=') == std::string::npos
+                                               ? std::string()
+                                               : line.substr(0, line.find('=')));
                 FUZZ_CHECK(keys == expected, "ListSectionKeys " + Quote(section));
                 IniLines lines{"left over"};
                 store.CopySectionLines(section, lines);
