@@ -94,8 +94,10 @@ TEST_F(FileCommands, OpenAnEmptyFileShowsTheMessageAndStillStoresTheFolder) {
 
 TEST_F(FileCommands, AFileThatCannotBeOpenedIsAnErrorThatStoresNothing) {
     QDir().mkpath(Path("folder.tab"));
+    MakeUnreadableFile(Path("parts/locked.tab"));
     for (const auto& [name, file] :
-         {std::pair{"missing file", "parts/typed.tab"}, std::pair{"folder", "folder.tab"}}) {
+         {std::pair{"missing file", "parts/typed.tab"}, std::pair{"folder", "folder.tab"},
+          std::pair{"unreadable file", "parts/locked.tab"}}) {
         messages.clear();
         window->Table().SetCell(0, 1, "kept");
         Choose(Path(file));

@@ -2,9 +2,6 @@
 // and at the next start, command routing from menus, toolbar, popup menu and
 // shortcuts (also while an editor has the focus), and the Paste enabling rule.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +18,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include "WindowFixture.h"
@@ -65,21 +60,6 @@ void SetClipboardImage() {
 
 QString ClipboardText() {
     return QGuiApplication::clipboard()->text();
-}
-
-// A Unix socket exists like a file, but opening it for reading fails, even
-// for root: the settings file "exists but cannot be read".
-void MakeUnreadableFile(const QString& path) {
-    const std::string name = QFile::encodeName(path).toStdString();
-    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(name.size(), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    close(fd);
 }
 
 class MainWindow : public WindowFixture {};

@@ -35,6 +35,9 @@ class WindowFixture : public ::testing::Test {
     [[nodiscard]] QString Path(const QString& name) const;
     static void WriteFile(const QString& path, const std::string& bytes);
     [[nodiscard]] static std::string ReadFile(const QString& path);
+    // A Unix socket at the path (its folder made first): it exists like a
+    // file, but opening it for reading fails, even for root.
+    static void MakeUnreadableFile(const QString& path);
     [[nodiscard]] QString IniFile() const { return iniFile_; }
     [[nodiscard]] bool IniExists() const;
     [[nodiscard]] std::string Ini() const { return ReadFile(iniFile_); }
