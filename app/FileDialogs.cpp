@@ -12,22 +12,22 @@ FileDialogHook& Hook() {
     return hook;
 }
 
-std::optional<QString> ShowFileDialog(const FileDialog& spec, QWidget* parent) {
+std::optional<QString> ShowFileDialog(const FileDialog& request, QWidget* parent) {
     QFileDialog dialog(parent);
-    dialog.setObjectName(spec.Name);
-    dialog.setNameFilter(spec.Filter);
+    dialog.setObjectName(request.Name);
+    dialog.setNameFilter(request.Filter);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (spec.DialogMode == FileDialog::Mode::Save) {
+    if (request.DialogMode == FileDialog::Mode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.setDefaultSuffix(spec.DefaultSuffix);
+        dialog.setDefaultSuffix(request.DefaultSuffix);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
     }
     // The folder comes from the command; the kept name only fills the name box.
-    if (!spec.InitialDir.isEmpty()) dialog.setDirectory(spec.InitialDir);
-    if (!spec.FileName.isEmpty()) dialog.selectFile(QFileInfo(spec.FileName).fileName());
+    if (!request.InitialDir.isEmpty()) dialog.setDirectory(request.InitialDir);
+    if (!request.FileName.isEmpty()) dialog.selectFile(QFileInfo(request.FileName).fileName());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
