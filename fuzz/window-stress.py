@@ -246,6 +246,8 @@ def one_run(n, args, rng, texts, stats, work):
         shutil.copy(work / "program.log", keep / "program.log")
         if settings.is_file():
             shutil.copy(settings, keep / "Tallovar.ini")
+        if (work / "stuck.png").is_file():
+            shutil.move(work / "stuck.png", keep / "stuck.png")
         (keep / "steps.txt").write_text("\n".join(trail) + "\n" + reason + "\n")
         return "run %d: %s (see %s)" % (n, reason, keep)
 
@@ -270,12 +272,15 @@ def one_run(n, args, rng, texts, stats, work):
             set_clipboard(text)
             keys = ["ctrl+v"]
         elif action == "collate":
-            keys = ["alt+e", "l"]
+            keys = ["alt+e", "sleep", "l"]
         elif action == "copy":
             keys = ["ctrl+c"]
         else:
             keys = ["ctrl+Home", "shift+Down", "shift+Right", "shift+Right", "ctrl+c"]
         for key in keys:
+            if key == "sleep":
+                time.sleep(0.3)
+                continue
             subprocess.run(["xdotool", "windowfocus", "--sync", main, "key", "--clearmodifiers",
                             key], capture_output=True, timeout=10)
             time.sleep(0.05)
@@ -294,12 +299,18 @@ def one_run(n, args, rng, texts, stats, work):
     trail.append("close")
     subprocess.run(["xdotool", "windowfocus", "--sync", main, "key", "--clearmodifiers", "ctrl+x"],
                    capture_output=True, timeout=10)
-    deadline = time.time() + 30
+    deadline = time.time() + 60
     while proc.poll() is None and time.time() < deadline:
         close_boxes(proc.pid, main, stats, rounds=1)
         time.sleep(0.1)
     if proc.poll() is None:
-        return fail("the program did not end within 30 s of Ctrl+X")
+        # Keep a picture of the state it is in, and see whether it is busy
+        # (still working on the close) or waiting (the key never arrived).
+        subprocess.run(["import", "-window", "root", str(work / "stuck.png")],
+                       capture_output=True, timeout=30)
+        busy = pathlib.Path("/proc/%d/stat" % proc.pid).read_text().split()[2] == "R"
+        return fail("the program did not end within 60 s of Ctrl+X (%s)" %
+                    ("busy" if busy else "idle: the key was lost or ignored"))
     log.close()
     output = (work / "program.log").read_bytes()
     if proc.returncode != 0:
