@@ -39,9 +39,9 @@ size() { printf '%d MB' "$(( $(stat -c %s "$dir/$1") / 1048576 ))"; }
 
 for c in $cases; do
   case $c in
-    parts)  # 5,000,000 parts, 8 fields, 2,000 values, 10% marked NF
+    parts)  # 12,500,000 parts (400 MB), 8 fields, 2,000 values, 10% marked NF
       gen parts.tab "
-for i in range(5_000_000):
+for i in range(12_500_000):
     f.write('R%d\t%dk\tC%d\t0603\t%s\tx\ty\tz\r\n' % (i, i % 2000, i % 7, 'NF' if i % 10 == 0 else 'fit'))"
       echo "parts.tab: $(size parts.tab)"
       run "open + save" open "$dir/parts.tab" save "$dir/saved.tab"
@@ -50,7 +50,7 @@ for i in range(5_000_000):
       run "open + copy (whole table)" open "$dir/parts.tab" copy ;;
     paste)
       gen parts.tab "
-for i in range(5_000_000):
+for i in range(12_500_000):
     f.write('R%d\t%dk\tC%d\t0603\t%s\tx\ty\tz\r\n' % (i, i % 2000, i % 7, 'NF' if i % 10 == 0 else 'fit'))"
       run "paste parts.tab" --sort 1 paste "$dir/parts.tab" save "$dir/saved.tab" ;;
     wide)  # one line of 10,000,000 fields among 100,000 short lines
