@@ -3,11 +3,12 @@
 // then scrolling the grid. The window is the real one (TForm1 with its grid,
 // toolbar and menus); only its file dialog and its boxes are answered here.
 //
-//   window-timing FILE [--no-copy]
+//   window-timing FILE [--no-copy] [--no-scroll]
 //
 // Run it under a display (Xvfb) for the figures a user would see; with
 // QT_QPA_PLATFORM=offscreen it measures the same work without a screen.
 
+#include <sys/resource.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,16 +27,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
+#include "app/Clipboard.h"
 #include "app/FileDialogs.h"
 #include "app/Messages.h"
 #include "app/SpinEdit.h"
 #include "app/StringGrid.h"
 #include "app/ToolBar.h"
 #include "app/Unit1.h"
+#include "core/CopyText.h"
 
 namespace {
 
@@ -157,13 +159,11 @@ void ScrollFigures(TForm1& form, const char* what) {
     grid.setFocus();
     grid.scrollToTop();
     Begin("  Page Down x100");
-    ReportFrames("  Page Down x100", Frames(form, 100, [&](int) {
-                     QTest::keyClick(&grid, Qt::Key_PageDown);
-                 }));
+    ReportFrames("  Page Down x100",
+                 Frames(form, 100, [&](int) { QTest::keyClick(&grid, Qt::Key_PageDown); }));
     Begin("  Down arrow x200");
-    ReportFrames("  Down arrow x200", Frames(form, 200, [&](int) {
-                     QTest::keyClick(&grid, Qt::Key_Down);
-                 }));
+    ReportFrames("  Down arrow x200",
+                 Frames(form, 200, [&](int) { QTest::keyClick(&grid, Qt::Key_Down); }));
     const int steps = 100;
     Begin("  scroll bar, 100 jumps");
     ReportFrames("  scroll bar, 100 jumps", Frames(form, steps, [&](int i) {
@@ -177,6 +177,32 @@ void ScrollFigures(TForm1& form, const char* what) {
                      bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
                      bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
                  }));
+}
+
+// Where Copy's time goes: the table's copy text, then the clipboard.
+void CopyBreakdown(TForm1& form) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<std::string> text = tallovar::CopyText(form.Table());
+    const double build = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    if (text) tallovar::SetClipboardText(*text);
+    const double clipboard = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("  again in parts: copy text %.0f ms (%zu bytes), to the clipboard %.0f ms\n",
+                build, text ? text->size() : 0, clipboard);
+    std::fflush(stdout);
+}
+
+// The grid's own share of a command: reading the whole table again.
+void RefreshFigure(TForm1& form) {
+    QElapsedTimer timer;
+    timer.start();
+    form.StringGrid1->TableChanged();
+    const double refresh = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    Settle(form);
+    std::printf("  the grid reading the table again: %.0f ms, until painted %.0f ms\n", refresh,
+                static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
 }
 
 // The data row holding the most references after a collate: its quantity in
@@ -199,11 +225,16 @@ int LargestGroupRow(const tallovar::CellTable& table) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window-timing FILE [--no-copy]\n");
+        std::fprintf(stderr, "usage: window-timing FILE [--no-copy] [--no-scroll]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const bool copy = !(argc > 2 && std::string(argv[2]) == "--no-copy");
+    bool copy = true;
+    bool scroll = true;
+    for (int i = 2; i < argc; ++i) {
+        copy = copy && std::string(argv[i]) != "--no-copy";
+        scroll = scroll && std::string(argv[i]) != "--no-scroll";
+    }
 
     QTemporaryDir settingsDir;
     tallovar::FormEnvironment environment{
@@ -239,20 +270,21 @@ int main(int argc, char** argv) {
     Begin("File > Open");
     Report("File > Open", Time(form, [&] { form.Open1Click(); }));
     std::printf("  %d rows, %d columns\n", form.Table().RowCount() - 1, form.Table().ColCount());
-    ScrollFigures(form, "Scrolling the opened list");
+    RefreshFigure(form);
+    if (scroll) ScrollFigures(form, "Scrolling the opened list");
     if (copy) {
         form.Table().SetSelection({0, 1, 0, 1});
         form.StringGrid1->TableChanged();
         Begin("Copy (whole opened list)");
         Report("Copy (whole opened list)", Time(form, [&] { form.Copy1Click(); }));
-        std::printf("  clipboard: %lld characters\n",
-                    static_cast<long long>(QGuiApplication::clipboard()->text().size()));
+        CopyBreakdown(form);
     }
 
     Begin("Collate (toolbar button)");
     Report("Collate (toolbar button)", Time(form, [&] { bar.SortButton1->click(); }));
     std::printf("  %d rows after collate\n", form.Table().RowCount() - 1);
-    ScrollFigures(form, "Scrolling the collated list");
+    RefreshFigure(form);
+    if (scroll) ScrollFigures(form, "Scrolling the collated list");
 
     const int largest = LargestGroupRow(form.Table());
     Begin("Scroll to the largest group");
@@ -268,8 +300,7 @@ int main(int argc, char** argv) {
         form.StringGrid1->TableChanged();
         Begin("Copy (whole collated list)");
         Report("Copy (whole collated list)", Time(form, [&] { form.Copy1Click(); }));
-        std::printf("  clipboard: %lld characters\n",
-                    static_cast<long long>(QGuiApplication::clipboard()->text().size()));
+        CopyBreakdown(form);
     }
     std::printf("message or error boxes shown: %d\n", boxes);
     return boxes == 0 ? 0 : 1;
