@@ -246,7 +246,8 @@ def print_table(result):
     print(f"\n{result.lines:,} lines, {mb:.1f} MB, {result.groups:,} groups,"
           f" largest {result.largest:,} references")
     base = next((t for t in result.tools if t.kind == "tallovar" and not t.failure), None)
-    header = f"{'tool':<18} {'median s':>9} {'cpu s':>8} {'x Tallovar':>11} {'max RSS MB':>11} {'RSS/file':>9}"
+    header = (f"{'tool':<18} {'median s':>9} {'cpu s':>8} {'x Tallovar':>11} {'max RSS MB':>11}"
+              f" {'RSS/file':>9} {'runs':>5}")
     print(header)
     print("-" * len(header))
     for t in result.tools:
@@ -255,7 +256,7 @@ def print_table(result):
             continue
         ratio = f"{t.median / base.median:.2f}" if base and t.kind != "phase" else ""
         print(f"{t.name:<18} {t.median:>9.3f} {t.cpu:>8.3f} {ratio:>11} {t.rss_kb / 1024:>11.1f}"
-              f" {t.rss_kb * 1024 / result.size:>9.2f}")
+              f" {t.rss_kb * 1024 / result.size:>9.2f} {t.runs:>5}")
     phases = {t.name.strip(): t for t in result.tools if not t.failure}
     if base and "open only" in phases and "open + collate" in phases:
         opened, collated = phases["open only"], phases["open + collate"]
@@ -351,6 +352,10 @@ def main():
         return
     only = {x.strip() for x in args.only.split(",") if x.strip()} or None
     describe_machine()
+    print("median s: median wall time (hyperfine); cpu s: mean user + system time;"
+          " x Tallovar: median\nover Tallovar's; max RSS: peak memory of one run"
+          " (/usr/bin/time; a pipeline's largest\nprocess). Every output was checked"
+          " first: one line per group, the group sizes Tallovar's.")
     sizes = [int(s) for s in args.sizes.replace(" ", ",").split(",") if s]
     results = []
     for lines in sizes:
