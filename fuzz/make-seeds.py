@@ -100,6 +100,11 @@ def main():
         records = pos_excerpt((samples / pos).read_bytes(), 15, MAX_SEED - len(table) - 8)
         name = pathlib.Path(pos).stem
         write("fuzz_module_positions", name, seed(options(ref, 1), table + b"\f" + records))
+        # Paste the list, import the positions, collate, copy (command bytes 0,
+        # 1, 2, 3, each followed by its four option bytes).
+        steps = (b"\x00" + options(ref, 1) + b"\x01" + options(ref, 1) + b"\x02" +
+                 options(ref, 1) + b"\x03" + options(ref, 1))
+        write("fuzz_commands", name, seed(steps, table + b"\f" + records))
     for pos in POS_ONLY:
         data = pos_excerpt((samples / pos).read_bytes(), 15, MAX_SEED - 8)
         write("fuzz_module_positions", pathlib.Path(pos).stem + "-alone", seed(b"", data))
