@@ -43,15 +43,31 @@ void TCustomIniFile::StoreFlag(std::string_view section, std::string_view key, b
 
 namespace {
 
-// The position of the key's line in `lines`, or lines.size() when none. The
-// key of a line is its text before the first "="; a line without one has none.
-std::size_t FindKey(const IniLines& lines, std::string_view key) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        const std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && SameText(line.substr(0, eq), key)) return i;
+// The key of a line is its text before the first "="; a line without one has
+// none.
+bool LineKey(std::string_view line, std::string_view& key) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = line.substr(0, eq);
+    return true;
+}
+
+void RebuildKeyIndex(const IniSection& section) {
+    section.keyIndex.clear();
+    for (std::size_t i = 0; i < section.lines.size(); ++i) {
+        std::string_view key;
+        if (LineKey(section.lines[i], key)) section.keyIndex.emplace(FoldTextCase(key), i);
     }
-    return lines.size();
+    section.indexedLines = section.lines.size();
+}
+
+// The position of the key's first line in the section, or lines.size() when
+// none.
+std::size_t FindKey(const IniSection& section, std::string_view key) {
+    if (section.indexedLines != section.lines.size()) RebuildKeyIndex(section);
+    const auto found = section.keyIndex.find(FoldTextCase(key));
+    if (found == section.keyIndex.end()) return section.lines.size();
+    return found->second;
 }
 
 // A file, not a folder, exists at the path (links followed).
@@ -125,7 +141,7 @@ std::string TPlixIniFile::FetchValue(std::string_view section, std::string_view 
                                      std::string_view def) const {
     const IniSection* found = FindSection(section);
     if (found == nullptr) return std::string(def);
-    const std::size_t at = FindKey(found->lines, key);
+    const std::size_t at = FindKey(*found, key);
     if (at == found->lines.size()) return std::string(def);
     // The value starts after as many characters as the wanted key has, plus
     // the "=": a key that matched with another length (a case fold that
@@ -138,15 +154,22 @@ std::string TPlixIniFile::FetchValue(std::string_view section, std::string_view 
 void TPlixIniFile::StoreValue(std::string_view section, std::string_view key,
                               std::string_view value) {
     IniSection* found = FindSection(section);
-    IniLines& lines = found != nullptr ? found->lines : NewSection(section);
+    if (found == nullptr) {
+        NewSection(section);
+        found = sections_.back().get();
+    }
+    IniLines& lines = found->lines;
     std::string line;
     line.reserve(key.size() + 1 + value.size());
     line.append(key).append("=").append(value);
-    const std::size_t at = FindKey(lines, key);
-    if (at < lines.size())
-        lines[at] = std::move(line);
-    else
+    const std::size_t at = FindKey(*found, key);
+    if (at < lines.size()) {
+        lines[at] = std::move(line);  // same key without case: the index holds
+    } else {
+        found->keyIndex.emplace(FoldTextCase(key), lines.size());
         lines.push_back(std::move(line));
+        found->indexedLines = lines.size();
+    }
 }
 
 void TPlixIniFile::ListSectionKeys(std::string_view section, std::vector<std::string>& out) const {
@@ -182,9 +205,11 @@ void TPlixIniFile::RemoveSection(std::string_view section) {
 void TPlixIniFile::RemoveKey(std::string_view section, std::string_view key) {
     IniSection* found = FindSection(section);
     if (found == nullptr) return;
-    const std::size_t at = FindKey(found->lines, key);
-    if (at < found->lines.size())
+    const std::size_t at = FindKey(*found, key);
+    if (at < found->lines.size()) {
         found->lines.erase(found->lines.begin() + static_cast<std::ptrdiff_t>(at));
+        found->indexedLines = static_cast<std::size_t>(-1);  // positions moved
+    }
 }
 
 void TPlixIniFile::CommitFile() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tallovar {
@@ -63,6 +64,13 @@ class TCustomIniFile {
 struct IniSection {
     std::string name;
     IniLines lines;
+    // Where the first line of each key stands, keys folded for the comparison
+    // without case. Built on the first key search and kept in step by the
+    // store's own edits; rebuilt whenever the line count is not the one it was
+    // built for. Without it, storing a key per row of a big table would search
+    // the section once per key.
+    mutable std::unordered_map<std::string, std::size_t> keyIndex;
+    mutable std::size_t indexedLines = static_cast<std::size_t>(-1);
 };
 
 // Sections and keys are found by the first match, compared as text without

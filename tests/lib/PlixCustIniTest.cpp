@@ -592,3 +592,47 @@ TEST(PlixIniCommit, EmptyStorePathCannotBeCreated) {
 
 }  // namespace
 }  // namespace tallovar
+
+namespace tallovar {
+namespace {
+
+// A close stores one key per row and column: a big table must not make every
+// store search the whole section, and the first-match rules must hold all the
+// same after replacements, other spellings and removals.
+TEST(PlixIniKeys, ManyKeysKeepFirstMatchOrderAndRemovals) {
+    TPlixIniFile store("");
+    constexpr int kKeys = 100000;
+    for (int k = 0; k < kKeys; ++k)
+        store.StoreInt("Row Heights", std::to_string(k), k);
+    store.StoreValue("Row Heights", "x", "first");
+    store.StoreValue("Row Heights", "X", "replaced in place");
+    store.StoreInt("Row Heights", "5", 55);
+    store.RemoveKey("Row Heights", "7");
+    store.StoreInt("Row Heights", "7", 77);  // appended again, at the end
+
+    EXPECT_EQ(store.FetchInt("row heights", "99999", -1), 99999);
+    EXPECT_EQ(store.FetchInt("Row Heights", "5", -1), 55);
+    EXPECT_EQ(store.FetchValue("Row Heights", "x", "-"), "replaced in place");
+    std::vector<std::string> keys;
+    store.ListSectionKeys("Row Heights", keys);
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(kKeys) + 1);
+    EXPECT_EQ(keys[5], "5");
+    EXPECT_EQ(keys[7], "8");
+    EXPECT_EQ(keys[kKeys - 1], "X");
+    EXPECT_EQ(keys.back(), "7");
+}
+
+// Lines added behind the store's back (through NewSection's lines) are found
+// too: the key positions are rebuilt when the line count changed.
+TEST(PlixIniKeys, LinesAddedThroughNewSectionAreFound) {
+    TPlixIniFile store("");
+    IniLines& lines = store.NewSection("S");
+    store.StoreValue("S", "a", "1");
+    lines.push_back("b=2");
+    lines.push_back("a=shadowed");
+    EXPECT_EQ(store.FetchValue("S", "B", "-"), "2");
+    EXPECT_EQ(store.FetchValue("S", "a", "-"), "1");
+}
+
+}  // namespace
+}  // namespace tallovar
