@@ -14,7 +14,7 @@ packages=(
 )
 
 if [ "${1:-}" = "--bench-peers" ]; then
-  packages+=(datamash miller sqlite3 python3-pandas gawk hyperfine time)
+  packages+=(datamash miller sqlite3 python3-pandas gawk mawk hyperfine time)
 fi
 
 missing=()
