@@ -299,6 +299,9 @@ def print_targets(results, big_groups):
     t = next((x for x in top.tools if x.kind == "tallovar" and not x.failure), None)
     if not t:
         return
+    if top.lines < 1000000:
+        print("\n(The targets are set for the 1,000,000-line file.)")
+        return
     print(f"\nTargets on the {top.lines:,}-line file")
     peers = [x for x in top.tools if x.kind == "peer" and not x.failure]
     if peers:

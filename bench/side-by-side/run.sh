@@ -7,8 +7,9 @@
 #   bash bench/side-by-side/run.sh [--sizes 10000,100000] [--runs N] [--only NAMES]
 #
 # Environment: TALLOVAR_BATCH (a built tallovar-batch; otherwise one is built
-# in build-bench), TALLOVAR_BENCH_WORK (where the lists go; they are kept and
-# made again only when the generator changes; 350 MB for the three sizes).
+# in TALLOVAR_BENCH_BUILD, by default build-bench), TALLOVAR_BENCH_WORK (where
+# the lists go, by default /tmp/tallovar-side-by-side; they are kept and made
+# again only when the generator changes: about 300 MB).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -27,7 +28,7 @@ fi
 
 batch=${TALLOVAR_BATCH:-}
 if [ -z "$batch" ]; then
-  build=$root/build-bench
+  build=${TALLOVAR_BENCH_BUILD:-$root/build-bench}
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTALLOVAR_BUILD_GUI=OFF -DTALLOVAR_BUILD_TESTS=OFF -DTALLOVAR_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" --target tallovar-batch -j "$(nproc)" >/dev/null
