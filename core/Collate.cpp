@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,12 @@ class GroupIndex {
     std::vector<Group> groups_;
 };
 
+// memchr twice: find_first_of with a two-character set tests byte by byte.
+bool HasLineBreak(std::string_view text) {
+    return !text.empty() && (std::memchr(text.data(), '\n', text.size()) != nullptr ||
+                             std::memchr(text.data(), '\r', text.size()) != nullptr);
+}
+
 // The cells a kept row holds after it went back into the cleared table
 // through its row text: every cell up to the last column, an empty one as a
 // single space. Item 0 is left for the quantity that the column shift makes
@@ -113,8 +120,7 @@ class KeptRowCells {
         const int colCount = colCount_;
         cells_.assign(1, std::string_view());
         const bool hasLineBreak =
-            cells.Text().find_first_of("\r\n") != std::string_view::npos ||
-            (refs != nullptr && refs->find_first_of("\r\n") != std::string::npos);
+            HasLineBreak(cells.Text()) || (refs != nullptr && HasLineBreak(*refs));
         if (!hasLineBreak) {
             for (int c = 0; c < colCount; ++c) {
                 const std::string_view text = (refs != nullptr && c == refCol_)

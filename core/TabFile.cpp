@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -31,6 +32,35 @@ void AppendRowLine(std::string& out, const CellRow& row) {
     out.resize(end);
 }
 
+// Finds the line breaks of a block with memchr rather than a test per byte.
+// Each of CR and LF is searched for again only once the previous find has
+// been passed, so a file with only one kind of line end stays linear.
+class LineBreaks {
+  public:
+    explicit LineBreaks(std::string_view block)
+        : block_(block), cr_(Find('\r', 0)), lf_(Find('\n', 0)) {}
+
+    // The first CR or LF at or after from; block.size() when there is none.
+    std::size_t Next(std::size_t from) {
+        if (cr_ < from) cr_ = Find('\r', from);
+        if (lf_ < from) lf_ = Find('\n', from);
+        return std::min(cr_, lf_);
+    }
+
+  private:
+    std::size_t Find(char ch, std::size_t from) const {
+        if (from >= block_.size()) return block_.size();
+        const void* found = std::memchr(block_.data() + from, ch, block_.size() - from);
+        return found == nullptr
+                   ? block_.size()
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - block_.data());
+    }
+
+    std::string_view block_;
+    std::size_t cr_;
+    std::size_t lf_;
+};
+
 // Cuts a text that arrives in blocks into lines, as SplitLines would cut the
 // whole text up to its first NUL byte: CR, LF or CR LF end a line, a final
 // line break makes no extra line.
@@ -48,17 +78,17 @@ class LineAssembler {
             skipLineFeed_ = false;
         }
         std::size_t start = 0;
-        for (std::size_t i = 0; i < block.size(); ++i) {
-            const char ch = block[i];
-            if (ch != '\r' && ch != '\n') continue;
+        LineBreaks breaks(block);
+        for (std::size_t i = breaks.Next(start); i < block.size(); i = breaks.Next(start)) {
             Emit(block.substr(start, i - start));
-            if (ch == '\r') {
-                if (i + 1 == block.size())
+            std::size_t next = i + 1;
+            if (block[i] == '\r') {
+                if (next == block.size())
                     skipLineFeed_ = true;  // the LF of a CR LF may open the next block
-                else if (block[i + 1] == '\n')
-                    ++i;
+                else if (block[next] == '\n')
+                    ++next;
             }
-            start = i + 1;
+            start = next;
         }
         partial_.append(block.substr(start));
         if (ended) Finish();
