@@ -166,7 +166,9 @@ void TPlixIniFile::StoreValue(std::string_view section, std::string_view key,
     if (at < lines.size()) {
         lines[at] = std::move(line);  // same key without case: the index holds
     } else {
-        found->keyIndex.emplace(FoldTextCase(key), lines.size());
+        // The line's own key: a wanted key holding "=" is cut at it.
+        std::string_view lineKey;
+        if (LineKey(line, lineKey)) found->keyIndex.emplace(FoldTextCase(lineKey), lines.size());
         lines.push_back(std::move(line));
         found->indexedLines = lines.size();
     }

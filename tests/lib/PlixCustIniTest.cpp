@@ -634,5 +634,17 @@ TEST(PlixIniKeys, LinesAddedThroughNewSectionAreFound) {
     EXPECT_EQ(store.FetchValue("S", "a", "-"), "1");
 }
 
+// A wanted key holding "=" never matches a line (a line's key ends at its
+// first "="), so storing it twice appends twice.
+TEST(PlixIniKeys, KeyWithEqualsSignIsNeverFound) {
+    TPlixIniFile store("");
+    store.StoreValue("S", "a=b", "1");
+    store.StoreValue("S", "a=b", "2");
+    IniLines lines;
+    store.CopySectionLines("S", lines);
+    EXPECT_EQ(lines, (IniLines{"a=b=1", "a=b=2"}));
+    EXPECT_EQ(store.FetchValue("S", "a", "-"), "b=1");
+}
+
 }  // namespace
 }  // namespace tallovar
