@@ -115,10 +115,13 @@ void BM_ImportModulePositionFile10kInto100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-// A single selected cell: every data row, every one of the 30 columns.
-void BM_CopyWholeTable(benchmark::State& state) {
+// Copy of a table pasted from the generated list. With a single selected
+// cell (block false): every data row, every one of the 30 columns; otherwise
+// the block of the eight used columns over every data row.
+void CopyBenchmark(benchmark::State& state, bool block) {
     int lastCol = 0;
-    const CellTable table = PastedTable(static_cast<std::size_t>(state.range(0)), lastCol);
+    CellTable table = PastedTable(static_cast<std::size_t>(state.range(0)), lastCol);
+    if (block) table.SetSelection(GridRect{0, 1, 7, table.RowCount() - 1});
     std::size_t size = 0;
     for (auto _ : state) {
         const std::optional<std::string> text = CopyText(table);
@@ -129,19 +132,11 @@ void BM_CopyWholeTable(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
-// The block of the eight used columns over every data row.
+void BM_CopyWholeTable(benchmark::State& state) {
+    CopyBenchmark(state, false);
+}
 void BM_CopyBlock(benchmark::State& state) {
-    int lastCol = 0;
-    CellTable table = PastedTable(static_cast<std::size_t>(state.range(0)), lastCol);
-    table.SetSelection(GridRect{0, 1, 7, table.RowCount() - 1});
-    std::size_t size = 0;
-    for (auto _ : state) {
-        const std::optional<std::string> text = CopyText(table);
-        size = text ? text->size() : 0;
-        benchmark::DoNotOptimize(size);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    CopyBenchmark(state, true);
 }
 
 }  // namespace

@@ -396,26 +396,21 @@ TEST_F(TabFileTest, SaveWritesIntoAFifoInPlace) {
 
 namespace {
 
-// Runs fn in a child process with its own mount namespace, where it may mount
-// a small or read-only file system without touching the rest of the machine.
-// Returns what fn reports, or nothing when the system does not allow it (not
-// root, or no namespaces in this container).
-std::optional<std::string> InOwnMountNamespace(const std::function<std::string()>& fn) {
-    if (geteuid() != 0) return std::nullopt;
+// Runs fn in a forked child and gives back the text it reports; a throw is
+// reported as "unexpected: " and its message. The child never returns into
+// the test runner.
+std::optional<std::string> ReportFromChild(const std::function<std::string()>& fn) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return std::nullopt;
     const pid_t pid = fork();
     if (pid < 0) return std::nullopt;
     if (pid == 0) {
         close(pipeFds[0]);
-        std::string report = "\x01";  // stands for "not allowed here"
-        if (unshare(CLONE_NEWNS) == 0 &&
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
-            try {
-                report = fn();
-            } catch (const std::exception& error) {
-                report = std::string("unexpected: ") + error.what();
-            }
+        std::string report;
+        try {
+            report = fn();
+        } catch (const std::exception& error) {
+            report = std::string("unexpected: ") + error.what();
         }
         [[maybe_unused]] const ssize_t written = write(pipeFds[1], report.data(), report.size());
         _exit(0);
@@ -426,8 +421,22 @@ std::optional<std::string> InOwnMountNamespace(const std::function<std::string()
     for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
         report.append(buffer, static_cast<std::size_t>(got));
     close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(pid, nullptr, 0);
+    return report;
+}
+
+// Runs fn in a child process with its own mount namespace, where it may mount
+// a small or read-only file system without touching the rest of the machine.
+// Returns what fn reports, or nothing when the system does not allow it (not
+// root, or no namespaces in this container).
+std::optional<std::string> InOwnMountNamespace(const std::function<std::string()>& fn) {
+    if (geteuid() != 0) return std::nullopt;
+    const std::optional<std::string> report = ReportFromChild([&fn] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("\x01");  // stands for "not allowed here"
+        return fn();
+    });
     if (report == "\x01") return std::nullopt;
     return report;
 }
@@ -503,28 +512,13 @@ TEST_F(TabFileTest, SaveWithoutPermissionKeepsThePreviousFile) {
     ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
     ASSERT_EQ(chmod(open.c_str(), 0777), 0);
     ASSERT_EQ(chmod((open + "/list.tab").c_str(), 0644), 0);
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(pipeFds[0]);
-        std::string report = "could not change user";
-        if (setgid(65534) == 0 && setuid(65534) == 0)
-            report = SaveAndDescribe(SampleTable(), closed, closed + "/list.tab") + " | " +
-                     SaveAndDescribe(SampleTable(), open, open + "/list.tab");
-        [[maybe_unused]] const ssize_t written = write(pipeFds[1], report.data(), report.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
-    close(pipeFds[0]);
-    waitpid(pid, nullptr, 0);
-    EXPECT_EQ(report, "error: Cannot create file " + closed +
-                          "/list.tab; content: old\r\n; files: list.tab  | " +
-                          "error: Cannot create file " + open +
-                          "/list.tab; content: old\r\n; files: list.tab ");
+    const std::optional<std::string> report = ReportFromChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("could not change user");
+        return SaveAndDescribe(SampleTable(), closed, closed + "/list.tab") + " | " +
+               SaveAndDescribe(SampleTable(), open, open + "/list.tab");
+    });
+    EXPECT_EQ(report.value_or("no child"), "error: Cannot create file " + closed +
+                                               "/list.tab; content: old\r\n; files: list.tab  | " +
+                                               "error: Cannot create file " + open +
+                                               "/list.tab; content: old\r\n; files: list.tab ");
 }
