@@ -9,7 +9,8 @@ namespace tallovar {
 [[nodiscard]] bool ClipboardHasText();
 // The clipboard's plain text in the locale's 8-bit form; empty without text.
 [[nodiscard]] std::string ClipboardText();
-// Replaces the whole clipboard with this text.
-void SetClipboardText(const std::string& text);
+// Replaces the whole clipboard with this text. Taken by value: a whole
+// table's copy can be hundreds of megabytes, and the clipboard keeps it.
+void SetClipboardText(std::string text);
 
 }  // namespace tallovar

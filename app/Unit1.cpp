@@ -291,7 +291,7 @@ void TForm1::Paste1Click() {
 
 void TForm1::Copy1Click() {
     RunCommand([this] {
-        if (const std::optional<std::string> text = CopyText(table_)) SetClipboardText(*text);
+        if (std::optional<std::string> text = CopyText(table_)) SetClipboardText(std::move(*text));
     });
 }
 

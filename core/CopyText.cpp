@@ -1,6 +1,9 @@
 #include "core/CopyText.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "core/Errors.h"
 #include "core/Text.h"
@@ -8,6 +11,23 @@
 namespace tallovar {
 
 namespace {
+
+// Asks for huge pages under the buffer text has reserved, before anything is
+// written to it. A big table's copy text runs to hundreds of megabytes
+// written once from start to end, and faulting it in 4 KB pages costs more
+// than the writing itself.
+void PreferHugePages(std::string& text) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + text.capacity()) & ~(kHugePage - 1);
+    // Only a hint: where it is refused the pages are simply small.
+    if (first < last) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)text;
+#endif
+}
 
 // Every data row joined with tabs, untrimmed: each line carries ColCount - 1
 // tabs, a row without text included. Nothing when no data cell has text.
@@ -28,6 +48,7 @@ std::optional<std::string> WholeTableText(const CellTable& table) {
 
     std::string text;
     text.reserve(size);
+    PreferHugePages(text);
     for (int r = 1; r < rowCount; ++r) {
         const CellRow& row = table.RowCells(r);
         const std::size_t stored = std::min(row.StoredCount(), static_cast<std::size_t>(colCount));
@@ -65,6 +86,7 @@ std::optional<std::string> BlockText(const CellTable& table, const GridRect& blo
     }
     std::string text;
     text.reserve(size);
+    PreferHugePages(text);
     bool blank = true;
     for (int r = block.Top; r <= bottom; ++r) {
         const CellRow& row = table.RowCells(r);

@@ -116,3 +116,26 @@ TEST(CopyText, NegativeBlockIndexIsAnIndexError) {
         }
     }
 }
+
+// A copy text of megabytes is written into a buffer that asks for huge pages;
+// it must come out whole and byte for byte, in both forms.
+TEST(CopyText, MegabytesOfTextComeOutWhole) {
+    constexpr int kRows = 60000;
+    CellTable table(4, kRows + 1);
+    int lastCol = 0;
+    ClearGrid(table, lastCol);
+    std::string wholeTable;
+    std::string block;
+    for (int r = 1; r <= kRows; ++r) {
+        const std::string ref = std::to_string(r);
+        const std::string value(40 + r % 50, static_cast<char>('a' + r % 26));
+        table.SetCell(0, r, ref);
+        table.SetCell(2, r, value);
+        wholeTable.append(ref).append("\t\t").append(value).append("\t\r\n");
+        block.append(ref).append("\t\t").append(value).append("\r\n");
+    }
+    ASSERT_GT(wholeTable.size(), std::size_t{4} << 20);
+    EXPECT_EQ(CopyText(table), wholeTable);
+    table.SetSelection({0, 1, 3, kRows});
+    EXPECT_EQ(CopyText(table), block);
+}

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/Clipboard.h"
@@ -179,17 +180,19 @@ void ScrollFigures(TForm1& form, const char* what) {
                  }));
 }
 
-// Where Copy's time goes: the table's copy text, then the clipboard.
+// Where Copy's time goes: the table's copy text, then the clipboard, which
+// takes the text over as Copy's command does.
 void CopyBreakdown(TForm1& form) {
     QElapsedTimer timer;
     timer.start();
-    const std::optional<std::string> text = tallovar::CopyText(form.Table());
+    std::optional<std::string> text = tallovar::CopyText(form.Table());
     const double build = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const std::size_t bytes = text ? text->size() : 0;
     timer.restart();
-    if (text) tallovar::SetClipboardText(*text);
+    if (text) tallovar::SetClipboardText(std::move(*text));
     const double clipboard = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     std::printf("  again in parts: copy text %.0f ms (%zu bytes), to the clipboard %.0f ms\n",
-                build, text ? text->size() : 0, clipboard);
+                build, bytes, clipboard);
     std::fflush(stdout);
 }
 
