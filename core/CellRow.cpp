@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/Errors.h"
 
@@ -18,13 +19,56 @@ void Store(char* block, std::size_t word, std::size_t value) {
     std::memcpy(block + word * kWord, &number, kWord);
 }
 
+// The cells that a row holding cells (no more than limit of them) stores: the
+// trailing empty ones go.
+std::size_t StoredCells(std::span<const std::string_view> cells, std::size_t limit) {
+    std::size_t count = std::min(cells.size(), limit);
+    while (count > 0 && cells[count - 1].empty())
+        --count;
+    return count;
+}
+
+std::size_t BlockSizeFor(std::span<const std::string_view> cells, std::size_t count) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += cells[i].size();
+    if (total > kMaxRowText) throw ETooLarge("A table row cannot hold more than 4 GiB of text");
+    return (1 + count) * kWord + total;
+}
+
+void FillBlock(char* block, std::span<const std::string_view> cells, std::size_t count) {
+    Store(block, 0, count);
+    char* text = block + (1 + count) * kWord;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!cells[i].empty()) std::memcpy(text + end, cells[i].data(), cells[i].size());
+        end += cells[i].size();
+        Store(block, 1 + i, end);
+    }
+}
+
 }  // namespace
 
 CellRow::CellRow(const CellRow& other) {
     if (!other.data_) return;
     const std::size_t size = other.BlockSize();
-    data_ = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(data_.get(), other.data_.get(), size);
+    auto block = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(block.get(), other.data_, size);
+    data_ = block.release();
+}
+
+CellRow::CellRow(CellRow&& other) noexcept : data_(other.data_), arena_(other.arena_) {
+    other.data_ = nullptr;
+    other.arena_ = nullptr;
+}
+
+CellRow& CellRow::operator=(CellRow&& other) noexcept {
+    if (this != &other) {
+        Free();
+        data_ = std::exchange(other.data_, nullptr);
+        arena_ = std::exchange(other.arena_, nullptr);
+    }
+    return *this;
 }
 
 CellRow& CellRow::operator=(const CellRow& other) {
@@ -32,30 +76,23 @@ CellRow& CellRow::operator=(const CellRow& other) {
     return *this;
 }
 
-std::uint32_t CellRow::Load(std::size_t word) const {
-    std::uint32_t number = 0;
-    std::memcpy(&number, data_.get() + word * kWord, kWord);
-    return number;
+void CellRow::Free() noexcept {
+    if (arena_ != nullptr)
+        arena_->Release();
+    else
+        delete[] data_;
+    data_ = nullptr;
+    arena_ = nullptr;
 }
 
-const char* CellRow::TextStart() const {
-    return data_.get() + (1 + StoredCount()) * kWord;
+void CellRow::Adopt(std::unique_ptr<char[]> block) noexcept {
+    Free();
+    data_ = block.release();
 }
 
 std::size_t CellRow::BlockSize() const {
     const std::size_t count = StoredCount();
     return (1 + count) * kWord + End(count - 1);
-}
-
-std::string_view CellRow::Get(std::size_t i) const {
-    if (i >= StoredCount()) return {};
-    const std::size_t begin = Begin(i);
-    return {TextStart() + begin, End(i) - begin};
-}
-
-std::string_view CellRow::Text() const {
-    if (!data_) return {};
-    return {TextStart(), End(StoredCount() - 1)};
 }
 
 void CellRow::Views(std::vector<std::string_view>& out) const {
@@ -66,29 +103,29 @@ void CellRow::Views(std::vector<std::string_view>& out) const {
 }
 
 void CellRow::Assign(std::span<const std::string_view> cells, std::size_t limit) {
-    std::size_t count = std::min(cells.size(), limit);
-    while (count > 0 && cells[count - 1].empty())
-        --count;
+    const std::size_t count = StoredCells(cells, limit);
     if (count == 0) {
-        data_.reset();
+        Free();
         return;
     }
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        total += cells[i].size();
-    if (total > kMaxRowText) throw ETooLarge("A table row cannot hold more than 4 GiB of text");
-
     // The cells may lie in this row's own block: build the new one first.
-    auto block = std::make_unique_for_overwrite<char[]>((1 + count) * kWord + total);
-    Store(block.get(), 0, count);
-    char* text = block.get() + (1 + count) * kWord;
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!cells[i].empty()) std::memcpy(text + end, cells[i].data(), cells[i].size());
-        end += cells[i].size();
-        Store(block.get(), 1 + i, end);
+    auto block = std::make_unique_for_overwrite<char[]>(BlockSizeFor(cells, count));
+    FillBlock(block.get(), cells, count);
+    Adopt(std::move(block));
+}
+
+void CellRow::AssignInArena(std::span<const std::string_view> cells, std::size_t limit,
+                            RowArena& arena) {
+    const std::size_t count = StoredCells(cells, limit);
+    if (count == 0) {
+        Free();
+        return;
     }
-    data_ = std::move(block);
+    char* block = arena.Allocate(BlockSizeFor(cells, count));
+    FillBlock(block, cells, count);
+    Free();
+    data_ = block;
+    arena_ = &arena;
 }
 
 void CellRow::Set(std::size_t i, std::string_view value) {
@@ -108,14 +145,14 @@ void CellRow::Set(std::size_t i, std::string_view value) {
         char* text = block.get() + (2 + i) * kWord;
         if (oldText > 0) std::memcpy(text, TextStart(), oldText);
         std::memcpy(text + oldText, value.data(), value.size());
-        data_ = std::move(block);
+        Adopt(std::move(block));
         return;
     }
     const std::size_t begin = Begin(i);
     const std::size_t end = End(i);
     if (value.size() == end - begin) {
         if (!value.empty())
-            std::memmove(data_.get() + (1 + count) * kWord + begin, value.data(), value.size());
+            std::memmove(data_ + (1 + count) * kWord + begin, value.data(), value.size());
         return;
     }
     if (value.empty() && i + 1 == count) {
@@ -126,7 +163,7 @@ void CellRow::Set(std::size_t i, std::string_view value) {
     if (total > kMaxRowText) throw ETooLarge("A table row cannot hold more than 4 GiB of text");
     // The value may lie in this row's own block: build the new one first.
     auto block = std::make_unique_for_overwrite<char[]>((1 + count) * kWord + total);
-    std::memcpy(block.get(), data_.get(), (1 + i) * kWord);
+    std::memcpy(block.get(), data_, (1 + i) * kWord);
     for (std::size_t k = i; k < count; ++k)
         Store(block.get(), 1 + k, End(k) - end + begin + value.size());
     char* text = block.get() + (1 + count) * kWord;
@@ -134,7 +171,7 @@ void CellRow::Set(std::size_t i, std::string_view value) {
     std::memcpy(text, old, begin);
     if (!value.empty()) std::memcpy(text + begin, value.data(), value.size());
     std::memcpy(text + begin + value.size(), old + end, oldText - end);
-    data_ = std::move(block);
+    Adopt(std::move(block));
 }
 
 void CellRow::Overwrite(std::span<const std::string_view> cells, std::size_t limit) {

@@ -3,13 +3,17 @@
 // with the end of each cell. Cells after the last stored one are empty, and
 // trailing empty cells are never stored, so a row costs what its text costs
 // (plus four bytes a cell), and an empty row costs nothing but its handle.
+// A row either owns its block or holds one carved out of a RowArena.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/RowArena.h"
 
 namespace tallovar {
 
@@ -18,24 +22,33 @@ class CellRow {
     CellRow() = default;
     CellRow(const CellRow& other);
     CellRow& operator=(const CellRow& other);
-    CellRow(CellRow&&) noexcept = default;
-    CellRow& operator=(CellRow&&) noexcept = default;
-    ~CellRow() = default;
+    CellRow(CellRow&& other) noexcept;
+    CellRow& operator=(CellRow&& other) noexcept;
+    ~CellRow() { Free(); }
 
     // Number of stored cells; every cell from this index on is empty.
     [[nodiscard]] std::size_t StoredCount() const { return data_ ? Load(0) : 0; }
     [[nodiscard]] bool Empty() const { return !data_; }
-    [[nodiscard]] std::string_view Get(std::size_t i) const;
+    [[nodiscard]] std::string_view Get(std::size_t i) const {
+        if (i >= StoredCount()) return {};
+        const std::size_t begin = Begin(i);
+        return {TextStart() + begin, End(i) - begin};
+    }
     // All stored cells back to back.
-    [[nodiscard]] std::string_view Text() const;
+    [[nodiscard]] std::string_view Text() const {
+        if (!data_) return {};
+        return {TextStart(), End(StoredCount() - 1)};
+    }
 
     void Set(std::size_t i, std::string_view value);
     // Replaces the whole row with the given cells (no more than limit of them).
     void Assign(std::span<const std::string_view> cells, std::size_t limit);
+    // As Assign, with the block carved out of arena.
+    void AssignInArena(std::span<const std::string_view> cells, std::size_t limit, RowArena& arena);
     // Cells 0 to cells.size() - 1 (no more than limit) take the given texts; the
     // cells after them keep theirs.
     void Overwrite(std::span<const std::string_view> cells, std::size_t limit);
-    void Clear() { data_.reset(); }
+    void Clear() { Free(); }
     // Forgets the cells at and beyond count.
     void Truncate(std::size_t count);
     // Moves every cell one place right; the cell that would land at limit or
@@ -45,15 +58,26 @@ class CellRow {
   private:
     // The block: the cell count, then the end of every cell (offsets into the
     // text), all as 32-bit numbers, then the text.
-    [[nodiscard]] std::uint32_t Load(std::size_t word) const;
+    [[nodiscard]] std::uint32_t Load(std::size_t word) const {
+        std::uint32_t number = 0;
+        std::memcpy(&number, data_ + word * sizeof number, sizeof number);
+        return number;
+    }
     [[nodiscard]] std::size_t End(std::size_t i) const { return Load(1 + i); }
     [[nodiscard]] std::size_t Begin(std::size_t i) const { return i == 0 ? 0 : End(i - 1); }
-    [[nodiscard]] const char* TextStart() const;
+    [[nodiscard]] const char* TextStart() const {
+        return data_ + (1 + StoredCount()) * sizeof(std::uint32_t);
+    }
     [[nodiscard]] std::size_t BlockSize() const;
     // The stored cells as views into the block, for rebuilding the row.
     void Views(std::vector<std::string_view>& out) const;
+    // Lets go of the block: the row is then empty.
+    void Free() noexcept;
+    // Makes block (from the heap) the row's own, after letting go of the old one.
+    void Adopt(std::unique_ptr<char[]> block) noexcept;
 
-    std::unique_ptr<char[]> data_;
+    char* data_ = nullptr;
+    RowArena* arena_ = nullptr;  // where data_ lies; null when the row owns it
 };
 
 }  // namespace tallovar

@@ -118,13 +118,10 @@ void CellTable::ShiftColumnsRight() {
         row.ShiftRight(static_cast<std::size_t>(ColCount()));
 }
 
-void CellTable::ReplaceDataRows(std::vector<CellRow> rows) {
+void CellTable::ReplaceDataRows(RowList rows) {
     const int before = RowCount();
     const int headerHeight = before > 0 ? rowHeights_[0] : kDefaultRowHeight;
     rows.insert(rows.begin(), before > 0 ? std::move(rows_[0]) : CellRow());
-    const auto limit = static_cast<std::size_t>(ColCount());
-    for (CellRow& row : rows)
-        row.Truncate(limit);
     rows_ = std::move(rows);
     rowHeights_.assign(rows_.size(), kDefaultRowHeight);
     rowHeights_[0] = headerHeight;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/CellRow.h"
+#include "core/LargeAllocator.h"
 
 namespace tallovar {
 
@@ -31,6 +32,8 @@ struct GridRect {
 
 class RowView;
 class ColumnView;
+
+using RowList = LargeVector<CellRow>;
 
 class CellTable {
   public:
@@ -84,9 +87,10 @@ class CellTable {
     // last column held is lost.
     void ShiftColumnsRight();
     // Puts rows in place of the data rows (row 1 on), each of the default
-    // height; the header row stays. Cells beyond the last column are dropped.
-    // For a load that builds its rows first and so fails without a trace.
-    void ReplaceDataRows(std::vector<CellRow> rows);
+    // height; the header row stays. No row may hold a cell beyond the last
+    // column. For a load that builds its rows first and so fails without a
+    // trace.
+    void ReplaceDataRows(RowList rows);
     // Removes the rows whose flag is set, keeping the others in order;
     // heights move with their rows. flags has one entry per row.
     void RemoveRows(const std::vector<bool>& flags);
@@ -95,8 +99,8 @@ class CellTable {
     void CheckNotNegative(int index) const;
     void CollapseSelectionAfterCountChange();
 
-    std::vector<CellRow> rows_;
-    std::vector<int> rowHeights_;
+    RowList rows_;
+    LargeVector<int> rowHeights_;
     std::vector<int> colWidths_;
     GridCoord anchor_;
     GridCoord current_;

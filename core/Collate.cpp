@@ -3,22 +3,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/GroupIndex.h"
+#include "core/RowArena.h"
 #include "core/Text.h"
 
 namespace tallovar {
 
 namespace {
 
-constexpr int kDropped = -1;  // skipped, merged into an earlier row, or blank
-constexpr int kLoose = -2;    // kept, but with a blank key: starts no group
+constexpr int kNoGroup = -1;
 // What a stored cell costs at the least: its end (4 bytes) and one byte.
 constexpr double kBytesPerFilledCell = 5;
 
@@ -36,68 +39,15 @@ std::string_view ReadCell(const CellTable& table, int col, int row) {
     return table.RowCells(row).Get(static_cast<std::size_t>(col));
 }
 
-std::uint64_t FoldedHash(std::string_view key) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char ch : key) {
-        hash ^= static_cast<unsigned char>(AsciiLower(ch));
-        hash *= 1099511628211ull;
-    }
-    return hash ^ (hash >> 29);
-}
-
+// What collate gathers about a group: its size and its joined reference
+// list (the references of its rows joined by spaces): the list's length, then
+// where it lies in the text that holds every list.
 struct Group {
-    std::string_view key;  // trimmed key of the first row, a view into the table
-    std::uint64_t hash = 0;
-    int headRow = 0;
+    int headRow = 0;  // the first row, which the others merge into
     int count = 1;
-    int refs = -1;  // index into the joined reference lists; -1 before a merge
-};
-
-// Groups by trimmed key, ASCII letters folded: one lookup per row.
-class GroupIndex {
-  public:
-    // The group holding key; a new one (headed by row) when there is none yet.
-    Group& FindOrAdd(std::string_view key, int row, bool& added) {
-        if ((groups_.size() + 1) * 2 > slots_.size()) Grow();
-        const std::uint64_t hash = FoldedHash(key);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const int id = slots_[slot];
-            if (id < 0) {
-                slots_[slot] = static_cast<int>(groups_.size());
-                groups_.push_back(Group{key, hash, row, 1, -1});
-                added = true;
-                return groups_.back();
-            }
-            Group& group = groups_[static_cast<std::size_t>(id)];
-            if (group.hash == hash && SameTextAscii(group.key, key)) {
-                added = false;
-                return group;
-            }
-        }
-    }
-    [[nodiscard]] const Group& operator[](int id) const {
-        return groups_[static_cast<std::size_t>(id)];
-    }
-    [[nodiscard]] int IdOf(const Group& group) const {
-        return static_cast<int>(&group - groups_.data());
-    }
-
-  private:
-    void Grow() {
-        std::vector<int> slots(slots_.empty() ? 64 : slots_.size() * 2, -1);
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t id = 0; id < groups_.size(); ++id) {
-            std::size_t slot = groups_[id].hash & mask;
-            while (slots[slot] >= 0)
-                slot = (slot + 1) & mask;
-            slots[slot] = static_cast<int>(id);
-        }
-        slots_ = std::move(slots);
-    }
-
-    std::vector<int> slots_;
-    std::vector<Group> groups_;
+    std::size_t refsSize = 0;
+    std::size_t refsStart = 0;
+    std::size_t refsFilled = 0;
 };
 
 // memchr twice: find_first_of with a two-character set tests byte by byte.
@@ -115,39 +65,58 @@ class KeptRowCells {
     KeptRowCells(const CellTable& table, int colCount, int refCol)
         : table_(table), colCount_(colCount), refCol_(refCol) {}
 
-    std::vector<std::string_view>& Build(int row, const std::string* refs) {
+    // refs, when there are any, take the place of the reference cell.
+    std::vector<std::string_view>& Build(int row, std::optional<std::string_view> refs) {
         const CellRow& cells = table_.RowCells(row);
         const int colCount = colCount_;
         cells_.assign(1, std::string_view());
-        const bool hasLineBreak =
-            HasLineBreak(cells.Text()) || (refs != nullptr && HasLineBreak(*refs));
-        if (!hasLineBreak) {
-            for (int c = 0; c < colCount; ++c) {
-                const std::string_view text = (refs != nullptr && c == refCol_)
-                                                  ? *refs
-                                                  : cells.Get(static_cast<std::size_t>(c));
-                cells_.push_back(text.empty() ? std::string_view(" ") : text);
+        if (!HasLineBreak(cells, refs)) {
+            const auto stored = std::min(cells.StoredCount(), static_cast<std::size_t>(colCount));
+            for (std::size_t c = 0; c < stored; ++c) {
+                const std::string_view text = cells.Get(c);
+                cells_.push_back(text.empty() ? kSpace : text);
             }
+            cells_.resize(static_cast<std::size_t>(colCount) + 1, kSpace);
+            if (refs && refCol_ >= 0 && refCol_ < colCount)
+                cells_[static_cast<std::size_t>(refCol_) + 1] = refs->empty() ? kSpace : *refs;
             return cells_;
         }
         // A line break inside a cell splits it into several cells on the way
         // back, pushing the cells after it right.
         rowText_.clear();
         for (int c = 0; c < colCount; ++c) {
-            rowText_.append((refs != nullptr && c == refCol_)
-                                ? std::string_view(*refs)
-                                : cells.Get(static_cast<std::size_t>(c)));
+            rowText_.append((refs && c == refCol_) ? *refs
+                                                   : cells.Get(static_cast<std::size_t>(c)));
             rowText_.append("\r\n");
         }
         const auto limit = static_cast<std::size_t>(colCount) + 1;
         ForEachLine(rowText_, [&](std::string_view line) {
-            if (cells_.size() < limit)
-                cells_.push_back(line.empty() ? std::string_view(" ") : line);
+            if (cells_.size() < limit) cells_.push_back(line.empty() ? kSpace : line);
         });
         return cells_;
     }
 
+    // Whether the rebuilt row holds text in the cell that the column shift
+    // moves past the last column.
+    bool FillsLastColumn(int row, std::optional<std::string_view> refs) {
+        if (colCount_ == 0) return false;
+        const CellRow& cells = table_.RowCells(row);
+        if (!HasLineBreak(cells, refs)) {
+            const int last = colCount_ - 1;
+            return !IsBlank(refs && refCol_ == last ? *refs
+                                                    : cells.Get(static_cast<std::size_t>(last)));
+        }
+        const std::vector<std::string_view>& built = Build(row, refs);
+        return built.size() == static_cast<std::size_t>(colCount_) + 1 && !IsBlank(built.back());
+    }
+
   private:
+    static constexpr std::string_view kSpace = " ";
+
+    static bool HasLineBreak(const CellRow& cells, std::optional<std::string_view> refs) {
+        return tallovar::HasLineBreak(cells.Text()) || (refs && tallovar::HasLineBreak(*refs));
+    }
+
     const CellTable& table_;
     int colCount_;  // the count before the last column gets room to move into
     int refCol_;
@@ -155,13 +124,40 @@ class KeptRowCells {
     std::string rowText_;
 };
 
+// Lays the joined reference list of every group of more than one row end to
+// end in one text, each filled in row order: the first row's reference, then
+// a space and the reference of every row merged into it. The groups know
+// their list's length already.
+LargeVector<char> JoinReferences(const CellTable& table, int refCol,
+                                 const LargeVector<int>& rowGroup, LargeVector<Group>& groups) {
+    std::size_t total = 0;
+    for (Group& group : groups) {
+        if (group.count < 2) continue;
+        group.refsStart = group.refsFilled = total;
+        total += group.refsSize;
+    }
+    LargeVector<char> text(total, ' ');
+    for (std::size_t r = 1; r < rowGroup.size(); ++r) {
+        if (rowGroup[r] == kNoGroup) continue;
+        Group& group = groups[static_cast<std::size_t>(rowGroup[r])];
+        if (group.count < 2) continue;
+        if (static_cast<int>(r) != group.headRow) ++group.refsFilled;  // the space
+        const std::string_view ref = ReadCell(table, refCol, static_cast<int>(r));
+        if (!ref.empty()) std::memcpy(text.data() + group.refsFilled, ref.data(), ref.size());
+        group.refsFilled += ref.size();
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnOptions& options) {
     const int refCol = options.CompRefIndex;
     const int rowCount = table.RowCount();
     const int colCount = table.ColCount();
-    std::vector<int> rowState(static_cast<std::size_t>(std::max(rowCount, 1)), kDropped);
+    const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
+    LargeVector<std::uint8_t> keep(rows, 0);
+    LargeVector<int> rowGroup(rows, kNoGroup);
 
     // Skip pass: a matching row goes as long as another data row remains.
     int remaining = std::max(rowCount - 1, 0);
@@ -171,51 +167,64 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
             --remaining;
             continue;
         }
-        rowState[static_cast<std::size_t>(r)] = kLoose;
+        keep[static_cast<std::size_t>(r)] = 1;
     }
 
-    // Group pass: later rows with the same key join the first one's group and
-    // their references are appended to its list.
-    GroupIndex groups;
-    std::vector<std::string> refLists;
-    for (int r = 1; r < rowCount; ++r) {
-        int& state = rowState[static_cast<std::size_t>(r)];
-        if (state == kDropped) continue;
-        const std::string_view key = Trim(ReadCell(table, options.SortIndex, r));
-        if (key.empty()) {
-            if (IsBlank(table.RowCells(r).Text())) state = kDropped;
-            continue;
+    // Group pass: later rows with the same key join the first one's group,
+    // whose reference list grows by a space and their reference. A row with
+    // a blank key stays on its own, unless it is blank throughout.
+    GroupIndex index;
+    LargeVector<Group> groups;
+    const bool joinRefs = refCol < colCount;  // otherwise the list would land outside the table
+    // Rows go through in small batches whose keys are hashed first, so that
+    // the index fetches their slots from memory together.
+    constexpr int kBatch = 16;
+    std::array<std::string_view, kBatch> keys;
+    std::array<std::uint64_t, kBatch> hashes{};
+    for (int first = 1; first < rowCount; first += kBatch) {
+        const int end = std::min(first + kBatch, rowCount);
+        for (int r = first; r < end; ++r) {
+            if (!keep[static_cast<std::size_t>(r)]) continue;
+            const auto i = static_cast<std::size_t>(r - first);
+            keys[i] = Trim(ReadCell(table, options.SortIndex, r));
+            hashes[i] = GroupIndex::Hash(keys[i]);
+            index.Prefetch(hashes[i]);
         }
-        bool added = false;
-        Group& group = groups.FindOrAdd(key, r, added);
-        if (added) {
-            state = groups.IdOf(group);
-            continue;
+        for (int r = first; r < end; ++r) {
+            const auto row = static_cast<std::size_t>(r);
+            const auto i = static_cast<std::size_t>(r - first);
+            if (!keep[row]) continue;
+            if (keys[i].empty()) {
+                if (IsBlank(table.RowCells(r).Text())) keep[row] = 0;
+                continue;
+            }
+            bool added = false;
+            rowGroup[row] = index.FindOrAdd(keys[i], hashes[i], added);
+            if (added) groups.push_back(Group{r});
+            Group& group = groups[static_cast<std::size_t>(rowGroup[row])];
+            if (!added) {
+                // Writing the joined list into a negative column fails at once.
+                if (refCol < 0) throw EListError(refCol);
+                ++group.count;
+                keep[row] = 0;
+            }
+            if (joinRefs) group.refsSize += (added ? 0 : 1) + ReadCell(table, refCol, r).size();
         }
-        // Writing the joined list into a negative column fails at once.
-        if (refCol < 0) throw EListError(refCol);
-        ++group.count;
-        state = kDropped;
-        if (refCol >= colCount) continue;  // the list would land outside the table
-        if (group.refs < 0) {
-            group.refs = static_cast<int>(refLists.size());
-            refLists.emplace_back(ReadCell(table, refCol, group.headRow));
-        }
-        std::string& refs = refLists[static_cast<std::size_t>(group.refs)];
-        refs.push_back(' ');
-        refs.append(ReadCell(table, refCol, r));
     }
-
-    auto refsOf = [&](int state) -> const std::string* {
-        if (state < 0 || groups[state].refs < 0) return nullptr;
-        return &refLists[static_cast<std::size_t>(groups[state].refs)];
+    const LargeVector<char> refText =
+        joinRefs ? JoinReferences(table, refCol, rowGroup, groups) : LargeVector<char>();
+    auto refsOf = [&](int r) -> std::optional<std::string_view> {
+        const int id = rowGroup[static_cast<std::size_t>(r)];
+        if (!joinRefs || id == kNoGroup) return std::nullopt;
+        const Group& group = groups[static_cast<std::size_t>(id)];
+        if (group.count < 2) return std::nullopt;
+        return std::string_view(refText.data() + group.refsStart, group.refsSize);
     };
 
     // Everything that could stop the collate is known before the table changes:
     // too few rows, a result too big to hold, a row too long to store, and
     // whether the last column needs room to move into.
-    const auto keptCount = static_cast<int>(std::count_if(
-        rowState.begin(), rowState.end(), [](int state) { return state != kDropped; }));
+    const auto keptCount = static_cast<int>(std::count(keep.begin(), keep.end(), 1));
     if (keptCount < 2) return "Can't sort less than two lines";
     // Every kept row fills all its columns (an empty cell comes back as a
     // space), so a few rows of a very wide table can need more memory than
@@ -225,56 +234,45 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
                         std::to_string(colCount) + " columns");
     KeptRowCells kept(table, colCount, refCol);
     bool lastColumnUsed = false;
-    for (int r = 1; r < rowCount; ++r) {
-        const int state = rowState[static_cast<std::size_t>(r)];
-        if (state == kDropped) continue;
-        const std::vector<std::string_view>& cells = kept.Build(r, refsOf(state));
-        std::size_t size = 11;  // room for the quantity
-        for (const std::string_view cell : cells)
-            size += cell.size();
-        if (size > std::numeric_limits<std::uint32_t>::max())
-            throw ETooLarge("A table row cannot hold more than 4 GiB of text");
-        if (cells.size() == static_cast<std::size_t>(colCount) + 1 && !IsBlank(cells.back()))
-            lastColumnUsed = true;
-    }
+    for (int r = 1; r < rowCount && !lastColumnUsed; ++r)
+        lastColumnUsed = keep[static_cast<std::size_t>(r)] && kept.FillsLastColumn(r, refsOf(r));
 
-    if (lastColumnUsed) table.SetColCount(colCount + 1);
+    // The new rows are built beside the table, each group's quantity in
+    // column 0, and put in at the end.
+    const int newColCount = lastColumnUsed ? colCount + 1 : colCount;
+    const auto limit = static_cast<std::size_t>(newColCount);
+    const RowArena::Hold arena = RowArena::Create();
+    RowList result;
+    result.reserve(static_cast<std::size_t>(keptCount) + 1);  // + the header row, put in later
     int newLastCol = 0;
-    int target = 1;
     char quantity[16];
     for (int r = 1; r < rowCount; ++r) {
-        const int state = rowState[static_cast<std::size_t>(r)];
-        if (state == kDropped) continue;
-        std::vector<std::string_view>& cells = kept.Build(r, refsOf(state));
+        if (!keep[static_cast<std::size_t>(r)]) continue;
+        std::vector<std::string_view>& cells = kept.Build(r, refsOf(r));
         // A row with a blank key started no group: its column 0 stays empty.
-        if (state >= 0) {
-            const auto end =
-                std::to_chars(quantity, quantity + sizeof quantity, groups[state].count).ptr;
+        if (const int id = rowGroup[static_cast<std::size_t>(r)]; id != kNoGroup) {
+            const int count = groups[static_cast<std::size_t>(id)].count;
+            const auto end = std::to_chars(quantity, quantity + sizeof quantity, count).ptr;
             cells[0] = std::string_view(quantity, static_cast<std::size_t>(end - quantity));
         }
-        const std::size_t stored =
-            std::min(cells.size(), static_cast<std::size_t>(table.ColCount()));
-        for (std::size_t c = stored; c-- > 1;) {
+        for (std::size_t c = std::min(cells.size(), limit); c-- > 1;) {
             if (!IsBlank(cells[c])) {
                 newLastCol = std::max(newLastCol, static_cast<int>(c));
                 break;
             }
         }
-        // Rows only move up, so the row written never holds a row still to come.
-        table.AssignRow(target, cells);
-        ++target;
+        result.emplace_back().AssignInArena(cells, limit, *arena);
     }
-    table.SetRowCount(keptCount + 1);
 
+    table.SetColCount(newColCount);
+    table.ReplaceDataRows(std::move(result));
     std::vector<std::string> labels;
-    labels.reserve(static_cast<std::size_t>(table.ColCount()));
+    labels.reserve(limit);
     labels.emplace_back();
-    for (int c = 1; c < table.ColCount(); ++c)
+    for (int c = 1; c < newColCount; ++c)
         labels.push_back(std::to_string(c - 1));
     const std::vector<std::string_view> header(labels.begin(), labels.end());
     table.AssignRow(0, header);
-    for (int r = 1; r < table.RowCount(); ++r)
-        table.SetRowHeight(r, CellTable::kDefaultRowHeight);
     table.SetSelection(GridRect{0, 1, 0, 1});
     lastCol = newLastCol;
     return std::nullopt;

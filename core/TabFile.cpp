@@ -144,7 +144,8 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
 std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path) {
     // The rows are built beside the table and put in at the end, so a file
     // that cannot be read or held leaves the table as it was.
-    std::vector<CellRow> rows;
+    RowList rows;
+    const RowArena::Hold arena = RowArena::Create();
     std::vector<std::string_view> fields;
     std::size_t widest = 0;
     LineAssembler lines([&](std::string_view line) {
@@ -152,7 +153,7 @@ std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std
             throw ETooLarge("The file " + path + " has too many lines for the table");
         SplitFieldViews(line, fields);
         widest = std::max(widest, fields.size());
-        rows.emplace_back().Assign(fields, fields.size());
+        rows.emplace_back().AssignInArena(fields, fields.size(), *arena);
     });
     ReadFileBlocks(path, [&](std::string_view block) { return lines.Feed(block); });
     lines.Finish();

@@ -1,0 +1,53 @@
+#pragma once
+// Finds the group a key belongs to among the keys seen so far, comparing them
+// with ASCII letters folded. Group ids count from 0 in the order their keys
+// first came.
+//
+// The keys are copied side by side and every slot of the hash table keeps part
+// of its key's hash, so a lookup mostly reads the small slot table alone and
+// never a row somewhere in the table.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/LargeAllocator.h"
+
+namespace tallovar {
+
+class GroupIndex {
+  public:
+    // The hash a key is looked up with.
+    [[nodiscard]] static std::uint64_t Hash(std::string_view key);
+    // Starts fetching the slot a lookup of the hash reads first: a batch of
+    // lookups then waits for memory once rather than once per key.
+    void Prefetch(std::uint64_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+    // The id of the group holding key, whose Hash is hash; a new group when
+    // there is none yet, and then added is set.
+    int FindOrAdd(std::string_view key, std::uint64_t hash, bool& added);
+    [[nodiscard]] int Size() const { return static_cast<int>(keys_.size()); }
+
+  private:
+    struct Slot {
+        std::int32_t id = -1;   // -1: free
+        std::uint32_t tag = 0;  // the high half of the key's hash
+    };
+    struct Key {
+        std::uint64_t hash;
+        std::size_t start;  // in text_
+        std::size_t size;
+    };
+
+    void Grow();
+    [[nodiscard]] std::string_view KeyText(const Key& key) const {
+        return std::string_view(text_).substr(key.start, key.size);
+    }
+
+    LargeVector<Slot> slots_;
+    LargeVector<Key> keys_;
+    std::string text_;
+};
+
+}  // namespace tallovar

@@ -1,0 +1,44 @@
+#include "core/LargeAllocator.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+
+namespace tallovar {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+std::size_t LargeBlockSize(std::size_t size) {
+    return (size + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+void* MapLargeBlock(std::size_t size) {
+    size = LargeBlockSize(size);
+    void* start = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) throw std::bad_alloc();
+    madvise(start, size, MADV_HUGEPAGE);  // advice only: fine if refused
+    return start;
+}
+
+void UnmapLargeBlock(void* start, std::size_t size) noexcept {
+    munmap(start, LargeBlockSize(size));
+}
+
+void* AllocateLarge(std::size_t size) {
+    if (size >= kHugePage) return MapLargeBlock(size);
+    if (void* start = std::malloc(size == 0 ? 1 : size)) return start;
+    throw std::bad_alloc();
+}
+
+void FreeLarge(void* start, std::size_t size) noexcept {
+    if (size >= kHugePage)
+        UnmapLargeBlock(start, size);
+    else
+        std::free(start);
+}
+
+}  // namespace tallovar

@@ -1,0 +1,48 @@
+#pragma once
+// Memory for containers that can grow to many megabytes: the rows of a table
+// and the bookkeeping kept per row. Blocks of 2 MiB and more are mapped on
+// their own and asked to use huge pages, which saves most of the page faults
+// of filling them (on a virtual machine a fault can cost more than the work
+// done on the page); smaller blocks come from the usual heap.
+
+#include <cstddef>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace tallovar {
+
+// Whole pages, at least size bytes, on huge pages where the system allows.
+// Throws std::bad_alloc when there is no memory left.
+[[nodiscard]] void* MapLargeBlock(std::size_t size);
+void UnmapLargeBlock(void* start, std::size_t size) noexcept;
+// The size MapLargeBlock maps for a request of size bytes.
+[[nodiscard]] std::size_t LargeBlockSize(std::size_t size);
+
+[[nodiscard]] void* AllocateLarge(std::size_t size);
+void FreeLarge(void* start, std::size_t size) noexcept;
+
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+
+    LargeAllocator() = default;
+    template <class U>
+    explicit LargeAllocator(const LargeAllocator<U>& /*other*/) {}
+
+    [[nodiscard]] T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* start, std::size_t n) noexcept { FreeLarge(start, n * sizeof(T)); }
+
+    template <class U>
+    friend bool operator==(const LargeAllocator&, const LargeAllocator<U>&) {
+        return true;
+    }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+}  // namespace tallovar
