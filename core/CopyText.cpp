@@ -1,33 +1,14 @@
 #include "core/CopyText.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 
 #include "core/Errors.h"
+#include "core/LargeAllocator.h"
 #include "core/Text.h"
 
 namespace tallovar {
 
 namespace {
-
-// Asks for huge pages under the buffer text has reserved, before anything is
-// written to it. A big table's copy text runs to hundreds of megabytes
-// written once from start to end, and faulting it in 4 KB pages costs more
-// than the writing itself.
-void PreferHugePages(std::string& text) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + text.capacity()) & ~(kHugePage - 1);
-    // Only a hint: where it is refused the pages are simply small.
-    if (first < last) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)text;
-#endif
-}
 
 // Every data row joined with tabs, untrimmed: each line carries ColCount - 1
 // tabs, a row without text included. Nothing when no data cell has text.
@@ -48,7 +29,7 @@ std::optional<std::string> WholeTableText(const CellTable& table) {
 
     std::string text;
     text.reserve(size);
-    PreferHugePages(text);
+    PreferHugePages(text.data(), text.capacity());
     for (int r = 1; r < rowCount; ++r) {
         const CellRow& row = table.RowCells(r);
         const std::size_t stored = std::min(row.StoredCount(), static_cast<std::size_t>(colCount));
@@ -86,7 +67,7 @@ std::optional<std::string> BlockText(const CellTable& table, const GridRect& blo
     }
     std::string text;
     text.reserve(size);
-    PreferHugePages(text);
+    PreferHugePages(text.data(), text.capacity());
     bool blank = true;
     for (int r = block.Top; r <= bottom; ++r) {
         const CellRow& row = table.RowCells(r);

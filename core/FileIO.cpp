@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -60,30 +61,42 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-void ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& consume) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(path);
+InputFile::InputFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw EFOpenError(path);
     struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
+    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd_);
         throw EFOpenError(path);
     }
+    if (S_ISREG(info.st_mode)) regularSize_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+InputFile::~InputFile() {
+    ::close(fd_);
+}
+
+void InputFile::ReadBlocks(std::uint64_t begin, std::uint64_t end,
+                           const std::function<bool(std::string_view)>& consume) const {
     std::vector<char> block(kReadBlock);
-    try {
-        for (;;) {
-            const ssize_t got = ::read(fd, block.data(), block.size());
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                throw EFOpenError(path);
-            }
-            if (got == 0) break;
-            if (!consume(std::string_view(block.data(), static_cast<std::size_t>(got)))) break;
+    for (std::uint64_t at = begin; at < end;) {
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(end - at, static_cast<std::uint64_t>(block.size())));
+        const ssize_t got = regularSize_
+                                ? ::pread(fd_, block.data(), wanted, static_cast<off_t>(at))
+                                : ::read(fd_, block.data(), wanted);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw EFOpenError(path_);
         }
-    } catch (...) {
-        ::close(fd);
-        throw;
+        if (got == 0) break;
+        at += static_cast<std::uint64_t>(got);
+        if (!consume(std::string_view(block.data(), static_cast<std::size_t>(got)))) break;
     }
-    ::close(fd);
+}
+
+void ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& consume) {
+    InputFile(path).ReadBlocks(0, InputFile::kToTheEnd, consume);
 }
 
 std::string ReadWholeFile(const std::string& path) {

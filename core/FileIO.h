@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file reads and writes that never destroy what a file held before.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,32 @@ namespace tallovar {
 // consume until it returns false or the file ends; for reading large files
 // without holding them whole. Throws EFOpenError as ReadWholeFile does.
 void ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& consume);
+
+// A file open for reading, which several threads may read parts of at once.
+class InputFile {
+  public:
+    static constexpr std::uint64_t kToTheEnd = UINT64_MAX;
+
+    // Throws EFOpenError for a missing or unreadable file, or a folder.
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The size of a regular file; nothing for a device, a FIFO and the like,
+    // which can only be read from the start, once.
+    [[nodiscard]] std::optional<std::uint64_t> RegularSize() const { return regularSize_; }
+    // Reads the bytes from begin up to end (or the end of the file) block by
+    // block, as ReadFileBlocks does. Only a regular file can start elsewhere
+    // than at 0. Throws EFOpenError when reading fails.
+    void ReadBlocks(std::uint64_t begin, std::uint64_t end,
+                    const std::function<bool(std::string_view)>& consume) const;
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    std::optional<std::uint64_t> regularSize_;
+};
 
 // Writes a file so that it either gets the whole new content or keeps its
 // previous one. A regular file (or a missing one) is written to a temporary

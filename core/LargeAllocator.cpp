@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace tallovar {
@@ -16,11 +17,18 @@ std::size_t LargeBlockSize(std::size_t size) {
     return (size + kHugePage - 1) / kHugePage * kHugePage;
 }
 
+void PreferHugePages(void* start, std::size_t size) noexcept {
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void* MapLargeBlock(std::size_t size) {
     size = LargeBlockSize(size);
     void* start = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED) throw std::bad_alloc();
-    madvise(start, size, MADV_HUGEPAGE);  // advice only: fine if refused
+    PreferHugePages(start, size);
     return start;
 }
 

@@ -12,6 +12,11 @@
 
 namespace tallovar {
 
+// Asks for huge pages under the whole 2 MiB stretches of a block before
+// anything is written to it; only a hint: where it is refused the pages are
+// simply small.
+void PreferHugePages(void* start, std::size_t size) noexcept;
+
 // Whole pages, at least size bytes, on huge pages where the system allows.
 // Throws std::bad_alloc when there is no memory left.
 [[nodiscard]] void* MapLargeBlock(std::size_t size);

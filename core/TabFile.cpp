@@ -4,11 +4,15 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/LineAssembler.h"
+#include "core/RowArena.h"
 #include "core/Text.h"
 
 namespace tallovar {
@@ -32,91 +36,69 @@ void AppendRowLine(std::string& out, const CellRow& row) {
     out.resize(end);
 }
 
-// Finds the line breaks of a block with memchr rather than a test per byte.
-// Each of CR and LF is searched for again only once the previous find has
-// been passed, so a file with only one kind of line end stays linear.
-class LineBreaks {
-  public:
-    explicit LineBreaks(std::string_view block)
-        : block_(block), cr_(Find('\r', 0)), lf_(Find('\n', 0)) {}
+// A file this big loads in two halves at once; a smaller one is not worth a
+// second thread.
+constexpr std::uint64_t kSplitFrom = std::uint64_t{8} << 20;
+// How far past the middle of the file a line break is looked for.
+constexpr std::uint64_t kSplitWindow = std::uint64_t{1} << 16;
+// The data rows a table can hold: the header row and the count are ints.
+constexpr std::size_t kMostLines = static_cast<std::size_t>(INT_MAX) - 1;
 
-    // The first CR or LF at or after from; block.size() when there is none.
-    std::size_t Next(std::size_t from) {
-        if (cr_ < from) cr_ = Find('\r', from);
-        if (lf_ < from) lf_ = Find('\n', from);
-        return std::min(cr_, lf_);
-    }
+ETooLarge TooManyLines(const std::string& path) {
+    return ETooLarge("The file " + path + " has too many lines for the table");
+}
 
-  private:
-    std::size_t Find(char ch, std::size_t from) const {
-        if (from >= block_.size()) return block_.size();
-        const void* found = std::memchr(block_.data() + from, ch, block_.size() - from);
-        return found == nullptr
-                   ? block_.size()
-                   : static_cast<std::size_t>(static_cast<const char*>(found) - block_.data());
-    }
-
-    std::string_view block_;
-    std::size_t cr_;
-    std::size_t lf_;
+// The rows of a stretch of a file, one for each line, in an arena of their own.
+struct LoadedLines {
+    RowList rows;
+    RowArena::Hold arena = RowArena::Create();
+    std::size_t widest = 0;   // the most fields on a line
+    bool endedAtNul = false;  // the text ended inside the stretch
 };
 
-// Cuts a text that arrives in blocks into lines, as SplitLines would cut the
-// whole text up to its first NUL byte: CR, LF or CR LF end a line, a final
-// line break makes no extra line.
-class LineAssembler {
-  public:
-    explicit LineAssembler(std::function<void(std::string_view)> line) : line_(std::move(line)) {}
+LoadedLines LoadLines(const InputFile& file, std::uint64_t begin, std::uint64_t end,
+                      const std::string& path) {
+    LoadedLines part;
+    std::vector<std::string_view> fields;
+    LineAssembler lines([&](std::string_view line) {
+        if (part.rows.size() >= kMostLines) throw TooManyLines(path);
+        SplitFieldViews(line, fields);
+        part.widest = std::max(part.widest, fields.size());
+        part.rows.emplace_back().AssignInArena(fields, fields.size(), *part.arena);
+    });
+    file.ReadBlocks(begin, end, [&](std::string_view block) {
+        part.endedAtNul = !lines.Feed(block);
+        return !part.endedAtNul;
+    });
+    lines.Finish();
+    return part;
+}
 
-    // Returns false once a NUL byte has ended the text.
-    bool Feed(std::string_view block) {
-        const std::size_t nul = block.find('\0');
-        const bool ended = nul != std::string_view::npos;
-        if (ended) block = block.substr(0, nul);
-        if (skipLineFeed_ && !block.empty()) {
-            if (block.front() == '\n') block.remove_prefix(1);
-            skipLineFeed_ = false;
-        }
-        std::size_t start = 0;
-        LineBreaks breaks(block);
-        for (std::size_t i = breaks.Next(start); i < block.size(); i = breaks.Next(start)) {
-            Emit(block.substr(start, i - start));
-            std::size_t next = i + 1;
-            if (block[i] == '\r') {
-                if (next == block.size())
-                    skipLineFeed_ = true;  // the LF of a CR LF may open the next block
-                else if (block[next] == '\n')
-                    ++next;
-            }
-            start = next;
-        }
-        partial_.append(block.substr(start));
-        if (ended) Finish();
-        return !ended;
-    }
+// Where the first line that starts at or after middle begins: just past the
+// first line break at or after middle - 1 (past its LF too, for a CR LF).
+// Nothing when there is no break near enough.
+std::optional<std::uint64_t> LineStartNear(const InputFile& file, std::uint64_t middle) {
+    std::string window;
+    file.ReadBlocks(middle - 1, middle - 1 + kSplitWindow, [&](std::string_view block) {
+        window.append(block);
+        return true;
+    });
+    const std::size_t at = window.find_first_of("\r\n");
+    // The byte after a CR tells whether an LF belongs to it.
+    if (at == std::string::npos || at + 1 >= window.size()) return std::nullopt;
+    const std::size_t next = window[at] == '\r' && window[at + 1] == '\n' ? at + 2 : at + 1;
+    return middle - 1 + next;
+}
 
-    // The text ended: a last line without a line break counts when it holds
-    // something.
-    void Finish() {
-        if (!partial_.empty()) line_(partial_);
-        partial_.clear();
-    }
-
-  private:
-    void Emit(std::string_view piece) {
-        if (partial_.empty()) {
-            line_(piece);
-            return;
-        }
-        partial_.append(piece);
-        line_(partial_);
-        partial_.clear();
-    }
-
-    std::function<void(std::string_view)> line_;
-    std::string partial_;  // the start of a line that runs on into the next block
-    bool skipLineFeed_ = false;
-};
+// Puts the rows of the stretch after part's at the end of part's.
+void Append(LoadedLines& part, LoadedLines rest, const std::string& path) {
+    if (rest.rows.size() > kMostLines - part.rows.size()) throw TooManyLines(path);
+    // One more for the header row that goes in front when the table takes them.
+    part.rows.reserve(part.rows.size() + rest.rows.size() + 1);
+    std::move(rest.rows.begin(), rest.rows.end(), std::back_inserter(part.rows));
+    part.widest = std::max(part.widest, rest.widest);
+    part.endedAtNul = rest.endedAtNul;
+}
 
 }  // namespace
 
@@ -144,28 +126,32 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
 std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path) {
     // The rows are built beside the table and put in at the end, so a file
     // that cannot be read or held leaves the table as it was.
-    RowList rows;
-    const RowArena::Hold arena = RowArena::Create();
-    std::vector<std::string_view> fields;
-    std::size_t widest = 0;
-    LineAssembler lines([&](std::string_view line) {
-        if (rows.size() >= static_cast<std::size_t>(INT_MAX) - 1)
-            throw ETooLarge("The file " + path + " has too many lines for the table");
-        SplitFieldViews(line, fields);
-        widest = std::max(widest, fields.size());
-        rows.emplace_back().AssignInArena(fields, fields.size(), *arena);
-    });
-    ReadFileBlocks(path, [&](std::string_view block) { return lines.Feed(block); });
-    lines.Finish();
+    const InputFile file(path);
+    std::optional<std::uint64_t> split;
+    if (const auto size = file.RegularSize(); size && *size >= kSplitFrom)
+        split = LineStartNear(file, *size / 2);
+    LoadedLines loaded;
+    if (!split) {
+        loaded = LoadLines(file, 0, InputFile::kToTheEnd, path);
+    } else {
+        // The second half loads on a thread of its own meanwhile.
+        auto second = std::async(std::launch::async, [&] {
+            return LoadLines(file, *split, InputFile::kToTheEnd, path);
+        });
+        loaded = LoadLines(file, 0, *split, path);
+        LoadedLines rest = second.get();
+        if (!loaded.endedAtNul) Append(loaded, std::move(rest), path);
+    }
 
-    if (rows.empty()) return path + " is an empty or incompatible file";
-    if (widest > static_cast<std::size_t>(INT_MAX))
+    if (loaded.rows.empty()) return path + " is an empty or incompatible file";
+    if (loaded.widest > static_cast<std::size_t>(INT_MAX))
         throw ETooLarge("The file " + path + " has too many fields on one line for the table");
 
     ClearGrid(table, lastCol);
-    if (static_cast<int>(widest) > table.ColCount()) table.SetColCount(static_cast<int>(widest));
-    table.ReplaceDataRows(std::move(rows));
-    lastCol = static_cast<int>(widest);
+    const int widest = static_cast<int>(loaded.widest);
+    if (widest > table.ColCount()) table.SetColCount(widest);
+    table.ReplaceDataRows(std::move(loaded.rows));
+    lastCol = widest;
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "core/CellRow.h"
 
 using tallovar::CellRow;
+using tallovar::RowArena;
 
 namespace {
 
@@ -69,6 +70,9 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
     const std::vector<std::string> texts = {"",    "",  "a",           "bc",
                                             "def", " ", "longer text", std::string("n\0l", 3)};
     for (int round = 0; round < 300; ++round) {
+        // Some blocks come out of an arena, which outlives its rows only as
+        // long as one holds a block of it (the sanitizer build checks both).
+        const RowArena::Hold arena = RowArena::Create();
         CellRow row;
         PlainRow plain;
         for (int step = 0; step < 60; ++step) {
@@ -76,7 +80,7 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
             for (auto& cell : cells)
                 cell = texts[pick(texts.size())];
             const std::size_t limit = 1 + pick(8);
-            switch (pick(7)) {
+            switch (pick(9)) {
                 case 0:
                 case 1: {
                     const std::size_t i = pick(9);
@@ -118,6 +122,19 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
                 case 6: {
                     const CellRow copy = row;
                     row = copy;
+                    break;
+                }
+                case 7: {
+                    const std::vector<std::string_view> views(cells.begin(), cells.end());
+                    row.AssignInArena(views, limit, *arena);
+                    plain.Assign(cells, limit);
+                    break;
+                }
+                case 8: {
+                    CellRow moved = std::move(row);
+                    row = CellRow(moved);  // a copy owns its block
+                    moved = std::move(row);
+                    row = std::move(moved);
                     break;
                 }
             }

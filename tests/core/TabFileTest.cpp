@@ -20,6 +20,7 @@
 #include "core/CellTable.h"
 #include "core/Errors.h"
 #include "core/TabFile.h"
+#include "core/Text.h"
 #include "tests/core/TableState.h"
 
 using namespace tallovar;
@@ -177,6 +178,55 @@ TEST_F(TabFileTest, LinesThatCrossReadBlocksAreCutTheSame) {
         const std::vector<std::string> lines = Lines(table);
         EXPECT_EQ(lines.size(), c.lines.size()) << c.name;
         EXPECT_TRUE(lines == c.lines) << c.name;
+    }
+}
+
+TEST_F(TabFileTest, ABigFileReadInTwoHalvesGivesTheSameLines) {
+    // A file of 8 MiB or more is read in two halves at once, split at the first
+    // line break past its middle: whatever lies there, the lines must come out
+    // as one reading front to back cuts them.
+    constexpr std::size_t kSize = (std::size_t{8} << 20) + 2;
+    constexpr std::size_t kMiddle = kSize / 2;
+    const std::string fillerLine =
+        "R12\t10k\t0402\tresistor 1% thick film\tmaker\tRC0402FR-0710KL\r\n";
+    // Whole filler lines, then one line without a break, n bytes in all.
+    auto filler = [&](std::size_t n) {
+        std::string text;
+        while (text.size() + fillerLine.size() <= n)
+            text += fillerLine;
+        return text + std::string(n - text.size(), 'y');
+    };
+    const std::string wideLine = "w\tw\tw\tw\tw\tw\tw\tw\tw\tw\tw\tw\r\n";  // 12 fields
+    const std::string noBreak(70000, 'z');  // wider than the window searched for a break
+    struct Case {
+        const char* name;
+        std::string atMiddle;  // starts 2 bytes before the middle
+    };
+    const Case cases[] = {
+        {"CrLfAtTheMiddle", "a\r\nb"},
+        {"CrLfJustBefore", "\r\nab"},
+        {"CrLfJustAfter", "ab\r\n"},
+        {"LfThenCr", "a\n\rb"},
+        {"LoneCr", "a\rbc"},
+        {"EmptyLines", "\n\n\n\n"},
+        {"NulBeforeTheMiddle", std::string("a\0\r\nb", 5)},
+        {"NulAfterTheMiddle", std::string("ab\r\n\0", 5)},
+        {"NoBreakNearTheMiddle", "ab" + noBreak + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = filler(kMiddle - 2) + c.atMiddle + wideLine;
+        text += filler(kSize - text.size());
+        ASSERT_EQ(text.size(), kSize) << c.name;
+        int lastCol = 0;
+        const CellTable table = Load(text, lastCol);
+        std::vector<std::string> expected;
+        for (const std::string_view line : SplitLines(UpToFirstNul(text)))
+            expected.emplace_back(TrimRight(line));
+        const std::vector<std::string> lines = Lines(table);
+        EXPECT_EQ(lines.size(), expected.size()) << c.name;
+        EXPECT_TRUE(lines == expected) << c.name;
+        const bool wideLineRead = text.find('\0') > text.find(wideLine);
+        EXPECT_EQ(lastCol, wideLineRead ? 12 : 6) << c.name;
     }
 }
 

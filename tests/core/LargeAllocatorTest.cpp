@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/LargeAllocator.h"
+#include "core/RowArena.h"
+
+using tallovar::LargeVector;
+using tallovar::RowArena;
+
+TEST(LargeAllocator, VectorsKeepTheirContentsAcrossTheLargeBlockSize) {
+    // Growing moves the contents from heap blocks to mapped ones and between
+    // mapped ones; shrinking to fit moves them back to the heap.
+    LargeVector<int> numbers;
+    for (int i = 0; i < 3000000; ++i)
+        numbers.push_back(i * 3);
+    for (int i = 0; i < 3000000; i += 9973)
+        ASSERT_EQ(numbers[static_cast<std::size_t>(i)], i * 3);
+    numbers.resize(1000);
+    numbers.shrink_to_fit();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(numbers[static_cast<std::size_t>(i)], i * 3);
+}
+
+TEST(RowArena, BlocksDoNotOverlapAndStayAligned) {
+    const RowArena::Hold arena = RowArena::Create();
+    // Small blocks, then one larger than a whole chunk, then small ones again.
+    const std::size_t sizes[] = {1, 3, 4, 5, 100, std::size_t{70} << 20, 7, 1 << 20, 2};
+    std::vector<std::pair<char*, std::size_t>> blocks;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        char* block = arena->Allocate(sizes[i]);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 4, 0u);
+        std::memset(block, static_cast<int>('a' + i), sizes[i]);
+        blocks.emplace_back(block, sizes[i]);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto [block, size] = blocks[i];
+        EXPECT_EQ(block[0], static_cast<char>('a' + i));
+        EXPECT_EQ(block[size - 1], static_cast<char>('a' + i));
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        arena->Release();  // each block made its caller a user
+}
