@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,20 +75,53 @@ void BM_LoadTabFile(benchmark::State& state) {
 }
 
 void BM_Collate(benchmark::State& state) {
-    int lastCol = 0;
-    const CellTable loaded = LoadedTable(static_cast<std::size_t>(state.range(0)), lastCol);
     const ColumnOptions options = bench::PartsListOptions();
     for (auto _ : state) {
+        // Each run collates a freshly opened table, laid out in memory as
+        // opening a file lays it out.
         state.PauseTiming();
-        CellTable table = loaded;
-        int workLastCol = lastCol;
+        int lastCol = 0;
+        CellTable table = LoadedTable(static_cast<std::size_t>(state.range(0)), lastCol);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(Collate(table, workLastCol, options));
+        benchmark::DoNotOptimize(Collate(table, lastCol, options));
         state.PauseTiming();
         table = CellTable();  // freeing the copy is not part of the collate
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The list named by TALLOVAR_BENCH_LIST (one the side-by-side benchmark
+// made), opened and collated as the side-by-side job does it: grouped by
+// column 1, lines whose column 3 holds NF dropped. Phase by phase, for
+// profiling that job.
+void BM_SideBySideList(benchmark::State& state) {
+    const char* path = std::getenv("TALLOVAR_BENCH_LIST");
+    if (path == nullptr) {
+        state.SkipWithError("TALLOVAR_BENCH_LIST names no list");
+        return;
+    }
+    ColumnOptions options;
+    options.CompRefIndex = 0;
+    options.SortIndex = 1;
+    options.DoSkip = true;
+    options.SkipIndex = 3;
+    options.Criteria = "NF";
+    const bool collate = state.range(0) != 0;
+    for (auto _ : state) {
+        int lastCol = 0;
+        CellTable table;
+        ClearGrid(table, lastCol);
+        if (collate) state.PauseTiming();
+        benchmark::DoNotOptimize(LoadTabFile(table, lastCol, path));
+        if (collate) {
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(Collate(table, lastCol, options));
+        }
+        state.PauseTiming();
+        table = CellTable();  // freeing is not part of either
+        state.ResumeTiming();
+    }
 }
 
 void BM_SaveTabFile(benchmark::State& state) {
@@ -104,4 +138,5 @@ void BM_SaveTabFile(benchmark::State& state) {
 
 BENCHMARK(BM_LoadTabFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collate)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideBySideList)->ArgName("collate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTabFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -39,15 +39,19 @@ std::string_view ReadCell(const CellTable& table, int col, int row) {
     return table.RowCells(row).Get(static_cast<std::size_t>(col));
 }
 
-// What collate gathers about a group: its size and its joined reference
-// list (the references of its rows joined by spaces): the list's length, then
-// where it lies in the text that holds every list.
+// A group of rows that share a key; its reference list is the references of
+// its rows joined by spaces.
 struct Group {
     int headRow = 0;  // the first row, which the others merge into
     int count = 1;
-    std::size_t refsSize = 0;
-    std::size_t refsStart = 0;
-    std::size_t refsFilled = 0;
+    std::size_t refsSize = 0;  // the length of its reference list
+};
+
+// What the skip and group passes learn of the rows.
+struct RowGroups {
+    LargeVector<std::uint8_t> keep;  // for each row: it stays in the table
+    LargeVector<int> groupOf;        // for each row: its group, or kNoGroup
+    LargeVector<Group> groups;
 };
 
 // memchr twice: find_first_of with a two-character set tests byte by byte.
@@ -124,67 +128,32 @@ class KeptRowCells {
     std::string rowText_;
 };
 
-// Lays the joined reference list of every group of more than one row end to
-// end in one text, each filled in row order: the first row's reference, then
-// a space and the reference of every row merged into it. The groups know
-// their list's length already.
-LargeVector<char> JoinReferences(const CellTable& table, int refCol,
-                                 const LargeVector<int>& rowGroup, LargeVector<Group>& groups) {
-    std::size_t total = 0;
-    for (Group& group : groups) {
-        if (group.count < 2) continue;
-        group.refsStart = group.refsFilled = total;
-        total += group.refsSize;
-    }
-    LargeVector<char> text(total, ' ');
-    for (std::size_t r = 1; r < rowGroup.size(); ++r) {
-        if (rowGroup[r] == kNoGroup) continue;
-        Group& group = groups[static_cast<std::size_t>(rowGroup[r])];
-        if (group.count < 2) continue;
-        if (static_cast<int>(r) != group.headRow) ++group.refsFilled;  // the space
-        const std::string_view ref = ReadCell(table, refCol, static_cast<int>(r));
-        if (!ref.empty()) std::memcpy(text.data() + group.refsFilled, ref.data(), ref.size());
-        group.refsFilled += ref.size();
-    }
-    return text;
-}
-
-}  // namespace
-
-std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnOptions& options) {
-    const int refCol = options.CompRefIndex;
+// Skip and group pass, in one go over the rows. A row whose skip cell matches
+// goes, as long as another data row remains. Later rows with the same key join
+// the first one's group, whose reference list grows by a space and their
+// reference (when joinRefs). A row with a blank key stays on its own, unless
+// it is blank throughout.
+RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool joinRefs) {
     const int rowCount = table.RowCount();
-    const int colCount = table.ColCount();
     const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
-    LargeVector<std::uint8_t> keep(rows, 0);
-    LargeVector<int> rowGroup(rows, kNoGroup);
-
-    // Skip pass: a matching row goes as long as another data row remains.
-    int remaining = std::max(rowCount - 1, 0);
-    for (int r = 1; r < rowCount; ++r) {
-        if (options.DoSkip && remaining >= 2 &&
-            ReadCell(table, options.SkipIndex, r) == options.Criteria) {
-            --remaining;
-            continue;
-        }
-        keep[static_cast<std::size_t>(r)] = 1;
-    }
-
-    // Group pass: later rows with the same key join the first one's group,
-    // whose reference list grows by a space and their reference. A row with
-    // a blank key stays on its own, unless it is blank throughout.
+    RowGroups result{LargeVector<std::uint8_t>(rows, 0), LargeVector<int>(rows, kNoGroup), {}};
+    LargeVector<Group>& groups = result.groups;
     GroupIndex index;
-    LargeVector<Group> groups;
-    const bool joinRefs = refCol < colCount;  // otherwise the list would land outside the table
-    // Rows go through in small batches whose keys are hashed first, so that
-    // the index fetches their slots from memory together.
-    constexpr int kBatch = 16;
+    int remaining = std::max(rowCount - 1, 0);
+    // Rows go through in batches whose keys are hashed first, so that the
+    // index fetches their slots from memory together.
+    constexpr int kBatch = 64;
     std::array<std::string_view, kBatch> keys;
     std::array<std::uint64_t, kBatch> hashes{};
     for (int first = 1; first < rowCount; first += kBatch) {
         const int end = std::min(first + kBatch, rowCount);
         for (int r = first; r < end; ++r) {
-            if (!keep[static_cast<std::size_t>(r)]) continue;
+            if (options.DoSkip && remaining >= 2 &&
+                ReadCell(table, options.SkipIndex, r) == options.Criteria) {
+                --remaining;
+                continue;
+            }
+            result.keep[static_cast<std::size_t>(r)] = 1;
             const auto i = static_cast<std::size_t>(r - first);
             keys[i] = Trim(ReadCell(table, options.SortIndex, r));
             hashes[i] = GroupIndex::Hash(keys[i]);
@@ -193,32 +162,83 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
         for (int r = first; r < end; ++r) {
             const auto row = static_cast<std::size_t>(r);
             const auto i = static_cast<std::size_t>(r - first);
-            if (!keep[row]) continue;
+            if (!result.keep[row]) continue;
             if (keys[i].empty()) {
-                if (IsBlank(table.RowCells(r).Text())) keep[row] = 0;
+                if (IsBlank(table.RowCells(r).Text())) result.keep[row] = 0;
                 continue;
             }
             bool added = false;
-            rowGroup[row] = index.FindOrAdd(keys[i], hashes[i], added);
+            const int id = index.FindOrAdd(keys[i], hashes[i], added);
+            result.groupOf[row] = id;
             if (added) groups.push_back(Group{r});
-            Group& group = groups[static_cast<std::size_t>(rowGroup[row])];
+            Group& group = groups[static_cast<std::size_t>(id)];
             if (!added) {
                 // Writing the joined list into a negative column fails at once.
-                if (refCol < 0) throw EListError(refCol);
+                if (options.CompRefIndex < 0) throw EListError(options.CompRefIndex);
                 ++group.count;
-                keep[row] = 0;
+                result.keep[row] = 0;
             }
-            if (joinRefs) group.refsSize += (added ? 0 : 1) + ReadCell(table, refCol, r).size();
+            if (joinRefs)
+                group.refsSize += (added ? 0 : 1) + ReadCell(table, options.CompRefIndex, r).size();
         }
     }
-    const LargeVector<char> refText =
-        joinRefs ? JoinReferences(table, refCol, rowGroup, groups) : LargeVector<char>();
+    return result;
+}
+
+// The joined reference list of every group of more than one row, laid end to
+// end in one text.
+class ReferenceLists {
+  public:
+    // Fills each list in row order: the first row's reference, then a space
+    // and the reference of every row merged into it.
+    ReferenceLists(const CellTable& table, int refCol, const RowGroups& rows) {
+        const LargeVector<Group>& groups = rows.groups;
+        start_.resize(groups.size());
+        std::size_t total = 0;
+        for (std::size_t id = 0; id < groups.size(); ++id) {
+            start_[id] = total;
+            if (groups[id].count > 1) total += groups[id].refsSize;
+        }
+        text_.assign(total, ' ');
+        LargeVector<std::size_t> filled(start_);
+        for (std::size_t r = 1; r < rows.groupOf.size(); ++r) {
+            const int id = rows.groupOf[r];
+            if (id == kNoGroup || groups[static_cast<std::size_t>(id)].count < 2) continue;
+            std::size_t& at = filled[static_cast<std::size_t>(id)];
+            if (static_cast<int>(r) != groups[static_cast<std::size_t>(id)].headRow) ++at;
+            const std::string_view ref = ReadCell(table, refCol, static_cast<int>(r));
+            if (!ref.empty()) std::memcpy(text_.data() + at, ref.data(), ref.size());
+            at += ref.size();
+        }
+    }
+
+    [[nodiscard]] std::string_view Of(int id, const Group& group) const {
+        return {text_.data() + start_[static_cast<std::size_t>(id)], group.refsSize};
+    }
+
+  private:
+    LargeVector<char> text_;
+    LargeVector<std::size_t> start_;  // for each group, where its list begins
+};
+
+}  // namespace
+
+std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnOptions& options) {
+    const int refCol = options.CompRefIndex;
+    const int rowCount = table.RowCount();
+    const int colCount = table.ColCount();
+    // Without room for them in the table, the references are not joined.
+    const bool joinRefs = refCol < colCount;
+    const RowGroups rows = GroupRows(table, options, joinRefs);
+    const LargeVector<std::uint8_t>& keep = rows.keep;
+    std::optional<ReferenceLists> refLists;
+    if (joinRefs) refLists.emplace(table, refCol, rows);
     auto refsOf = [&](int r) -> std::optional<std::string_view> {
-        const int id = rowGroup[static_cast<std::size_t>(r)];
-        if (!joinRefs || id == kNoGroup) return std::nullopt;
-        const Group& group = groups[static_cast<std::size_t>(id)];
+        const int id = rows.groupOf[static_cast<std::size_t>(r)];
+        if (!refLists || id == kNoGroup) return std::nullopt;
+        const Group& group = rows.groups[static_cast<std::size_t>(id)];
         if (group.count < 2) return std::nullopt;
-        return std::string_view(refText.data() + group.refsStart, group.refsSize);
+        return refLists->Of(id, group);
     };
 
     // Everything that could stop the collate is known before the table changes:
@@ -250,8 +270,8 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
         if (!keep[static_cast<std::size_t>(r)]) continue;
         std::vector<std::string_view>& cells = kept.Build(r, refsOf(r));
         // A row with a blank key started no group: its column 0 stays empty.
-        if (const int id = rowGroup[static_cast<std::size_t>(r)]; id != kNoGroup) {
-            const int count = groups[static_cast<std::size_t>(id)].count;
+        if (const int id = rows.groupOf[static_cast<std::size_t>(r)]; id != kNoGroup) {
+            const int count = rows.groups[static_cast<std::size_t>(id)].count;
             const auto end = std::to_chars(quantity, quantity + sizeof quantity, count).ptr;
             cells[0] = std::string_view(quantity, static_cast<std::size_t>(end - quantity));
         }
