@@ -36,9 +36,6 @@ void AppendRowLine(std::string& out, const CellRow& row) {
     out.resize(end);
 }
 
-// A file this big loads in two halves at once; a smaller one is not worth a
-// second thread.
-constexpr std::uint64_t kSplitFrom = std::uint64_t{8} << 20;
 // How far past the middle of the file a line break is looked for.
 constexpr std::uint64_t kSplitWindow = std::uint64_t{1} << 16;
 // The data rows a table can hold: the header row and the count are ints.
@@ -123,12 +120,14 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
     if (!block.empty()) write(block);
 }
 
-std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path) {
+std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path,
+                                       std::uint64_t twoHalvesFrom) {
     // The rows are built beside the table and put in at the end, so a file
     // that cannot be read or held leaves the table as it was.
     const InputFile file(path);
     std::optional<std::uint64_t> split;
-    if (const auto size = file.RegularSize(); size && *size >= kSplitFrom)
+    // A smaller file is not worth a second thread.
+    if (const auto size = file.RegularSize(); size && *size >= twoHalvesFrom && *size >= 2)
         split = LineStartNear(file, *size / 2);
     LoadedLines loaded;
     if (!split) {

@@ -230,6 +230,34 @@ TEST_F(TabFileTest, ABigFileReadInTwoHalvesGivesTheSameLines) {
     }
 }
 
+TEST_F(TabFileTest, TwoHalvesMeetAtALineStartWhereverTheMiddleFalls) {
+    // Files read in two halves (here from 1 byte on), with the middle moved
+    // across every byte of line ends of each kind, empty lines, a NUL and a
+    // long line: the lines and the widest line must come out as one reading
+    // front to back gives them.
+    const std::string regions[] = {
+        "a\tb\r\nc\td\te\r\n\r\nf\r\rg\n\rh\n\ni\tj\r\n",
+        std::string("x\ty\r\nz\0w\tv\tu\r\nq\n", 17),
+        "s\r\n" + std::string(300, 'L') + "\tL\tL\r\nend",
+    };
+    for (const std::string& region : regions) {
+        for (std::size_t pad = 0; pad < 2 * region.size() + 4; ++pad) {
+            const std::string text = region + std::string(pad, 'p');
+            WriteBytes(PathOf("in.tab"), text);
+            CellTable halves;
+            CellTable whole;
+            int halvesLastCol = 0;
+            int wholeLastCol = 0;
+            ClearGrid(halves, halvesLastCol);
+            ClearGrid(whole, wholeLastCol);
+            ASSERT_EQ(LoadTabFile(halves, halvesLastCol, PathOf("in.tab"), 1), std::nullopt);
+            ASSERT_EQ(LoadTabFile(whole, wholeLastCol, PathOf("in.tab"), UINT64_MAX), std::nullopt);
+            ASSERT_EQ(TableState(halves, halvesLastCol), TableState(whole, wholeLastCol))
+                << "padding " << pad;
+        }
+    }
+}
+
 TEST_F(TabFileTest, OpenClearsTheTableThenGrowsIt) {
     int lastCol = 0;
     WriteBytes(PathOf("in.tab"), "R1\t10k\r\nR2\r\n\r\n");
