@@ -7,6 +7,7 @@
 #include <future>
 #include <iterator>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "core/Errors.h"
@@ -129,15 +130,19 @@ std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std
     // A smaller file is not worth a second thread.
     if (const auto size = file.RegularSize(); size && *size >= twoHalvesFrom && *size >= 2)
         split = LineStartNear(file, *size / 2);
-    LoadedLines loaded;
-    if (!split) {
-        loaded = LoadLines(file, 0, InputFile::kToTheEnd, path);
-    } else {
-        // The second half loads on a thread of its own meanwhile.
-        auto second = std::async(std::launch::async, [&] {
-            return LoadLines(file, *split, InputFile::kToTheEnd, path);
-        });
-        loaded = LoadLines(file, 0, *split, path);
+    // The second half loads on a thread of its own meanwhile.
+    std::future<LoadedLines> second;
+    if (split) {
+        try {
+            second = std::async(std::launch::async, [&file, &path, from = *split] {
+                return LoadLines(file, from, InputFile::kToTheEnd, path);
+            });
+        } catch (const std::system_error&) {
+            split.reset();  // no thread to be had: the file is read front to back
+        }
+    }
+    LoadedLines loaded = LoadLines(file, 0, split.value_or(InputFile::kToTheEnd), path);
+    if (split) {
         LoadedLines rest = second.get();
         if (!loaded.endedAtNul) Append(loaded, std::move(rest), path);
     }
