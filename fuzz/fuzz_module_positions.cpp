@@ -15,40 +15,15 @@
 #include "core/TextCompare.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/TableModel.h"
+#include "tests/core/ReferenceRecordFields.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
+using tallovar::testing::ReferenceRecordFields;
 
 namespace {
 
 constexpr const char* kNotFound = "Some items in the file were not found: ";
-
-// Trim, collapse runs of spaces, split at the spaces.
-std::vector<std::string> ReferenceRecordFields(const std::string& line) {
-    std::string text = ReferenceTrim(line);
-    while (text.find("  ") != std::string::npos) {
-        std::string collapsed;
-        for (std::size_t i = 0; i < text.size();) {
-            if (text.compare(i, 2, "  ") == 0) {
-                collapsed += ' ';
-                i += 2;
-            } else {
-                collapsed += text[i++];
-            }
-        }
-        text = collapsed;
-    }
-    std::vector<std::string> fields;
-    if (text.empty()) return fields;
-    fields.emplace_back();
-    for (const char ch : text) {
-        if (ch == ' ')
-            fields.emplace_back();
-        else
-            fields.back().push_back(ch);
-    }
-    return fields;
-}
 
 struct Outcome {
     std::optional<std::string> message;

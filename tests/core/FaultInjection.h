@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/lib/TestFiles.h"
+
 namespace tallovar::faults {
 
 // What the child answers when the system does not let it set up the scene.
@@ -151,27 +153,6 @@ inline std::string Listing(const std::string& dir, const std::string& hide = "in
 }
 
 // A fresh folder, removed with what it holds when the object goes.
-class Folder {
-  public:
-    Folder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tallovar-faults-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    [[nodiscard]] const std::string& Path() const { return path_; }
-    [[nodiscard]] std::string operator/(const std::string& name) const {
-        return path_ + "/" + name;
-    }
-
-  private:
-    std::string path_;
-};
+using Folder = test::TempFolder;
 
 }  // namespace tallovar::faults

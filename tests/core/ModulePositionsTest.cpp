@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,6 +15,8 @@
 #include "TableSnapshot.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "tests/core/ReferenceRecordFields.h"
+#include "tests/lib/TestFiles.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -44,25 +44,13 @@ CellTable ClearedTable(int cols = 30, int rows = 201) {
 }
 
 // A folder of its own for the files a test writes, removed afterwards.
-class TempFolder {
+class TempFolder : public test::TempFolder {
   public:
-    TempFolder() {
-        char pattern[] = "/tmp/tallovar-pos-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
     [[nodiscard]] std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string file = path_ + "/" + name;
-        std::ofstream(file, std::ios::binary) << bytes;
+        const std::string file = *this / name;
+        test::WriteBytes(file, bytes);
         return file;
     }
-    [[nodiscard]] const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
 };
 
 }  // namespace
@@ -400,37 +388,11 @@ TEST(ModulePositions, LookupFollowsTheLocalesCaseRules) {
 
 namespace {
 
-std::vector<std::string> LiteralFields(const std::string& line) {
-    std::string text(Trim(line));
-    while (text.find("  ") != std::string::npos) {
-        std::string collapsed;
-        for (std::size_t i = 0; i < text.size();) {
-            if (text.compare(i, 2, "  ") == 0) {
-                collapsed += ' ';
-                i += 2;
-            } else {
-                collapsed += text[i++];
-            }
-        }
-        text = collapsed;
-    }
-    std::vector<std::string> fields;
-    if (text.empty()) return fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t space = text.find(' ', start);
-        fields.push_back(text.substr(start, space - start));
-        if (space == std::string::npos) break;
-        start = space + 1;
-    }
-    return fields;
-}
-
 std::optional<std::string> LiteralImport(CellTable& table, int lastCol, const Lines& lines,
                                          const ColumnOptions& o) {
     std::string missing;
     for (const std::string& line : lines) {
-        std::vector<std::string> fields = LiteralFields(line);
+        std::vector<std::string> fields = ReferenceRecordFields(line);
         if (fields.size() <= 3) continue;
         fields.erase(fields.begin() + static_cast<long>(fields.size()) - 2);
         fields.erase(fields.begin() + 2);
