@@ -72,6 +72,13 @@ class CellTable {
     [[nodiscard]] GridCoord Current() const { return current_; }
     void SetAnchorAndCurrent(GridCoord anchor, GridCoord current);
 
+    // When on, data row 1 holds the column names: the commands made for real
+    // BOM work (import, options collate, placement, CSV export) take it as
+    // names and never as a part. Open, Paste, Collate, the position import,
+    // Copy and Save ignore it, and nothing but its setter changes it.
+    [[nodiscard]] bool FirstRowIsHeader() const { return firstRowIsHeader_; }
+    void SetFirstRowIsHeader(bool on) { firstRowIsHeader_ = on; }
+
     [[nodiscard]] RowView Row(int row);
     [[nodiscard]] ColumnView Column(int col);
 
@@ -104,6 +111,7 @@ class CellTable {
     std::vector<int> colWidths_;
     GridCoord anchor_;
     GridCoord current_;
+    bool firstRowIsHeader_ = false;
 };
 
 // The cells of one row, live: item i is cell(i, row).
