@@ -19,7 +19,7 @@
 namespace tallovar::testing {
 namespace {
 
-const QString kSamples = QStringLiteral(TALLOVAR_SAMPLES);
+const QString kSamples = QStringLiteral(TALLOVAR_TEST_DATA);
 
 class FileCommands : public WindowFixture {
   protected:

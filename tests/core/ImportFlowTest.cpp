@@ -23,7 +23,7 @@ using namespace tallovar::testing;
 
 namespace {
 
-const std::string kSamples = TALLOVAR_SAMPLES;
+const std::string kSamples = TALLOVAR_TEST_DATA;
 const std::string kNotFound = "Some items in the file were not found: ";
 
 ColumnOptions Options(int compRef, int sort = 4, bool doSkip = false, int skip = 1,

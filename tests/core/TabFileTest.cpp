@@ -361,7 +361,7 @@ TEST_F(TabFileTest, EveryByteButBreaksTabsAndNulComesBackUnchanged) {
 }
 
 TEST_F(TabFileTest, ASampleListSavesBackAsItWasRead) {
-    const std::string sample = TALLOVAR_SAMPLES "/partslists/ulx3s-bottom-pos.tab";
+    const std::string sample = TALLOVAR_TEST_DATA "/partslists/ulx3s-bottom-pos.tab";
     CellTable table;
     int lastCol = 0;
     ClearGrid(table, lastCol);

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSample = TALLOVAR_SAMPLES "/partslists/ulx3s-bottom-pos.tab";
-const std::string kSamplePos = TALLOVAR_SAMPLES "/pos/ulx3s-bottom.pos";
+const std::string kSample = TALLOVAR_TEST_DATA "/partslists/ulx3s-bottom-pos.tab";
+const std::string kSamplePos = TALLOVAR_TEST_DATA "/pos/ulx3s-bottom.pos";
 
 // The header row as ClearGrid labels it, in the dump's form.
 std::string HeaderJson() {
@@ -329,7 +329,7 @@ TEST_F(BatchTest, AModulePositionImportReportsMissingReferencesAndGoesOn) {
               std::string::npos);
 
     const BatchResult headerOnly =
-        RunBatch({"import-pos", TALLOVAR_SAMPLES "/pos/tomu-top.pos", "dump"});
+        RunBatch({"import-pos", TALLOVAR_TEST_DATA "/pos/tomu-top.pos", "dump"});
     EXPECT_EQ(headerOnly.status, 1);
     EXPECT_EQ(headerOnly.err, "List index out of bounds (0)\n");
 }
