@@ -14,10 +14,8 @@ MAX_SEED = 4000  # the targets run with -max_len=4096
 
 # Sample parts lists: (file, reference column, value column), from SOURCES.md.
 PARTS_LISTS = [
-    ("partslists/tomu-1-click-bom.tsv", 0, 2),
-    ("partslists/tomu-bom-digikey.tab", 3, 2),
     ("partslists/iisisethernet-IIsiSEthernet.tab", 0, 1),
-    ("partslists/tillitis-tk1.tab", 0, 2),
+    ("partslists/tillitis-tp1-bom.tab", 0, 2),
     ("partslists/ulx3s-bottom-pos.tab", 0, 1),
     ("partslists/ulx3s-bom_3.0.3_bot.tab", 1, 4),
     ("partslists/ulx3s-ulx3s_bom.tab", 3, 4),
@@ -26,11 +24,12 @@ PARTS_LISTS = [
 # Parts lists with the module-position file of the same board.
 PAIRS = [
     ("partslists/ulx3s-bottom-pos.tab", "pos/ulx3s-bottom.pos", 0),
-    ("partslists/tillitis-tk1.tab", "pos/tillitis-tk1-top.pos", 0),
+    ("partslists/tillitis-tp1-bom.tab", "pos/tillitis-tp1-top.pos", 0),
     ("partslists/iisisethernet-IIsiSEthernet.tab", "pos/iisisethernet-top.pos", 0),
-    ("partslists/tomu-1-click-bom.tsv", "pos/tomu-bottom.pos", 0),
+    ("fixtures/values-with-spaces.tab", "fixtures/values-with-spaces.pos", 0),
 ]
-POS_ONLY = ["pos/tomu-top.pos", "pos/tillitis-tk1-bottom.pos", "pos/tomu-bottom.pos"]
+POS_ONLY = ["fixtures/header-only-v4.pos", "fixtures/header-only-v6.pos",
+            "fixtures/values-with-spaces.pos"]
 
 
 def small_column(k):

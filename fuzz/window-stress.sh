@@ -25,7 +25,7 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 
 status=0
 DISPLAY=":$display" XDG_RUNTIME_DIR="$work" python3 fuzz/window-stress.py "$program" \
-  --samples "$PWD/../shared/samples" --work "$work" "$@" || status=$?
+  --samples "$PWD/tests/data" --work "$work" "$@" || status=$?
 if [ "$status" -eq 0 ]; then
   rm -rf "$work"
 else

@@ -134,31 +134,30 @@ TEST(ImportFlow, PasteIisiEthernetImportCollateCopy) {
 
 TEST(ImportFlow, TillitisImportSkipsWhatTheCriteriaMark) {
     Window window;
-    window.Open("partslists/tillitis-tk1.tab");
+    window.Open("partslists/tillitis-tp1-bom.tab");
     ASSERT_EQ(window.lastCol, 9);
-    const auto message = window.ImportPositions("pos/tillitis-tk1-top.pos",
+    const auto message = window.ImportPositions("pos/tillitis-tp1-top.pos",
                                                 Options(0, 2, true, 5, "any/NOT critical"));
-    // FID1 and FID2 are fiducials, never in a parts list.
-    EXPECT_EQ(message, kNotFound +
-                           " C1 C2 C3 C4 C5 C6 C7 C13 C16 C17 C18 C19 C20 C21 C22 C23 C25 C26 "
-                           "FID1 FID2 R1 R2 R3 R16 R17 R18 R19 R20 R22 R23 R24 R25 R26");
-    EXPECT_EQ(Cells(window.table, 9, 10, 13), "C8|26.2000|6.9500|top");
-    EXPECT_EQ(Cells(window.table, 11, 10, 13), "D1|12.5000|10.1000|top");
-    // C27 and R29 are "Any/not critical": skipped, and not reported.
-    EXPECT_EQ(Cells(window.table, 10, 10, 13), "|||");
-    EXPECT_EQ(Cells(window.table, 17, 10, 13), "|||");
+    // The list joins grouped references in one cell ("R7,R8"), so no row holds
+    // R7 alone and it is reported like the fiducials.
+    EXPECT_EQ(message, kNotFound + " FID1 FID2 FID3 J1 J2 R7 R8 R11 R12 R13 R14 R15 R16 R17");
+    EXPECT_EQ(Cells(window.table, 7, 10, 13), "F1|41.5000|79.5000|top");
+    EXPECT_EQ(Cells(window.table, 11, 10, 13), "J4|18.2500|21.7500|top");
+    EXPECT_EQ(Cells(window.table, 17, 10, 13), "U2|22.5000|61.0000|top");
+    // The rows of R7,R8 and R11..R17 are "Any/not critical" and get nothing.
+    EXPECT_EQ(Cells(window.table, 14, 10, 13), "|||");
+    EXPECT_EQ(Cells(window.table, 15, 10, 13), "|||");
 }
 
-TEST(ImportFlow, TomuValuesWithSpacesGivePiecesOfTheValue) {
+TEST(ImportFlow, ValuesWithSpacesGivePiecesOfTheValue) {
     Window window;
-    window.Open("partslists/tomu-1-click-bom.tsv");
-    ASSERT_EQ(window.lastCol, 12);
-    EXPECT_EQ(window.ImportPositions("pos/tomu-bottom.pos", Options(0)),
-              kNotFound + " C1 C2 R1 R2 R3 R4");
-    EXPECT_EQ(Cells(window.table, 5, 13, 19), "C3|X5R,|0402|C_0402|2.3250|3.4500|bottom");
-    EXPECT_EQ(Cells(window.table, 6, 13, 18), "D1|0402|LED_0402|10.4750|8.2500|bottom");
-    EXPECT_EQ(Cells(window.table, 8, 13, 18), "D2|0402|LED_0402|10.4750|1.4500|bottom");
-    EXPECT_EQ(Cells(window.table, 3, 13, 16), "U1|6.5750|4.7500|bottom");
+    window.Open("fixtures/values-with-spaces.tab");
+    ASSERT_EQ(window.lastCol, 2);
+    EXPECT_EQ(window.ImportPositions("fixtures/values-with-spaces.pos", Options(0)),
+              kNotFound + " R9");
+    EXPECT_EQ(Cells(window.table, 1, 3, 9), "C3|X5R,|0402|C_0402|2.3250|3.4500|bottom");
+    EXPECT_EQ(Cells(window.table, 2, 3, 8), "D1|0402|LED_0402|10.4750|8.2500|bottom");
+    EXPECT_EQ(Cells(window.table, 3, 3, 6), "U1|6.5750|4.7500|bottom");
     EXPECT_EQ(window.table.ColCount(), 30);
 }
 
@@ -166,7 +165,7 @@ TEST(ImportFlow, HeaderOnlyPositionFilesEndWithTheIndexError) {
     Window window;
     window.Open("partslists/ulx3s-bottom-pos.tab");
     const TableSnapshot before = Snapshot(window.table, window.lastCol);
-    for (const char* sample : {"pos/tomu-top.pos", "pos/tillitis-tk1-bottom.pos"}) {
+    for (const char* sample : {"fixtures/header-only-v4.pos", "fixtures/header-only-v6.pos"}) {
         try {
             (void)window.ImportPositions(sample, Options(0));
             ADD_FAILURE() << "no error for " << sample;

@@ -329,7 +329,7 @@ TEST_F(BatchTest, AModulePositionImportReportsMissingReferencesAndGoesOn) {
               std::string::npos);
 
     const BatchResult headerOnly =
-        RunBatch({"import-pos", TALLOVAR_TEST_DATA "/pos/tomu-top.pos", "dump"});
+        RunBatch({"import-pos", TALLOVAR_TEST_DATA "/fixtures/header-only-v4.pos", "dump"});
     EXPECT_EQ(headerOnly.status, 1);
     EXPECT_EQ(headerOnly.err, "List index out of bounds (0)\n");
 }
