@@ -14,6 +14,7 @@
 
 #include "core/Errors.h"
 #include "core/GroupIndex.h"
+#include "core/MeasureKnobs.h"
 #include "core/RowArena.h"
 #include "core/Text.h"
 
@@ -133,7 +134,45 @@ class KeptRowCells {
 // the first one's group, whose reference list grows by a space and their
 // reference (when joinRefs). A row with a blank key stays on its own, unless
 // it is blank throughout.
+// Skip and group pass, in one go over the rows.
+RowGroups GroupRowsPlain(const CellTable& table, const ColumnOptions& options, bool joinRefs) {
+    const int rowCount = table.RowCount();
+    const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
+    RowGroups result{LargeVector<std::uint8_t>(rows, 0), LargeVector<int>(rows, kNoGroup), {}};
+    LargeVector<Group>& groups = result.groups;
+    GroupIndex index;
+    int remaining = std::max(rowCount - 1, 0);
+    for (int r = 1; r < rowCount; ++r) {
+        const auto row = static_cast<std::size_t>(r);
+        if (options.DoSkip && remaining >= 2 &&
+            ReadCell(table, options.SkipIndex, r) == options.Criteria) {
+            --remaining;
+            continue;
+        }
+        const std::string_view key = Trim(ReadCell(table, options.SortIndex, r));
+        if (key.empty()) {
+            if (!IsBlank(table.RowCells(r).Text())) result.keep[row] = 1;
+            continue;
+        }
+        result.keep[row] = 1;
+        bool added = false;
+        const int id = index.FindOrAdd(key, GroupIndex::Hash(key), added);
+        result.groupOf[row] = id;
+        if (added) groups.push_back(Group{r});
+        Group& group = groups[static_cast<std::size_t>(id)];
+        if (!added) {
+            if (options.CompRefIndex < 0) throw EListError(options.CompRefIndex);
+            ++group.count;
+            result.keep[row] = 0;
+        }
+        if (joinRefs)
+            group.refsSize += (added ? 0 : 1) + ReadCell(table, options.CompRefIndex, r).size();
+    }
+    return result;
+}
+
 RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool joinRefs) {
+    if (VariantOff("noprefetch")) return GroupRowsPlain(table, options, joinRefs);
     const int rowCount = table.RowCount();
     const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
     RowGroups result{LargeVector<std::uint8_t>(rows, 0), LargeVector<int>(rows, kNoGroup), {}};

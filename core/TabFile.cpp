@@ -13,6 +13,7 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/LineAssembler.h"
+#include "core/MeasureKnobs.h"
 #include "core/RowArena.h"
 #include "core/Text.h"
 
@@ -128,7 +129,8 @@ std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std
     const InputFile file(path);
     std::optional<std::uint64_t> split;
     // A smaller file is not worth a second thread.
-    if (const auto size = file.RegularSize(); size && *size >= twoHalvesFrom && *size >= 2)
+    if (const auto size = file.RegularSize();
+        size && !VariantOff("onethread") && *size >= twoHalvesFrom && *size >= 2)
         split = LineStartNear(file, *size / 2);
     // The second half loads on a thread of its own meanwhile.
     std::future<LoadedLines> second;
