@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/Errors.h"
-#include "core/MeasureKnobs.h"
 
 namespace tallovar {
 
@@ -117,10 +116,6 @@ void CellRow::Assign(std::span<const std::string_view> cells, std::size_t limit)
 
 void CellRow::AssignInArena(std::span<const std::string_view> cells, std::size_t limit,
                             RowArena& arena) {
-    if (VariantOff("noarena")) {
-        Assign(cells, limit);
-        return;
-    }
     const std::size_t count = StoredCells(cells, limit);
     if (count == 0) {
         Free();

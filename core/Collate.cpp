@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -14,7 +13,6 @@
 
 #include "core/Errors.h"
 #include "core/GroupIndex.h"
-#include "core/MeasureKnobs.h"
 #include "core/RowArena.h"
 #include "core/Text.h"
 
@@ -134,8 +132,7 @@ class KeptRowCells {
 // the first one's group, whose reference list grows by a space and their
 // reference (when joinRefs). A row with a blank key stays on its own, unless
 // it is blank throughout.
-// Skip and group pass, in one go over the rows.
-RowGroups GroupRowsPlain(const CellTable& table, const ColumnOptions& options, bool joinRefs) {
+RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool joinRefs) {
     const int rowCount = table.RowCount();
     const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
     RowGroups result{LargeVector<std::uint8_t>(rows, 0), LargeVector<int>(rows, kNoGroup), {}};
@@ -156,70 +153,18 @@ RowGroups GroupRowsPlain(const CellTable& table, const ColumnOptions& options, b
         }
         result.keep[row] = 1;
         bool added = false;
-        const int id = index.FindOrAdd(key, GroupIndex::Hash(key), added);
+        const int id = index.FindOrAdd(key, added);
         result.groupOf[row] = id;
         if (added) groups.push_back(Group{r});
         Group& group = groups[static_cast<std::size_t>(id)];
         if (!added) {
+            // Writing the joined list into a negative column fails at once.
             if (options.CompRefIndex < 0) throw EListError(options.CompRefIndex);
             ++group.count;
             result.keep[row] = 0;
         }
         if (joinRefs)
             group.refsSize += (added ? 0 : 1) + ReadCell(table, options.CompRefIndex, r).size();
-    }
-    return result;
-}
-
-RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool joinRefs) {
-    if (VariantOff("noprefetch")) return GroupRowsPlain(table, options, joinRefs);
-    const int rowCount = table.RowCount();
-    const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
-    RowGroups result{LargeVector<std::uint8_t>(rows, 0), LargeVector<int>(rows, kNoGroup), {}};
-    LargeVector<Group>& groups = result.groups;
-    GroupIndex index;
-    int remaining = std::max(rowCount - 1, 0);
-    // Rows go through in batches whose keys are hashed first, so that the
-    // index fetches their slots from memory together.
-    constexpr int kBatch = 64;
-    std::array<std::string_view, kBatch> keys;
-    std::array<std::uint64_t, kBatch> hashes{};
-    for (int first = 1; first < rowCount; first += kBatch) {
-        const int end = std::min(first + kBatch, rowCount);
-        for (int r = first; r < end; ++r) {
-            if (options.DoSkip && remaining >= 2 &&
-                ReadCell(table, options.SkipIndex, r) == options.Criteria) {
-                --remaining;
-                continue;
-            }
-            result.keep[static_cast<std::size_t>(r)] = 1;
-            const auto i = static_cast<std::size_t>(r - first);
-            keys[i] = Trim(ReadCell(table, options.SortIndex, r));
-            hashes[i] = GroupIndex::Hash(keys[i]);
-            index.Prefetch(hashes[i]);
-        }
-        for (int r = first; r < end; ++r) {
-            const auto row = static_cast<std::size_t>(r);
-            const auto i = static_cast<std::size_t>(r - first);
-            if (!result.keep[row]) continue;
-            if (keys[i].empty()) {
-                if (IsBlank(table.RowCells(r).Text())) result.keep[row] = 0;
-                continue;
-            }
-            bool added = false;
-            const int id = index.FindOrAdd(keys[i], hashes[i], added);
-            result.groupOf[row] = id;
-            if (added) groups.push_back(Group{r});
-            Group& group = groups[static_cast<std::size_t>(id)];
-            if (!added) {
-                // Writing the joined list into a negative column fails at once.
-                if (options.CompRefIndex < 0) throw EListError(options.CompRefIndex);
-                ++group.count;
-                result.keep[row] = 0;
-            }
-            if (joinRefs)
-                group.refsSize += (added ? 0 : 1) + ReadCell(table, options.CompRefIndex, r).size();
-        }
     }
     return result;
 }

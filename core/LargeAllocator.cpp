@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/MeasureKnobs.h"
-
 namespace tallovar {
 
 namespace {
@@ -20,7 +18,6 @@ std::size_t LargeBlockSize(std::size_t size) {
 }
 
 void PreferHugePages(void* start, std::size_t size) noexcept {
-    if (VariantOff("nohuge")) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(start);
     const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
