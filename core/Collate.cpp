@@ -1,12 +1,9 @@
 #include "core/Collate.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,13 +20,6 @@ namespace {
 constexpr int kNoGroup = -1;
 // What a stored cell costs at the least: its end (4 bytes) and one byte.
 constexpr double kBytesPerFilledCell = 5;
-
-double PhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(pages) * static_cast<double>(pageSize);
-}
 
 // Cells are read through the row, as the grid's row lists read them: a
 // negative column reads as the empty text, as does one beyond the table.

@@ -11,7 +11,7 @@
 
 namespace tallovar {
 
-// JoinWithTabs of the row's cells, right-trimmed.
+// The row's cells joined by tabs, right-trimmed.
 [[nodiscard]] std::string RowLine(const CellTable& table, int row);
 
 // Reads a .tab file into the table (cleared first) and sets lastCol to the

@@ -17,7 +17,7 @@ using namespace tallovar::fuzz;
 
 namespace {
 
-// JoinWithTabs of the row's cells, right-trimmed, written out from scratch.
+// The row's cells joined by tabs, right-trimmed, written out from scratch.
 std::string ReferenceRowLine(const TableModel& model, int r) {
     std::string line;
     for (int c = 0; c < model.Cols(); ++c) {
