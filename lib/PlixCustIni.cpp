@@ -237,12 +237,19 @@ void TPlixIniFile::ClearSections() {
     sections_.clear();
 }
 
-IniLines& TPlixIniFile::NewSection(std::string_view name) {
+std::vector<const IniSection*> TPlixIniFile::SectionList() const {
+    std::vector<const IniSection*> list;
+    list.reserve(sections_.size());
+    for (const auto& section : sections_)
+        list.push_back(section.get());
+    return list;
+}
+
+void TPlixIniFile::NewSection(std::string_view name, IniLines lines) {
     auto section = std::make_unique<IniSection>();
     section->name = std::string(name);
-    IniLines& lines = section->lines;
+    section->lines = std::move(lines);
     sections_.push_back(std::move(section));
-    return lines;
 }
 
 void TPlixIniFile::LoadFromDisk() {
