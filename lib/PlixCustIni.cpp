@@ -95,32 +95,6 @@ void CopyToBackup(const std::string& path, const std::string& backup) {
     if (error || std::rename(temp.c_str(), backup.c_str()) != 0) ::unlink(temp.c_str());
 }
 
-// Reads the whole file as text, which ends at the first NUL byte: the read
-// stops there, so a device that gives zeros for ever (/dev/zero) reads as
-// empty instead of filling memory. A file that cannot be opened or read
-// throws EFOpenError.
-std::string ReadTextUpToNul(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(path);
-    std::string text;
-    std::vector<char> block(64 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            throw EFOpenError(path);
-        }
-        if (got == 0) break;
-        const std::string_view piece(block.data(), static_cast<std::size_t>(got));
-        const std::string_view kept = UpToFirstNul(piece);
-        text.append(kept);
-        if (kept.size() < piece.size()) break;
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
 TPlixIniFile::TPlixIniFile(std::string path) : storePath_(std::move(path)) {
@@ -257,8 +231,9 @@ void TPlixIniFile::LoadFromDisk() {
         ClearSections();
         return;
     }
-    const std::string text = ReadTextUpToNul(storePath_);
-    FromLines(SplitLines(text));
+    // The text ends at the first NUL: /dev/zero reads as empty.
+    const std::string content = ReadWholeFile(storePath_);
+    FromLines(SplitLines(UpToFirstNul(content)));
 }
 
 void TPlixIniFile::FromLines(const std::vector<std::string_view>& lines) {
