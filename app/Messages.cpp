@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <new>
 
+#include "core/Errors.h"
+
 namespace tallovar {
 
 namespace {
@@ -71,20 +73,12 @@ void ShowMessage(const std::string& text) {
     ShowMessage(FromLocal8Bit(text));
 }
 
-std::string ErrorText(std::string text) {
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return text;
-}
-
 void ShowError(const std::string& text) {
-    Show(MessageKind::Error, FromLocal8Bit(ErrorText(text)));
+    Show(MessageKind::Error, FromLocal8Bit(ErrorBoxText(text)));
 }
 
 void ShowError(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-        ShowError(std::string("Out of memory"));
-    else
-        ShowError(std::string(error.what()));
+    Show(MessageKind::Error, FromLocal8Bit(ErrorBoxText(error)));
 }
 
 void RunCommand(const std::function<void()>& command) {

@@ -28,10 +28,6 @@ MessageHook SetMessageHook(MessageHook hook);
 void ShowMessage(const QString& text);
 void ShowMessage(const std::string& text);
 
-// The text of an error as the error box shows it: a full stop is added when
-// the last byte sorts after "." (a letter or digit gets one, ")" or "." not).
-[[nodiscard]] std::string ErrorText(std::string text);
-
 // The error box: as the message box, with the stop icon.
 void ShowError(const std::string& text);
 // The error box for an error that ended a command.

@@ -115,6 +115,46 @@ void BM_ImportModulePositionFile10kInto100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// One record of 400,000 fields (a 2.8 MB file) into a small table: its
+// cells go into the row in one step, where writing them one by one rebuilt
+// the row for each and took minutes.
+void BM_ImportRecordWithManyFields(benchmark::State& state) {
+    std::string record = "R1 a b c";
+    for (int i = 0; i < 400000; ++i)
+        record += " f" + std::to_string(i % 10000);
+    const std::vector<std::string> lines{record};
+    ColumnOptions options;
+    options.CompRefIndex = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable table;
+        int lastCol = 0;
+        ClearGrid(table, lastCol);
+        table.SetCell(0, 1, "R1");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ImportModulePositions(table, lastCol, lines, options));
+    }
+}
+
+// 200,000 rows share one reference, and each of 200,000 records names it and
+// rewrites the reference column of the row it finds, so every record finds
+// the next row. A chain walked per record made this quadratic (half a minute).
+void BM_ImportRewritingOneReference(benchmark::State& state) {
+    constexpr int kRows = 200000;
+    const std::vector<std::string> lines(kRows, "R a b Y c");
+    ColumnOptions options;
+    options.CompRefIndex = 2;  // the fields land in columns 1 and 2
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable table(3, kRows + 1);
+        for (int row = 1; row <= kRows; ++row)
+            table.SetCell(2, row, "R");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ImportModulePositions(table, 0, lines, options));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // Copy of a table pasted from the generated list. With a single selected
 // cell (block false): every data row, every one of the 30 columns; otherwise
 // the block of the eight used columns over every data row.
@@ -148,5 +188,7 @@ BENCHMARK(BM_ImportModulePositions)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportModulePositionFile10kInto100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRecordWithManyFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRewritingOneReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyWholeTable)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBlock)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/PartsListGenerator.h"
 #include "core/CellTable.h"
 #include "core/Collate.h"
 #include "core/TabFile.h"
+#include "tests/support/CraftedKeys.h"
 
 namespace {
 
@@ -124,6 +126,35 @@ void BM_SideBySideList(benchmark::State& state) {
     }
 }
 
+// A collate of rows whose keys all differ: keys crafted against a fixed hash
+// (range(1) 1) against the candidates they were picked from, in order (0). With the index's hash
+// keyed at random both take the same time; the fixed hash took minutes on the crafted ones.
+void BM_CollateCraftedKeys(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    std::vector<std::string> keys;
+    if (state.range(1) != 0) {
+        keys = testing::KeysCrowdingAFixedHash(rows);
+    } else {
+        for (std::size_t i = 0; i < rows; ++i)
+            keys.push_back(testing::CandidateKey(i));
+    }
+    ColumnOptions options;
+    options.CompRefIndex = 0;
+    options.SortIndex = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable table(2, static_cast<int>(rows) + 1);
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::string_view cells[] = {"R", keys[i]};
+            table.AssignRow(static_cast<int>(i) + 1, cells);
+        }
+        int lastCol = 2;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Collate(table, lastCol, options));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_SaveTabFile(benchmark::State& state) {
     int lastCol = 0;
     const CellTable table = LoadedTable(static_cast<std::size_t>(state.range(0)), lastCol);
@@ -139,4 +170,9 @@ void BM_SaveTabFile(benchmark::State& state) {
 BENCHMARK(BM_LoadTabFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collate)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SideBySideList)->ArgName("collate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollateCraftedKeys)
+    ->ArgNames({"rows", "crafted"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTabFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -174,16 +174,21 @@ void CellRow::Set(std::size_t i, std::string_view value) {
     Adopt(std::move(block));
 }
 
-void CellRow::Overwrite(std::span<const std::string_view> cells, std::size_t limit) {
-    const std::size_t count = std::min(cells.size(), limit);
-    if (count >= StoredCount()) {
+void CellRow::Overwrite(std::size_t first, std::span<const std::string_view> cells,
+                        std::size_t limit) {
+    const std::size_t stored = StoredCount();
+    if (first == 0 && cells.size() >= stored) {
         Assign(cells, limit);
         return;
     }
-    std::vector<std::string_view> merged(cells.begin(),
-                                         cells.begin() + static_cast<std::ptrdiff_t>(count));
-    merged.reserve(StoredCount());
-    for (std::size_t i = count; i < StoredCount(); ++i)
+    // Views into this row's own block stay valid: Assign builds the new
+    // block before it lets go of the old one.
+    std::vector<std::string_view> merged;
+    merged.reserve(std::max(stored, first + cells.size()));
+    for (std::size_t i = 0; i < first; ++i)
+        merged.push_back(Get(i));
+    merged.insert(merged.end(), cells.begin(), cells.end());
+    for (std::size_t i = first + cells.size(); i < stored; ++i)
         merged.push_back(Get(i));
     Assign(merged, limit);
 }

@@ -45,9 +45,9 @@ class CellRow {
     void Assign(std::span<const std::string_view> cells, std::size_t limit);
     // As Assign, with the block carved out of arena.
     void AssignInArena(std::span<const std::string_view> cells, std::size_t limit, RowArena& arena);
-    // Cells 0 to cells.size() - 1 (no more than limit) take the given texts; the
-    // cells after them keep theirs.
-    void Overwrite(std::span<const std::string_view> cells, std::size_t limit);
+    // Cells first to first + cells.size() - 1 (those below limit) take the
+    // given texts; the other cells keep theirs.
+    void Overwrite(std::size_t first, std::span<const std::string_view> cells, std::size_t limit);
     void Clear() { Free(); }
     // Forgets the cells at and beyond count.
     void Truncate(std::size_t count);

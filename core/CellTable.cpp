@@ -105,8 +105,10 @@ void CellTable::AssignRow(int row, std::span<const std::string_view> cells) {
     rows_[static_cast<std::size_t>(row)].Assign(cells, static_cast<std::size_t>(ColCount()));
 }
 
-void CellTable::OverwriteRow(int row, std::span<const std::string_view> cells) {
-    rows_[static_cast<std::size_t>(row)].Overwrite(cells, static_cast<std::size_t>(ColCount()));
+void CellTable::OverwriteRow(int row, int firstCol, std::span<const std::string_view> cells) {
+    CheckNotNegative(firstCol);
+    rows_[static_cast<std::size_t>(row)].Overwrite(static_cast<std::size_t>(firstCol), cells,
+                                                   static_cast<std::size_t>(ColCount()));
 }
 
 void CellTable::EmptyRow(int row) {
@@ -173,7 +175,7 @@ void RowView::FillFromText(std::string_view text) {
 void RowView::CopyCells(std::span<const std::string> items) {
     if (row_ >= table_->RowCount()) return;
     const std::vector<std::string_view> cells(items.begin(), items.end());
-    table_->OverwriteRow(row_, cells);
+    table_->OverwriteRow(row_, 0, cells);
 }
 
 void RowView::CopyCells(const RowView& other) {

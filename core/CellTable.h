@@ -88,7 +88,9 @@ class CellTable {
         return rows_[static_cast<std::size_t>(row)];
     }
     void AssignRow(int row, std::span<const std::string_view> cells);
-    void OverwriteRow(int row, std::span<const std::string_view> cells);
+    // Cells firstCol, firstCol + 1, ... take the given texts (those past the
+    // last column drop); the row's other cells keep theirs.
+    void OverwriteRow(int row, int firstCol, std::span<const std::string_view> cells);
     void EmptyRow(int row);
     // Moves every column one place right; column 0 becomes empty and what the
     // last column held is lost.

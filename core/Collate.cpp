@@ -1,13 +1,9 @@
 #include "core/Collate.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,13 +20,6 @@ namespace {
 constexpr int kNoGroup = -1;
 // What a stored cell costs at the least: its end (4 bytes) and one byte.
 constexpr double kBytesPerFilledCell = 5;
-
-double PhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(pages) * static_cast<double>(pageSize);
-}
 
 // Cells are read through the row, as the grid's row lists read them: a
 // negative column reads as the empty text, as does one beyond the table.
@@ -140,47 +129,32 @@ RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool j
     LargeVector<Group>& groups = result.groups;
     GroupIndex index;
     int remaining = std::max(rowCount - 1, 0);
-    // Rows go through in batches whose keys are hashed first, so that the
-    // index fetches their slots from memory together.
-    constexpr int kBatch = 64;
-    std::array<std::string_view, kBatch> keys;
-    std::array<std::uint64_t, kBatch> hashes{};
-    for (int first = 1; first < rowCount; first += kBatch) {
-        const int end = std::min(first + kBatch, rowCount);
-        for (int r = first; r < end; ++r) {
-            if (options.DoSkip && remaining >= 2 &&
-                ReadCell(table, options.SkipIndex, r) == options.Criteria) {
-                --remaining;
-                continue;
-            }
-            result.keep[static_cast<std::size_t>(r)] = 1;
-            const auto i = static_cast<std::size_t>(r - first);
-            keys[i] = Trim(ReadCell(table, options.SortIndex, r));
-            hashes[i] = GroupIndex::Hash(keys[i]);
-            index.Prefetch(hashes[i]);
+    for (int r = 1; r < rowCount; ++r) {
+        const auto row = static_cast<std::size_t>(r);
+        if (options.DoSkip && remaining >= 2 &&
+            ReadCell(table, options.SkipIndex, r) == options.Criteria) {
+            --remaining;
+            continue;
         }
-        for (int r = first; r < end; ++r) {
-            const auto row = static_cast<std::size_t>(r);
-            const auto i = static_cast<std::size_t>(r - first);
-            if (!result.keep[row]) continue;
-            if (keys[i].empty()) {
-                if (IsBlank(table.RowCells(r).Text())) result.keep[row] = 0;
-                continue;
-            }
-            bool added = false;
-            const int id = index.FindOrAdd(keys[i], hashes[i], added);
-            result.groupOf[row] = id;
-            if (added) groups.push_back(Group{r});
-            Group& group = groups[static_cast<std::size_t>(id)];
-            if (!added) {
-                // Writing the joined list into a negative column fails at once.
-                if (options.CompRefIndex < 0) throw EListError(options.CompRefIndex);
-                ++group.count;
-                result.keep[row] = 0;
-            }
-            if (joinRefs)
-                group.refsSize += (added ? 0 : 1) + ReadCell(table, options.CompRefIndex, r).size();
+        const std::string_view key = Trim(ReadCell(table, options.SortIndex, r));
+        if (key.empty()) {
+            if (!IsBlank(table.RowCells(r).Text())) result.keep[row] = 1;
+            continue;
         }
+        result.keep[row] = 1;
+        bool added = false;
+        const int id = index.FindOrAdd(key, added);
+        result.groupOf[row] = id;
+        if (added) groups.push_back(Group{r});
+        Group& group = groups[static_cast<std::size_t>(id)];
+        if (!added) {
+            // Writing the joined list into a negative column fails at once.
+            if (options.CompRefIndex < 0) throw EListError(options.CompRefIndex);
+            ++group.count;
+            result.keep[row] = 0;
+        }
+        if (joinRefs)
+            group.refsSize += (added ? 0 : 1) + ReadCell(table, options.CompRefIndex, r).size();
     }
     return result;
 }

@@ -2,10 +2,18 @@
 // Errors raised by the table core and the maker's units. Their text is what the
 // user sees: the window shows it in its error box, the batch program prints it.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
 namespace tallovar {
+
+// The text of the error box (and of the batch program's error line): the
+// text with a full stop added when its last byte sorts after '.'.
+[[nodiscard]] std::string ErrorBoxText(std::string text);
+// The same for an error: its text, or "Out of memory" for a failed
+// allocation, whose own text means nothing to the user.
+[[nodiscard]] std::string ErrorBoxText(const std::exception& error);
 
 class Exception : public std::runtime_error {
   public:

@@ -12,16 +12,8 @@ std::uint32_t TagOf(std::uint64_t hash) {
 
 }  // namespace
 
-std::uint64_t GroupIndex::Hash(std::string_view key) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char ch : key) {
-        hash ^= static_cast<unsigned char>(AsciiLower(ch));
-        hash *= 1099511628211ull;
-    }
-    return hash ^ (hash >> 29);
-}
-
-int GroupIndex::FindOrAdd(std::string_view key, std::uint64_t hash, bool& added) {
+int GroupIndex::FindOrAdd(std::string_view key, bool& added) {
+    const std::uint64_t hash = Hash(key);
     if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
     const std::uint32_t tag = TagOf(hash);
     const std::size_t mask = slots_.size() - 1;

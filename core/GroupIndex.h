@@ -5,29 +5,26 @@
 //
 // The keys are copied side by side and every slot of the hash table keeps part
 // of its key's hash, so a lookup mostly reads the small slot table alone and
-// never a row somewhere in the table.
+// never a row somewhere in the table. The hash is keyed at random for each
+// index, so no list of keys can be made to crowd into a few slots.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/KeyedHash.h"
 #include "core/LargeAllocator.h"
 
 namespace tallovar {
 
 class GroupIndex {
   public:
-    // The hash a key is looked up with.
-    [[nodiscard]] static std::uint64_t Hash(std::string_view key);
-    // Starts fetching the slot a lookup of the hash reads first: a batch of
-    // lookups then waits for memory once rather than once per key.
-    void Prefetch(std::uint64_t hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-    }
-    // The id of the group holding key, whose Hash is hash; a new group when
-    // there is none yet, and then added is set.
-    int FindOrAdd(std::string_view key, std::uint64_t hash, bool& added);
+    // The id of the group holding key; a new group when there is none yet, and
+    // then added is set.
+    int FindOrAdd(std::string_view key, bool& added);
     [[nodiscard]] int Size() const { return static_cast<int>(keys_.size()); }
+    // The hash a key is looked up with.
+    [[nodiscard]] std::uint64_t Hash(std::string_view key) const { return hash_.FoldedAscii(key); }
 
   private:
     struct Slot {
@@ -45,6 +42,7 @@ class GroupIndex {
         return std::string_view(text_).substr(key.start, key.size);
     }
 
+    KeyedHash hash_;
     LargeVector<Slot> slots_;
     LargeVector<Key> keys_;
     std::string text_;

@@ -1,9 +1,11 @@
 #include "core/LargeAllocator.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace tallovar {
 
@@ -47,6 +49,13 @@ void FreeLarge(void* start, std::size_t size) noexcept {
         UnmapLargeBlock(start, size);
     else
         std::free(start);
+}
+
+double PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(pages) * static_cast<double>(pageSize);
 }
 
 }  // namespace tallovar

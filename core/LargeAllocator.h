@@ -1,4 +1,7 @@
 #pragma once
+// The memory unit: with the file unit (FileIO), the only place where the core
+// calls the system.
+//
 // Memory for containers that can grow to many megabytes: the rows of a table
 // and the bookkeeping kept per row. Blocks of 2 MiB and more are mapped on
 // their own and asked to use huge pages, which saves most of the page faults
@@ -26,6 +29,9 @@ void UnmapLargeBlock(void* start, std::size_t size) noexcept;
 
 [[nodiscard]] void* AllocateLarge(std::size_t size);
 void FreeLarge(void* start, std::size_t size) noexcept;
+
+// The machine's memory in bytes; infinity when the system does not say.
+[[nodiscard]] double PhysicalMemory();
 
 template <class T>
 struct LargeAllocator {

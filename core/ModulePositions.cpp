@@ -1,13 +1,14 @@
 #include "core/ModulePositions.h"
 
-#include <bit>
 #include <climits>
 #include <cstdint>
-#include <functional>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/KeyedHash.h"
 #include "core/Text.h"
 #include "core/TextCompare.h"
 
@@ -39,126 +40,39 @@ void KeepImportedFields(std::vector<std::string_view>& fields) {
     fields.erase(fields.begin() + 1);
 }
 
-// The reference column, indexed once per import: the folded text of each cell
-// leads to the first row holding it, and every row to the next row with the
-// same folded text, so that a lookup finds what a search from the header row
-// down would find.
-//
-// The index keeps no copy of the keys: an entry holds part of the key's hash
-// and the first row, and a candidate is confirmed by folding that row's cell.
-// A lookup in a column of a million references then touches an array of 8-byte
-// entries and one row, which keeps it cheap where a map of strings would miss
-// the cache several times. Because the cells are the keys, a write into the
-// reference column itself (when it lies among the columns the fields land in)
-// must be bracketed by Forget before and Remember after.
+// The reference column, indexed once per import: the folded text of each
+// cell leads to the rows holding it, so that a lookup finds the first of them,
+// as a search from the header row down would.
 class ReferenceIndex {
   public:
-    ReferenceIndex(const CellTable& table, int col)
-        : table_(table), col_(col), next_(Slot(table.RowCount()), kNone) {
-        std::size_t cells = 0;
+    ReferenceIndex(const CellTable& table, int col) {
+        rows_.reserve(static_cast<std::size_t>(table.RowCount()));
         for (int row = 0; row < table.RowCount(); ++row)
-            cells += table.CellView(col, row).empty() ? 0 : 1;
-        entries_.resize(std::bit_ceil(2 * cells + 2));  // never rehashes while building
-        for (int row = table.RowCount() - 1; row >= 0; --row)
-            Remember(row);
+            Add(row, table.CellView(col, row));
     }
 
+    // The first row whose reference matches; -1 when none does.
     [[nodiscard]] int Find(std::string_view reference) const {
-        const std::string key = FoldTextCase(reference);
-        return entries_[Probe(key, Hash(key))].first;
+        const auto found = rows_.find(FoldTextCase(reference));
+        return found == rows_.end() ? -1 : *found->second.begin();
     }
 
-    // Takes row out before its reference cell changes.
-    void Forget(int row) {
-        const std::string_view cell = table_.CellView(col_, row);
-        if (cell.empty()) return;
-        const std::string key = FoldTextCase(cell);
-        Entry& entry = entries_[Probe(key, Hash(key))];
-        if (entry.first == row) {
-            entry.first = next_[Slot(row)] == kNone ? kEmptied : next_[Slot(row)];
-        } else {
-            int at = entry.first;
-            while (at >= 0 && next_[Slot(at)] != row)
-                at = next_[Slot(at)];
-            if (at >= 0) next_[Slot(at)] = next_[Slot(row)];
+    // The row's reference cell changed from before to after.
+    void Move(int row, std::string_view before, std::string_view after) {
+        if (!before.empty()) {
+            const auto found = rows_.find(FoldTextCase(before));
+            found->second.erase(row);
+            if (found->second.empty()) rows_.erase(found);
         }
-        next_[Slot(row)] = kNone;
-    }
-
-    // Puts row in under the text its reference cell holds now.
-    void Remember(int row) {
-        const std::string_view cell = table_.CellView(col_, row);
-        if (cell.empty()) return;  // no reference is empty
-        if (2 * (used_ + 1) > entries_.size()) Rehash(2 * entries_.size());
-        const std::string key = FoldTextCase(cell);
-        const std::uint64_t hash = Hash(key);
-        Entry& entry = entries_[Probe(key, hash)];
-        if (entry.first == kNone) {
-            entry = Entry{Tag(hash), row};
-            ++used_;
-        } else if (row < entry.first) {
-            next_[Slot(row)] = entry.first;
-            entry.first = row;
-        } else {
-            int at = entry.first;
-            while (next_[Slot(at)] >= 0 && next_[Slot(at)] < row)
-                at = next_[Slot(at)];
-            next_[Slot(row)] = next_[Slot(at)];
-            next_[Slot(at)] = row;
-        }
+        Add(row, after);
     }
 
   private:
-    static constexpr int kNone = -1;     // a free entry; the end of a chain
-    static constexpr int kEmptied = -2;  // every row of the key was forgotten
-
-    struct Entry {
-        std::uint32_t tag = 0;
-        int first = kNone;
-    };
-
-    [[nodiscard]] static std::size_t Slot(int row) { return static_cast<std::size_t>(row); }
-    [[nodiscard]] static std::uint64_t Hash(std::string_view key) {
-        return std::hash<std::string_view>{}(key);
-    }
-    [[nodiscard]] static std::uint32_t Tag(std::uint64_t hash) {
-        return static_cast<std::uint32_t>(hash >> 32);
+    void Add(int row, std::string_view cell) {
+        if (!cell.empty()) rows_[FoldTextCase(cell)].insert(row);  // no reference is empty
     }
 
-    // The entry of key, or the free entry where it would go.
-    [[nodiscard]] std::size_t Probe(std::string_view key, std::uint64_t hash) const {
-        const std::size_t mask = entries_.size() - 1;
-        const std::uint32_t tag = Tag(hash);
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            const Entry& entry = entries_[at];
-            if (entry.first == kNone) return at;
-            if (entry.first >= 0 && entry.tag == tag &&
-                FoldTextCase(table_.CellView(col_, entry.first)) == key)
-                return at;
-        }
-    }
-
-    // size is a power of two. Emptied entries are dropped.
-    void Rehash(std::size_t size) {
-        std::vector<Entry> old(size);
-        old.swap(entries_);
-        used_ = 0;
-        const std::size_t mask = entries_.size() - 1;
-        for (const Entry& entry : old) {
-            if (entry.first < 0) continue;
-            std::size_t at = Hash(FoldTextCase(table_.CellView(col_, entry.first))) & mask;
-            while (entries_[at].first != kNone)
-                at = (at + 1) & mask;
-            entries_[at] = entry;
-            ++used_;
-        }
-    }
-
-    const CellTable& table_;
-    int col_;
-    std::vector<Entry> entries_;
-    std::size_t used_ = 0;  // entries not free, emptied ones included
-    std::vector<int> next_;
+    std::unordered_map<std::string, std::set<int>, KeyedHash> rows_;
 };
 
 // Puts ColCount and the selection back when an import ends with an error:
@@ -242,16 +156,13 @@ std::optional<std::string> ImportModulePositions(CellTable& table, int lastCol,
             if (options.SkipIndex < 0) throw EListError(options.SkipIndex);
             if (SameTextAscii(table.CellView(options.SkipIndex, row), options.Criteria)) continue;
         }
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            const int col = static_cast<int>(firstCol + static_cast<long long>(k));
-            if (col == refCol) {
-                index->Forget(row);
-                table.SetCell(refCol, row, fields[k]);
-                index->Remember(row);
-            } else {
-                table.SetCell(col, row, fields[k]);
-            }
-        }
+        // The fields go into the row in one step; when one lands in the
+        // reference column, later records look the row up by its new text.
+        const bool rewritesReference =
+            refCol >= firstCol && refCol - firstCol < static_cast<long long>(fields.size());
+        const std::string before(rewritesReference ? table.CellView(refCol, row) : "");
+        table.OverwriteRow(row, static_cast<int>(firstCol), fields);
+        if (rewritesReference) index->Move(row, before, table.CellView(refCol, row));
     }
     guard.Release();
 

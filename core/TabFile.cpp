@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cstring>
-#include <future>
-#include <iterator>
-#include <limits>
-#include <system_error>
 #include <vector>
 
 #include "core/Errors.h"
@@ -37,8 +32,6 @@ void AppendRowLine(std::string& out, const CellRow& row) {
     out.resize(end);
 }
 
-// How far past the middle of the file a line break is looked for.
-constexpr std::uint64_t kSplitWindow = std::uint64_t{1} << 16;
 // The data rows a table can hold: the header row and the count are ints.
 constexpr std::size_t kMostLines = static_cast<std::size_t>(INT_MAX) - 1;
 
@@ -46,16 +39,15 @@ ETooLarge TooManyLines(const std::string& path) {
     return ETooLarge("The file " + path + " has too many lines for the table");
 }
 
-// The rows of a stretch of a file, one for each line, in an arena of their own.
+// The rows of a file, one for each line up to the first NUL, in an arena of
+// their own.
 struct LoadedLines {
     RowList rows;
     RowArena::Hold arena = RowArena::Create();
-    std::size_t widest = 0;   // the most fields on a line
-    bool endedAtNul = false;  // the text ended inside the stretch
+    std::size_t widest = 0;  // the most fields on a line
 };
 
-LoadedLines LoadLines(const InputFile& file, std::uint64_t begin, std::uint64_t end,
-                      const std::string& path) {
+LoadedLines LoadLines(const std::string& path) {
     LoadedLines part;
     std::vector<std::string_view> fields;
     LineAssembler lines([&](std::string_view line) {
@@ -64,38 +56,10 @@ LoadedLines LoadLines(const InputFile& file, std::uint64_t begin, std::uint64_t 
         part.widest = std::max(part.widest, fields.size());
         part.rows.emplace_back().AssignInArena(fields, fields.size(), *part.arena);
     });
-    file.ReadBlocks(begin, end, [&](std::string_view block) {
-        part.endedAtNul = !lines.Feed(block);
-        return !part.endedAtNul;
-    });
+    InputFile(path).ReadBlocks(0, InputFile::kToTheEnd,
+                               [&](std::string_view block) { return lines.Feed(block); });
     lines.Finish();
     return part;
-}
-
-// Where the first line that starts at or after middle begins: just past the
-// first line break at or after middle - 1 (past its LF too, for a CR LF).
-// Nothing when there is no break near enough.
-std::optional<std::uint64_t> LineStartNear(const InputFile& file, std::uint64_t middle) {
-    std::string window;
-    file.ReadBlocks(middle - 1, middle - 1 + kSplitWindow, [&](std::string_view block) {
-        window.append(block);
-        return true;
-    });
-    const std::size_t at = window.find_first_of("\r\n");
-    // The byte after a CR tells whether an LF belongs to it.
-    if (at == std::string::npos || at + 1 >= window.size()) return std::nullopt;
-    const std::size_t next = window[at] == '\r' && window[at + 1] == '\n' ? at + 2 : at + 1;
-    return middle - 1 + next;
-}
-
-// Puts the rows of the stretch after part's at the end of part's.
-void Append(LoadedLines& part, LoadedLines rest, const std::string& path) {
-    if (rest.rows.size() > kMostLines - part.rows.size()) throw TooManyLines(path);
-    // One more for the header row that goes in front when the table takes them.
-    part.rows.reserve(part.rows.size() + rest.rows.size() + 1);
-    std::move(rest.rows.begin(), rest.rows.end(), std::back_inserter(part.rows));
-    part.widest = std::max(part.widest, rest.widest);
-    part.endedAtNul = rest.endedAtNul;
 }
 
 }  // namespace
@@ -121,32 +85,10 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
     if (!block.empty()) write(block);
 }
 
-std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path,
-                                       std::uint64_t twoHalvesFrom) {
+std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path) {
     // The rows are built beside the table and put in at the end, so a file
     // that cannot be read or held leaves the table as it was.
-    const InputFile file(path);
-    std::optional<std::uint64_t> split;
-    // A smaller file is not worth a second thread.
-    if (const auto size = file.RegularSize(); size && *size >= twoHalvesFrom && *size >= 2)
-        split = LineStartNear(file, *size / 2);
-    // The second half loads on a thread of its own meanwhile.
-    std::future<LoadedLines> second;
-    if (split) {
-        try {
-            second = std::async(std::launch::async, [&file, &path, from = *split] {
-                return LoadLines(file, from, InputFile::kToTheEnd, path);
-            });
-        } catch (const std::system_error&) {
-            split.reset();  // no thread to be had: the file is read front to back
-        }
-    }
-    LoadedLines loaded = LoadLines(file, 0, split.value_or(InputFile::kToTheEnd), path);
-    if (split) {
-        LoadedLines rest = second.get();
-        if (!loaded.endedAtNul) Append(loaded, std::move(rest), path);
-    }
-
+    LoadedLines loaded = LoadLines(path);
     if (loaded.rows.empty()) return path + " is an empty or incompatible file";
     if (loaded.widest > static_cast<std::size_t>(INT_MAX))
         throw ETooLarge("The file " + path + " has too many fields on one line for the table");

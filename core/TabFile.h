@@ -2,7 +2,6 @@
 // The table as tab-delimited text: one data row per line, the header row never
 // stored, every line ended with CR LF when written.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,20 +11,15 @@
 
 namespace tallovar {
 
-// JoinWithTabs of the row's cells, right-trimmed.
+// The row's cells joined by tabs, right-trimmed.
 [[nodiscard]] std::string RowLine(const CellTable& table, int row);
-
-// A file of at least this many bytes is read in two halves at once.
-inline constexpr std::uint64_t kTwoHalvesFrom = std::uint64_t{8} << 20;
 
 // Reads a .tab file into the table (cleared first) and sets lastCol to the
 // widest line's field count. Returns the message to show when the file holds
 // no line (path + " is an empty or incompatible file"); the table is then
-// untouched. Throws EFOpenError when the file cannot be read. (Tests may set
-// the size from which a file is read in two halves.)
+// untouched. Throws EFOpenError when the file cannot be read.
 [[nodiscard]] std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol,
-                                                     const std::string& path,
-                                                     std::uint64_t twoHalvesFrom = kTwoHalvesFrom);
+                                                     const std::string& path);
 
 // Hands the file's content (RowLine of every data row, each followed by CR LF)
 // to write in blocks of about 1 MiB; the batch program sends it to standard

@@ -240,8 +240,7 @@ void RunOperations(FuzzedDataProvider& in, TPlixIniFile& store, Sections& model)
                 break;
             }
             default: {
-                IniLines& lines = store.NewSection(section);
-                lines.push_back(key + "=1");
+                store.NewSection(section, {key + "=1"});
                 model.push_back({section, {key + "=1"}});
                 break;
             }

@@ -1,6 +1,6 @@
-// SplitFields against the piece rule, and the round trip through JoinWithTabs:
-// a line comes back whole when its last field is not empty, and without its
-// final tab otherwise.
+// SplitFields against the piece rule, and the round trip through joining the
+// fields with tabs: a line comes back whole when its last field is not empty,
+// and without its final tab otherwise.
 
 #include <string>
 #include <string_view>
@@ -8,12 +8,18 @@
 
 #include "core/Text.h"
 #include "fuzz/FuzzSupport.h"
-#include "lib/Plix_DelimitedStrings.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
 
 namespace {
+
+std::string JoinWithTabs(const std::vector<std::string>& items) {
+    std::string line;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        line += (i > 0 ? "\t" : "") + items[i];
+    return line;
+}
 
 void CheckLine(std::string_view line) {
     const std::vector<std::string> expected = ReferenceFields(line);
@@ -30,8 +36,6 @@ void CheckLine(std::string_view line) {
         !line.empty() && line.back() == '\t' ? line.substr(0, line.size() - 1) : line;
     FUZZ_CHECK(joined == back,
                "JoinWithTabs(SplitFields(" + Quote(line) + ")) gave " + Quote(joined));
-    FUZZ_CHECK(JoinWithTabs(std::span<const std::string_view>(views)) == joined,
-               "the two JoinWithTabs overloads differ on " + Quote(line));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// LoadTabFile on any bytes (read whole or in two halves), compared cell by
-// cell with the file rules replayed on a model table; an empty file leaves
-// the table exactly as it was. Then SaveTabFile writes RowLine of every data
-// row, and loading what was saved gives the same lines back.
+// LoadTabFile on any bytes, compared cell by cell with the file rules
+// replayed on a model table; an empty file leaves the table exactly as it was.
+// Then SaveTabFile writes RowLine of every data row, and loading what was
+// saved gives the same lines back.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ using namespace tallovar::fuzz;
 
 namespace {
 
-// JoinWithTabs of the row's cells, right-trimmed, written out from scratch.
+// The row's cells joined by tabs, right-trimmed, written out from scratch.
 std::string ReferenceRowLine(const TableModel& model, int r) {
     std::string line;
     for (int c = 0; c < model.Cols(); ++c) {
@@ -70,11 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WriteFile(inPath, file);
     const TableSnapshot before = Capture(table, lastCol);
-    // Sometimes the file is read in two halves at once, as big files are.
-    const std::uint64_t twoHalvesFrom = control.ConsumeBool() ? 1 : kTwoHalvesFrom;
     std::optional<std::string> message;
     try {
-        message = LoadTabFile(table, lastCol, inPath, twoHalvesFrom);
+        message = LoadTabFile(table, lastCol, inPath);
     } catch (const Exception& error) {
         Fail(__FILE__, __LINE__, std::string("LoadTabFile threw ") + error.what());
     }

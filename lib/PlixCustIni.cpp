@@ -95,32 +95,6 @@ void CopyToBackup(const std::string& path, const std::string& backup) {
     if (error || std::rename(temp.c_str(), backup.c_str()) != 0) ::unlink(temp.c_str());
 }
 
-// Reads the whole file as text, which ends at the first NUL byte: the read
-// stops there, so a device that gives zeros for ever (/dev/zero) reads as
-// empty instead of filling memory. A file that cannot be opened or read
-// throws EFOpenError.
-std::string ReadTextUpToNul(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(path);
-    std::string text;
-    std::vector<char> block(64 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            throw EFOpenError(path);
-        }
-        if (got == 0) break;
-        const std::string_view piece(block.data(), static_cast<std::size_t>(got));
-        const std::string_view kept = UpToFirstNul(piece);
-        text.append(kept);
-        if (kept.size() < piece.size()) break;
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
 TPlixIniFile::TPlixIniFile(std::string path) : storePath_(std::move(path)) {
@@ -237,12 +211,19 @@ void TPlixIniFile::ClearSections() {
     sections_.clear();
 }
 
-IniLines& TPlixIniFile::NewSection(std::string_view name) {
+std::vector<const IniSection*> TPlixIniFile::SectionList() const {
+    std::vector<const IniSection*> list;
+    list.reserve(sections_.size());
+    for (const auto& section : sections_)
+        list.push_back(section.get());
+    return list;
+}
+
+void TPlixIniFile::NewSection(std::string_view name, IniLines lines) {
     auto section = std::make_unique<IniSection>();
     section->name = std::string(name);
-    IniLines& lines = section->lines;
+    section->lines = std::move(lines);
     sections_.push_back(std::move(section));
-    return lines;
 }
 
 void TPlixIniFile::LoadFromDisk() {
@@ -250,8 +231,9 @@ void TPlixIniFile::LoadFromDisk() {
         ClearSections();
         return;
     }
-    const std::string text = ReadTextUpToNul(storePath_);
-    FromLines(SplitLines(text));
+    // The text ends at the first NUL: /dev/zero reads as empty.
+    const std::string content = ReadWholeFile(storePath_);
+    FromLines(SplitLines(UpToFirstNul(content)));
 }
 
 void TPlixIniFile::FromLines(const std::vector<std::string_view>& lines) {

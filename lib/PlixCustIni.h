@@ -66,8 +66,8 @@ struct IniSection {
     IniLines lines;
     // Where the first line of each key stands, keys folded for the comparison
     // without case. Built on the first key search and kept in step by the
-    // store's own edits; rebuilt whenever the line count is not the one it was
-    // built for. Without it, storing a key per row of a big table would search
+    // store's edits, which are the only ones: the store hands out its lines
+    // read-only. Without it, storing a key per row of a big table would search
     // the section once per key.
     mutable std::unordered_map<std::string, std::size_t> keyIndex;
     mutable std::size_t indexedLines = static_cast<std::size_t>(-1);
@@ -86,9 +86,8 @@ class TPlixIniFile final : public TCustomIniFile {
     ~TPlixIniFile() override;
 
     [[nodiscard]] const std::string& StorePath() const { return storePath_; }
-    [[nodiscard]] const std::vector<std::unique_ptr<IniSection>>& SectionList() const {
-        return sections_;
-    }
+    // The sections in order, read-only.
+    [[nodiscard]] std::vector<const IniSection*> SectionList() const;
 
     [[nodiscard]] std::string FetchValue(std::string_view section, std::string_view key,
                                          std::string_view def) const override;
@@ -108,9 +107,9 @@ class TPlixIniFile final : public TCustomIniFile {
     void CommitFile() override;
 
     void ClearSections();
-    // Appends a section, even when one of that name exists, and gives its
-    // lines (valid until the section is removed or the store destroyed).
-    IniLines& NewSection(std::string_view name);
+    // Appends a section holding these lines, even when one of that name
+    // exists.
+    void NewSection(std::string_view name, IniLines lines = {});
     // Reads StorePath when it names an existing file (not a folder); otherwise
     // empties the store.
     void LoadFromDisk();

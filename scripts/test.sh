@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a release build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run.
+# Builds and runs every test: the format check, a release build, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+# fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 jobs=$(nproc)
 
@@ -20,7 +22,5 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-if [ -f fuzz/run-short.sh ]; then
-  bash fuzz/run-short.sh
-fi
+bash fuzz/run-short.sh
 echo "All tests passed."

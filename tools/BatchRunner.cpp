@@ -1,7 +1,5 @@
 #include "tools/BatchRunner.h"
 
-#include <new>
-
 #include "core/Collate.h"
 #include "core/CopyText.h"
 #include "core/Errors.h"
@@ -13,11 +11,6 @@
 
 namespace tallovar::batch {
 
-std::string ErrorBoxText(std::string text) {
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text.push_back('.');
-    return text;
-}
-
 Runner::Runner(Output& out, Output& err) : out_(out), err_(err) {
     ClearGrid(table_, lastCol_);
 }
@@ -28,10 +21,8 @@ int Runner::Run(const std::vector<Step>& steps) {
         std::optional<Report> report;
         try {
             report = Execute(step);
-        } catch (const std::bad_alloc&) {
-            report = Report{ErrorBoxText("Out of memory")};
         } catch (const std::exception& error) {
-            report = Report{ErrorBoxText(error.what())};
+            report = Report{ErrorBoxText(error)};
         }
         if (!report) continue;
         try {

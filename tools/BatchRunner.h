@@ -13,10 +13,6 @@
 
 namespace tallovar::batch {
 
-// An error's text as the error box shows it: a full stop is appended when the
-// last byte sorts after "." (so after a letter or digit, not after ")").
-[[nodiscard]] std::string ErrorBoxText(std::string text);
-
 class Runner {
   public:
     Runner(Output& out, Output& err);

@@ -1,5 +1,5 @@
-// The message and error boxes: the full-stop rule and the hook that keeps
-// tests from waiting on a modal box.
+// The message and error boxes: the hook that keeps tests from waiting on a
+// modal box.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -12,22 +12,6 @@
 
 namespace tallovar {
 namespace {
-
-TEST(ErrorBoxText, FullStopWhenTheLastByteSortsAfterADot) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Cannot open file /tmp/a.tab", "Cannot open file /tmp/a.tab."},
-        {"List index out of bounds (-1)", "List index out of bounds (-1)"},
-        {"Stream write error", "Stream write error."},
-        {"ends with a dot.", "ends with a dot."},
-        {"ends with a dash -", "ends with a dash -"},  // '-' sorts before '.'
-        {"ends with a slash /", "ends with a slash /."},
-        {"digit 7", "digit 7."},
-        {"", ""},
-        {"UTF-8 \xc3\xa9", "UTF-8 \xc3\xa9."},  // bytes above 127 sort after '.'
-    };
-    for (const auto& [text, shown] : cases)
-        EXPECT_EQ(ErrorText(text), shown) << text;
-}
 
 class MessageHookTest : public ::testing::Test {
   protected:

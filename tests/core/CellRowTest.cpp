@@ -26,11 +26,10 @@ class PlainRow {
                       cells.begin() + static_cast<std::ptrdiff_t>(std::min(cells.size(), limit)));
         Trim();
     }
-    void Overwrite(const std::vector<std::string>& cells, std::size_t limit) {
-        const std::size_t count = std::min(cells.size(), limit);
-        if (cells_.size() < count) cells_.resize(count);
-        for (std::size_t i = 0; i < count; ++i)
-            cells_[i] = cells[i];
+    void Overwrite(std::size_t first, const std::vector<std::string>& cells, std::size_t limit) {
+        if (cells_.size() < first + cells.size()) cells_.resize(first + cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            cells_[first + i] = cells[i];
         if (cells_.size() > limit) cells_.resize(limit);
         Trim();
     }
@@ -105,8 +104,10 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
                 }
                 case 3: {
                     const std::vector<std::string_view> views(cells.begin(), cells.end());
-                    row.Overwrite(views, limit);
-                    plain.Overwrite(cells, limit);
+                    // From cell 0, or from further in.
+                    const std::size_t first = pick(3) == 0 ? 0 : pick(9);
+                    row.Overwrite(first, views, limit);
+                    plain.Overwrite(first, cells, limit);
                     break;
                 }
                 case 4: {

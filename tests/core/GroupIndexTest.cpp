@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/GroupIndex.h"
+#include "tests/support/CraftedKeys.h"
 
 using tallovar::GroupIndex;
-
-namespace {
-
-int Find(GroupIndex& index, std::string_view key, bool& added) {
-    return index.FindOrAdd(key, GroupIndex::Hash(key), added);
-}
-
-}  // namespace
+using tallovar::testing::KeysCrowdingAFixedHash;
 
 TEST(GroupIndex, KeysMatchWithAsciiCaseFoldedOnly) {
     struct Step {
@@ -32,7 +29,7 @@ TEST(GroupIndex, KeysMatchWithAsciiCaseFoldedOnly) {
     GroupIndex index;
     for (const Step& step : steps) {
         bool added = false;
-        EXPECT_EQ(Find(index, step.key, added), step.id) << step.key;
+        EXPECT_EQ(index.FindOrAdd(step.key, added), step.id) << step.key;
         EXPECT_EQ(added, step.added) << step.key;
     }
     EXPECT_EQ(index.Size(), 8);
@@ -45,7 +42,7 @@ TEST(GroupIndex, ManyKeysKeepTheirIdsAsTheIndexGrows) {
         keys.push_back("part-" + std::to_string(i * 7919 % 1000003));
     for (std::size_t i = 0; i < keys.size(); ++i) {
         bool added = false;
-        ASSERT_EQ(Find(index, keys[i], added), static_cast<int>(i));
+        ASSERT_EQ(index.FindOrAdd(keys[i], added), static_cast<int>(i));
         ASSERT_TRUE(added);
     }
     for (std::size_t i = 0; i < keys.size(); i += 7) {
@@ -53,8 +50,38 @@ TEST(GroupIndex, ManyKeysKeepTheirIdsAsTheIndexGrows) {
         for (char& ch : upper)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         bool added = true;
-        ASSERT_EQ(Find(index, upper, added), static_cast<int>(i));
+        ASSERT_EQ(index.FindOrAdd(upper, added), static_cast<int>(i));
         ASSERT_FALSE(added);
     }
     EXPECT_EQ(index.Size(), 200000);
+}
+
+TEST(GroupIndex, KeysCraftedAgainstAFixedHashSpreadOverTheSlots) {
+    // 2,048 keys in 2^21 slots: spread at random, about one lands in the
+    // first 1,024, and no slot holds more than a few.
+    const std::vector<std::string> keys = KeysCrowdingAFixedHash(2048);
+    const GroupIndex index;
+    std::map<std::uint64_t, int> perSlot;
+    int inFirstSlots = 0;
+    for (const std::string& key : keys) {
+        const std::uint64_t slot = index.Hash(key) & ((1u << 21) - 1);
+        inFirstSlots += slot < 1024 ? 1 : 0;
+        ++perSlot[slot];
+    }
+    EXPECT_LT(inFirstSlots, 16);
+    int most = 0;
+    for (const auto& [slot, count] : perSlot)
+        most = std::max(most, count);
+    EXPECT_LE(most, 4);
+}
+
+TEST(GroupIndex, TwoIndexesHashUnderDifferentKeys) {
+    const GroupIndex one;
+    const GroupIndex other;
+    int same = 0;
+    for (int i = 0; i < 64; ++i) {
+        const std::string key = std::to_string(i);
+        same += one.Hash(key) == other.Hash(key) ? 1 : 0;
+    }
+    EXPECT_EQ(same, 0);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
 #include "TableState.h"
+#include "core/CellTable.h"
 
 namespace tallovar::testing {
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/Text.h"
-#include "lib/Plix_DelimitedStrings.h"
 
 using namespace tallovar;
 using Strings = std::vector<std::string>;
@@ -103,19 +102,4 @@ TEST(Text, SameTextAsciiFoldsOnlyAsciiLetters) {
     EXPECT_FALSE(SameTextAscii("\xe9", "\xc9"));  // é and É in Latin-1
     EXPECT_FALSE(SameTextAscii("[", "{"));        // 0x5b and 0x7b differ by 32 too
     EXPECT_FALSE(SameTextAscii("10k", "10k "));
-}
-
-TEST(JoinWithTabs, PutsOneTabBetweenNeighbours) {
-    EXPECT_EQ(JoinWithTabs(Strings{"R1", "", "10k"}), "R1\t\t10k");
-    EXPECT_EQ(JoinWithTabs(Strings{}), "");
-    EXPECT_EQ(JoinWithTabs(Strings{"R1"}), "R1");
-    EXPECT_EQ(JoinWithTabs(Strings{""}), "");
-    EXPECT_EQ(JoinWithTabs(Strings{"", ""}), "\t");
-    const std::vector<std::string_view> views{"a", "b "};
-    EXPECT_EQ(JoinWithTabs(views), "a\tb ");
-}
-
-TEST(JoinWithTabs, ReversesSplitFieldsWhenTheLastFieldIsNotEmpty) {
-    for (const std::string line : {"R1\t\t10k", "\tx", "a", " \t "})
-        EXPECT_EQ(JoinWithTabs(SplitFields(line)), line);
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -319,10 +320,9 @@ TEST(PlixIniLists, RemoveKeyRemovesOneLine) {
 TEST(PlixIniLists, NewSectionAppendsEvenWhenTheNameExists) {
     TempFolder folder;
     TPlixIniFile store(folder / "a.ini");
-    store.NewSection("a").push_back("k=1");
-    IniLines& second = store.NewSection("a");
-    store.NewSection("b");  // the lines of earlier sections stay where they are
-    second.push_back("k=2");
+    store.NewSection("a", {"k=1"});
+    store.NewSection("a", {"k=2"});
+    store.NewSection("b");
     EXPECT_EQ(SectionNames(store), (std::vector<std::string>{"a", "a", "b"}));
     EXPECT_EQ(store.FetchValue("a", "k", ""), "1");
     ASSERT_EQ(store.SectionList().size(), 3u);
@@ -344,7 +344,7 @@ TEST(PlixIniLists, FromLinesReplacesAndToLinesAppends) {
 TEST(PlixIniLists, FromLinesAcceptsTheStoresOwnLines) {
     TempFolder folder;
     TPlixIniFile store(folder / "a.ini");
-    store.NewSection("s") = {"[t]", "k=1"};
+    store.NewSection("s", {"[t]", "k=1"});
     store.FromLines(store.SectionList()[0]->lines);
     EXPECT_EQ(SectionNames(store), (std::vector<std::string>{"t"}));
     EXPECT_EQ(store.FetchValue("t", "k", ""), "1");
@@ -622,16 +622,53 @@ TEST(PlixIniKeys, ManyKeysKeepFirstMatchOrderAndRemovals) {
     EXPECT_EQ(keys.back(), "7");
 }
 
-// Lines added behind the store's back (through NewSection's lines) are found
-// too: the key positions are rebuilt when the line count changed.
-TEST(PlixIniKeys, LinesAddedThroughNewSectionAreFound) {
-    TPlixIniFile store("");
-    IniLines& lines = store.NewSection("S");
-    store.StoreValue("S", "a", "1");
-    lines.push_back("b=2");
-    lines.push_back("a=shadowed");
-    EXPECT_EQ(store.FetchValue("S", "B", "-"), "2");
-    EXPECT_EQ(store.FetchValue("S", "a", "-"), "1");
+// The key index never goes stale: after an edit through each public path,
+// every key reads as in a store built afresh from the same lines.
+TEST(PlixIniKeys, EveryEditKeepsTheKeyIndexInStep) {
+    TempFolder folder;
+    const std::string path = folder / "a.ini";
+    WriteBytes(path, "[s]\r\nb=9\r\n");
+    struct Edit {
+        const char* name;
+        std::function<void(TPlixIniFile&)> apply;
+    };
+    const Edit edits[] = {
+        {"StoreValueReplaces", [](TPlixIniFile& s) { s.StoreValue("S", "A", "2"); }},
+        {"StoreValueAppends", [](TPlixIniFile& s) { s.StoreValue("s", "c", "3"); }},
+        {"StoreValueNewSection", [](TPlixIniFile& s) { s.StoreValue("t", "a", "4"); }},
+        {"StoreInt", [](TPlixIniFile& s) { s.StoreInt("s", "d", 5); }},
+        {"StoreFlag", [](TPlixIniFile& s) { s.StoreFlag("s", "a", false); }},
+        {"RemoveKeyMovesLaterLines", [](TPlixIniFile& s) { s.RemoveKey("s", "x"); }},
+        {"RemoveKeyOfTheFirstLine", [](TPlixIniFile& s) { s.RemoveKey("s", "a"); }},
+        {"RemoveSection", [](TPlixIniFile& s) { s.RemoveSection("s"); }},
+        {"NewSectionOfTheSameName",
+         [](TPlixIniFile& s) {
+             s.NewSection("s", {"a=6", "e=7"});
+         }},
+        {"NewSectionFirstOfItsName", [](TPlixIniFile& s) { s.NewSection("u", {"a=8"}); }},
+        {"FromLines",
+         [](TPlixIniFile& s) {
+             s.FromLines(IniLines{"[s]", "b=1", "a=2"});
+         }},
+        {"ClearSections", [](TPlixIniFile& s) { s.ClearSections(); }},
+        {"LoadFromDisk", [](TPlixIniFile& s) { s.LoadFromDisk(); }},
+    };
+    const std::vector<std::string> keys{"a", "A", "b", "c", "d", "e", "x", "y"};
+    for (const Edit& edit : edits) {
+        TPlixIniFile store(path);
+        store.FromLines(IniLines{"[s]", "a=1", "x=0", "y=1", "a=shadowed", "[t]", "a=t"});
+        for (const std::string& key : keys)  // builds the index
+            (void)store.FetchValue("s", key, "-");
+        edit.apply(store);
+        IniLines lines;
+        store.ToLines(lines);
+        TPlixIniFile fresh("");
+        fresh.FromLines(lines);
+        for (const char* section : {"s", "t", "u"})
+            for (const std::string& key : keys)
+                EXPECT_EQ(store.FetchValue(section, key, "-"), fresh.FetchValue(section, key, "-"))
+                    << edit.name << ": [" << section << "] " << key;
+    }
 }
 
 // A wanted key holding "=" never matches a line (a line's key ends at its

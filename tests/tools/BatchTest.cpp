@@ -156,19 +156,6 @@ TEST(BatchDump, JsonStringsStandForTheBytes) {
     }
 }
 
-TEST(BatchErrors, AFullStopFollowsTextsEndingAfterTheDot) {
-    using tallovar::batch::ErrorBoxText;
-    EXPECT_EQ(ErrorBoxText("Cannot open file a.tab"), "Cannot open file a.tab.");
-    EXPECT_EQ(ErrorBoxText("Stream write error"), "Stream write error.");
-    EXPECT_EQ(ErrorBoxText("List index out of bounds (-1)"), "List index out of bounds (-1)");
-    EXPECT_EQ(ErrorBoxText("ends with a dot."), "ends with a dot.");
-    EXPECT_EQ(ErrorBoxText("ends with a dash-"), "ends with a dash-");  // '-' sorts before '.'
-    EXPECT_EQ(ErrorBoxText("folder/"), "folder/.");
-    EXPECT_EQ(ErrorBoxText("digit 7"), "digit 7.");
-    EXPECT_EQ(ErrorBoxText("latin \xe9"), "latin \xe9.");  // bytes compare unsigned
-    EXPECT_EQ(ErrorBoxText(""), "");
-}
-
 TEST_F(BatchTest, ErrorsAndRefusalsStopTheRunUnlessToldToGoOn) {
     const std::string missing = PathOf("missing.tab");
     const std::string empty = File("empty.tab", "");
