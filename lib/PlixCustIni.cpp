@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "core/Errors.h"
@@ -81,27 +78,20 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Copies the file to its backup through a temporary copy renamed into place,
-// so that a copy that fails part-way (a full disk) leaves the earlier backup
-// whole. Failures are not reported.
-void CopyToBackup(const std::string& path, const std::string& backup) {
-    std::string temp = backup + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return;
-    ::close(fd);
-    std::error_code error;
-    std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (error || std::rename(temp.c_str(), backup.c_str()) != 0) ::unlink(temp.c_str());
-}
-
 // Reads the whole file as text, which ends at the first NUL byte: the read
-// stops there, so a device that gives zeros for ever (/dev/zero) reads as
-// empty instead of filling memory. A file that cannot be opened or read
-// throws EFOpenError.
+// stops there. A file that cannot be opened or read throws EFOpenError, and so
+// does one that is not a regular file: a FIFO would hold the program until
+// some other program writes to it, a device may never end.
 std::string ReadTextUpToNul(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting for a writer: a FIFO is turned away below, as is
+    // anything else that is not a regular file, like a file that cannot be read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw EFOpenError(path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EFOpenError(path);
+    }
     std::string text;
     std::vector<char> block(64 * 1024);
     for (;;) {
@@ -218,14 +208,17 @@ void TPlixIniFile::CommitFile() {
     IniLines lines;
     ToLines(lines);
 
-    if (FileExists(storePath_)) {
-        const std::string backup = BackupFileName(storePath_);
-        // Only a regular file is copied: a device or a FIFO has no content to
-        // keep, and reading one may never end. A failed copy is not reported.
-        if (IsRegularFile(storePath_)) CopyToBackup(storePath_, backup);
-    }
-
+    std::string backup;
+    if (FileExists(storePath_)) backup = BackupFileName(storePath_);
+    // The writer first, so that a link it may not follow is refused before
+    // anything is read through it.
     SafeFileWriter writer(storePath_);
+    // Only a regular file is copied: a device or a FIFO has no content to
+    // keep, and reading one may never end. A failed copy is not reported and
+    // leaves the earlier backup whole.
+    if (!backup.empty() && IsRegularFile(writer.Target()))
+        (void)CopyFileReplacing(writer.Target(), backup);
+
     for (const std::string& line : lines) {
         writer.Write(line);
         writer.Write("\r\n");

@@ -361,11 +361,22 @@ TEST(PlixIniLoad, MissingFileEmptyPathAndFolderGiveAnEmptyStore) {
     EXPECT_TRUE(TPlixIniFile(folder / "no/such/folder/a.ini").SectionList().empty());
 }
 
-TEST(PlixIniLoad, DeviceThatNeverEndsReadsUpToItsFirstNul) {
+// A device may never end and a FIFO waits for a writer: only a regular file
+// is read.
+TEST(PlixIniLoad, FileThatIsNotRegularThrowsCannotOpenFile) {
     TempFolder folder;
     const std::string link = folder / "zero.ini";
     ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
-    EXPECT_TRUE(TPlixIniFile(link).SectionList().empty());
+    const std::string fifo = folder / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {link, fifo}) {
+        try {
+            TPlixIniFile store(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+        }
+    }
 }
 
 TEST(PlixIniLoad, LoadFromDiskRereadsTheFile) {
@@ -502,8 +513,8 @@ TEST(PlixIniCommit, ReplacesTheFileALinkNamesAndKeepsTheLink) {
 TEST(PlixIniCommit, FileThatIsNotRegularIsWrittenInPlaceWithoutBackup) {
     TempFolder folder;
     const std::string link = folder / "null.ini";
+    TPlixIniFile store(link);  // read before the device took the file's place
     ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
-    TPlixIniFile store(link);
     store.StoreValue("a", "k", "1");
     EXPECT_NO_THROW(store.CommitFile());
     struct stat info {};
@@ -515,8 +526,8 @@ TEST(PlixIniCommit, FileThatIsNotRegularIsWrittenInPlaceWithoutBackup) {
 TEST(PlixIniCommit, DeviceThatRefusesWritesGivesStreamWriteError) {
     TempFolder folder;
     const std::string link = folder / "full.ini";
-    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
     TPlixIniFile store(link);
+    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
     store.StoreValue("a", "k", "1");
     try {
         store.CommitFile();
