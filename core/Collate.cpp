@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/Errors.h"
 #include "core/GroupIndex.h"
+#include "core/LargeAllocator.h"
 #include "core/RowArena.h"
 #include "core/Text.h"
 
@@ -24,13 +26,6 @@ namespace {
 constexpr int kNoGroup = -1;
 // What a stored cell costs at the least: its end (4 bytes) and one byte.
 constexpr double kBytesPerFilledCell = 5;
-
-double PhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(pages) * static_cast<double>(pageSize);
-}
 
 // Cells are read through the row, as the grid's row lists read them: a
 // negative column reads as the empty text, as does one beyond the table.
@@ -248,10 +243,9 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
     if (keptCount < 2) return "Can't sort less than two lines";
     // Every kept row fills all its columns (an empty cell comes back as a
     // space), so a few rows of a very wide table can need more memory than
-    // the machine has: refuse rather than be killed half-way.
-    if (static_cast<double>(keptCount) * colCount * kBytesPerFilledCell > PhysicalMemory())
-        throw ETooLarge("Not enough memory to collate " + std::to_string(keptCount) + " rows of " +
-                        std::to_string(colCount) + " columns");
+    // is left: refuse rather than be killed half-way.
+    if (!FitsInAvailableMemory(static_cast<double>(keptCount) * colCount * kBytesPerFilledCell))
+        throw std::bad_alloc();
     KeptRowCells kept(table, colCount, refCol);
     bool lastColumnUsed = false;
     for (int r = 1; r < rowCount && !lastColumnUsed; ++r)
