@@ -92,6 +92,7 @@ bool CanNameUnnamedFiles() {
 struct NewFile {
     int fd = -1;
     std::string name;  // the hidden name, when the file has one
+    int error = 0;     // why there is none, when fd is -1
 };
 
 // Unnamed where the system offers it, so that a process killed mid-save leaves
@@ -100,18 +101,18 @@ struct NewFile {
 NewFile CreateInFolder(const std::string& folder) {
     if (CanNameUnnamedFiles()) {
         const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) return {fd, {}};
+        if (fd >= 0) return {fd, {}, 0};
         // Any other error would stop a named file as well.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {};
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {-1, {}, errno};
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = HiddenName(folder);
         const int fd =
             ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return {fd, std::move(name)};
-        if (errno != EEXIST) return {};
+        if (fd >= 0) return {fd, std::move(name), 0};
+        if (errno != EEXIST) return {-1, {}, errno};
     }
-    return {};
+    return {-1, {}, EEXIST};
 }
 
 bool LinkUnnamed(int fd, const std::string& name) {
@@ -376,7 +377,7 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(R
     NewFile file = CreateInFolder(FolderOf(target_));
     // Only a folder that forbids new files sends the save in place: a file
     // system out of room or read-only would stop that too.
-    if (file.fd < 0 && (!exists || (errno != EACCES && errno != EPERM)))
+    if (file.fd < 0 && (!exists || (file.error != EACCES && file.error != EPERM)))
         throw EFCreateError(path_);
     if (file.fd >= 0) {
         fd_ = file.fd;

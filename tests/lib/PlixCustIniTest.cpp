@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -455,6 +457,30 @@ TEST(PlixIniCommit, FailedBackupCopyDoesNotStopTheCommit) {
     store.StoreValue("a", "k", "2");
     store.CommitFile();
     EXPECT_EQ(ReadBytes(path), "[a]\r\nk=2\r\n\r\n");
+}
+
+// The backup is a new file put in place whole: a link planted where it goes
+// is replaced, never written through, and no file of its own stays beside it.
+TEST(PlixIniCommit, BackupReplacesALinkWhereItGoesWithoutWritingThroughIt) {
+    TempFolder folder;
+    const std::string path = folder / "Tallovar.ini";
+    const std::string other = folder / "other.txt";
+    WriteBytes(path, "[a]\r\nk=1\r\n");
+    WriteBytes(other, "someone else's\n");
+    ASSERT_EQ(::symlink("other.txt", (folder / "Tallovar.~ini").c_str()), 0);
+    TPlixIniFile store(path);
+    store.StoreValue("a", "k", "2");
+    store.CommitFile();
+    EXPECT_EQ(ReadBytes(other), "someone else's\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat((folder / "Tallovar.~ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadBytes(folder / "Tallovar.~ini"), "[a]\r\nk=1\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tallovar.ini", "Tallovar.~ini", "other.txt"}));
 }
 
 TEST(PlixIniCommit, ExistingFileWithoutDotRaisesInvalidFileNameAndIsNotWritten) {
