@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include "core/TextEncoding.h"
+
 namespace tallovar {
 
 namespace {
@@ -71,6 +73,12 @@ std::string ClipboardText() {
 
 void SetClipboardText(std::string text) {
     QClipboard& clipboard = *QGuiApplication::clipboard();
+#ifndef Q_OS_WIN
+    // Bytes that are not UTF-8 (a file from a Windows tool) would each become
+    // U+FFFD: they are read as Windows-1252 instead, as the parts-list import
+    // reads them, so every character reaches the other program.
+    if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
+#endif
     if (TravelsAsItsBytes(text)) {
         clipboard.setMimeData(std::make_unique<Utf8Text>(std::move(text)).release());
         return;

@@ -4,12 +4,15 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/Errors.h"
 #include "core/GroupIndex.h"
+#include "core/LargeAllocator.h"
 #include "core/RowArena.h"
 #include "core/Text.h"
 
@@ -222,10 +225,9 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
     if (keptCount < 2) return "Can't sort less than two lines";
     // Every kept row fills all its columns (an empty cell comes back as a
     // space), so a few rows of a very wide table can need more memory than
-    // the machine has: refuse rather than be killed half-way.
-    if (static_cast<double>(keptCount) * colCount * kBytesPerFilledCell > PhysicalMemory())
-        throw ETooLarge("Not enough memory to collate " + std::to_string(keptCount) + " rows of " +
-                        std::to_string(colCount) + " columns");
+    // is left: refuse rather than be killed half-way.
+    if (!FitsInAvailableMemory(static_cast<double>(keptCount) * colCount * kBytesPerFilledCell))
+        throw std::bad_alloc();
     KeptRowCells kept(table, colCount, refCol);
     bool lastColumnUsed = false;
     for (int r = 1; r < rowCount && !lastColumnUsed; ++r)

@@ -14,6 +14,11 @@ namespace tallovar {
 // file, or a folder, throws EFOpenError("Cannot open file " + path).
 [[nodiscard]] std::string ReadWholeFile(const std::string& path);
 
+// Standard input read as ReadWholeFile reads a file, from where it stands:
+// a stream that never ends (/dev/zero) stops at its first NUL byte as a file
+// does. Throws EFOpenError("-") when it cannot be read.
+[[nodiscard]] std::string ReadWholeStandardInput();
+
 // Reads the file block by block (64 KiB at most each), handing every block to
 // consume until it returns false or the file ends; for reading large files
 // without holding them whole. Throws EFOpenError as ReadWholeFile does.
@@ -46,13 +51,28 @@ class InputFile {
 };
 
 // Writes a file so that it either gets the whole new content or keeps its
-// previous one. A regular file (or a missing one) is written to a temporary
-// file in the same folder that is then renamed over it, keeping the old file's
-// permissions; a symbolic link keeps pointing at the file, which is replaced.
-// Anything else that exists (a device, a FIFO) is written in place.
+// previous one, and so that whoever else uses the file sees what they saw
+// before: its owner, group, mode, extended attributes (ACLs included) and hard
+// links.
+//
+// Symbolic links are followed to the file they name, which is written, but
+// only as the kernel's protection for shared folders would follow them: a
+// link in a sticky, world-writable folder is followed only when it belongs to
+// the saver or to the folder's owner. A link that may not be followed, or a
+// chain of more than 40 links (a loop), throws EFCreateError.
+//
+// A regular file is replaced by a new one made beside it (an unnamed file
+// linked in at Commit where the system offers one, a short hidden name
+// elsewhere) when the new one can stand in for it: the saver can give it the
+// old owner, group, mode and attributes, and the old file has one link.
+// Otherwise, and when the folder forbids a new file, the file is written in
+// place: its previous bytes are kept aside first (in an unnamed file in the
+// folder or the temporary folder), and put back when the write fails or is
+// never committed. A device or a FIFO is written in place as it is.
 //
 // Failing to create the file throws EFCreateError; a write that fails
-// part-way throws EWriteError. Either way the temporary file is removed.
+// part-way throws EWriteError. Either way the previous content stays and
+// nothing is left behind.
 class SafeFileWriter {
   public:
     explicit SafeFileWriter(const std::string& path);
@@ -60,22 +80,39 @@ class SafeFileWriter {
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+    // The file finally written: the path with its links followed.
+    [[nodiscard]] const std::string& Target() const { return target_; }
+
     void Write(std::string_view data);
     // Flushes, syncs and puts the file in place. Without it, the destructor
     // throws the new content away.
     void Commit();
 
   private:
+    enum class Mode { Replace, InPlace, Stream };
+
+    void OpenInPlace(unsigned previousMode);
+    void KeepMode() noexcept;
     void Flush();
     void Discard() noexcept;
 
-    std::string path_;      // what the user named
-    std::string target_;    // the file finally written (links followed)
-    std::string tempPath_;  // empty when writing in place
+    Mode mode_ = Mode::Replace;
+    std::string path_;        // what the user named
+    std::string target_;      // the file finally written (links followed)
+    std::string hiddenName_;  // the temporary file's name where it has one
     int fd_ = -1;
+    int asideFd_ = -1;           // in place: the previous bytes
+    std::uint64_t written_ = 0;  // in place: bytes written so far
+    static constexpr unsigned kNoMode = ~0u;
+    unsigned previousMode_ = kNoMode;  // the mode of the file replaced
     std::string buffer_;
     bool committed_ = false;
 };
+
+// Copies the regular file `source` to `copy` through a new file put in place
+// whole (a link at `copy` is replaced, not followed), with the source's
+// permission bits. False, leaving nothing behind, when it could not.
+[[nodiscard]] bool CopyFileReplacing(const std::string& source, const std::string& copy);
 
 // Convenience: the whole content in one call.
 void WriteFileSafely(const std::string& path, std::string_view data);

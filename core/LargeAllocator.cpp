@@ -1,11 +1,16 @@
 #include "core/LargeAllocator.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 namespace tallovar {
 
@@ -13,7 +18,62 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+constexpr double kUnknown = std::numeric_limits<double>::infinity();
+
+// "MemAvailable:  123456 kB" from /proc/meminfo.
+double SystemAvailable() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kib = 0;
+    std::string unit;
+    while (meminfo >> key >> kib >> unit)
+        if (key == "MemAvailable:") return kib * 1024;
+    return kUnknown;
+}
+
+double ReadNumber(const std::string& path) {
+    std::ifstream in(path);
+    double value = 0;
+    if (in >> value) return value;
+    return kUnknown;  // missing, or "max"
+}
+
+// What the process's cgroup (version 2) still allows: memory.max less
+// memory.current.
+double CgroupAvailable() {
+    std::ifstream cgroup("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(cgroup, line)) {
+        if (line.rfind("0::", 0) != 0) continue;
+        const std::string folder = "/sys/fs/cgroup" + line.substr(3);
+        const double limit = ReadNumber(folder + "/memory.max");
+        const double used = ReadNumber(folder + "/memory.current");
+        if (limit == kUnknown || used == kUnknown) return kUnknown;
+        return std::max(0.0, limit - used);
+    }
+    return kUnknown;
+}
+
+// What the address-space limit (ulimit -v, prlimit --as) still allows.
+double AddressSpaceAvailable() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnknown;
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    if (!(statm >> pages)) return kUnknown;
+    const double used = pages * static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    return std::max(0.0, static_cast<double>(limit.rlim_cur) - used);
+}
+
 }  // namespace
+
+double AvailableMemory() {
+    return std::min({SystemAvailable(), CgroupAvailable(), AddressSpaceAvailable()});
+}
+
+bool FitsInAvailableMemory(double bytes) {
+    return bytes <= AvailableMemory() * 7 / 8;
+}
 
 std::size_t LargeBlockSize(std::size_t size) {
     return (size + kHugePage - 1) / kHugePage * kHugePage;

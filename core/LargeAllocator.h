@@ -15,6 +15,16 @@
 
 namespace tallovar {
 
+// The bytes this process may still take without running out: the smallest of
+// the memory the system reports available (MemAvailable), what is left under
+// the process's cgroup limit and what is left under its address-space limit.
+// Infinity when none of them can be read.
+[[nodiscard]] double AvailableMemory();
+
+// Whether `bytes` more fit into AvailableMemory() with a margin (an eighth of
+// it) for everything else the process and the system still need.
+[[nodiscard]] bool FitsInAvailableMemory(double bytes);
+
 // Asks for huge pages under the whole 2 MiB stretches of a block before
 // anything is written to it; only a hint: where it is refused the pages are
 // simply small.

@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "core/Errors.h"
@@ -79,20 +76,6 @@ bool FileExists(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Copies the file to its backup through a temporary copy renamed into place,
-// so that a copy that fails part-way (a full disk) leaves the earlier backup
-// whole. Failures are not reported.
-void CopyToBackup(const std::string& path, const std::string& backup) {
-    std::string temp = backup + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return;
-    ::close(fd);
-    std::error_code error;
-    std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (error || std::rename(temp.c_str(), backup.c_str()) != 0) ::unlink(temp.c_str());
 }
 
 }  // namespace
@@ -192,14 +175,17 @@ void TPlixIniFile::CommitFile() {
     IniLines lines;
     ToLines(lines);
 
-    if (FileExists(storePath_)) {
-        const std::string backup = BackupFileName(storePath_);
-        // Only a regular file is copied: a device or a FIFO has no content to
-        // keep, and reading one may never end. A failed copy is not reported.
-        if (IsRegularFile(storePath_)) CopyToBackup(storePath_, backup);
-    }
-
+    std::string backup;
+    if (FileExists(storePath_)) backup = BackupFileName(storePath_);
+    // The writer first, so that a link it may not follow is refused before
+    // anything is read through it.
     SafeFileWriter writer(storePath_);
+    // Only a regular file is copied: a device or a FIFO has no content to
+    // keep, and reading one may never end. A failed copy is not reported and
+    // leaves the earlier backup whole.
+    if (!backup.empty() && IsRegularFile(writer.Target()))
+        (void)CopyFileReplacing(writer.Target(), backup);
+
     for (const std::string& line : lines) {
         writer.Write(line);
         writer.Write("\r\n");
@@ -231,7 +217,10 @@ void TPlixIniFile::LoadFromDisk() {
         ClearSections();
         return;
     }
-    // The text ends at the first NUL: /dev/zero reads as empty.
+    // Only a regular file is read: a FIFO would hold the program until some
+    // other program writes to it, a device may never end. The text ends at
+    // the first NUL.
+    if (!IsRegularFile(storePath_)) throw EFOpenError(storePath_);
     const std::string content = ReadWholeFile(storePath_);
     FromLines(SplitLines(UpToFirstNul(content)));
 }

@@ -80,7 +80,8 @@ struct IniSection {
 class TPlixIniFile final : public TCustomIniFile {
   public:
     // Sets StorePath and reads the file (LoadFromDisk). A file that exists
-    // but cannot be read throws EFOpenError ("Cannot open file <path>").
+    // but cannot be read, or is not a regular file (a FIFO, a device), throws
+    // EFOpenError ("Cannot open file <path>").
     explicit TPlixIniFile(std::string path);
     // Never writes: changes that were not committed are lost.
     ~TPlixIniFile() override;
@@ -99,7 +100,8 @@ class TPlixIniFile final : public TCustomIniFile {
     void RemoveSection(std::string_view section) override;
     void RemoveKey(std::string_view section, std::string_view key) override;
     // Copies an existing file to BackupFileName(StorePath) (a failed copy is
-    // ignored), then writes the file form of the store safely: the file gets
+    // ignored), then writes the file form of the store safely, as
+    // SafeFileWriter does for every file the program saves: the file gets
     // either the whole new text or keeps its previous one. Throws
     // EInvalidFileName for an existing file whose path has no ".",
     // EFCreateError when the file cannot be created or replaced, EWriteError

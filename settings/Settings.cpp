@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -101,7 +102,10 @@ void SaveSettings(SettingsTarget& window, const std::string& iniFileName) {
     try {
         for (int col = 0; col < window.ColCount(); ++col)
             store.StoreInt(kColumnWidths, std::to_string(col), window.ColWidth(col));
-        for (int row = 0; row < window.RowCount(); ++row)
+        // Start-up reads back only the rows a new window has, so only those
+        // are written: the file stays small after a huge table was shown.
+        const int heights = std::min(window.RowCount(), CellTable::kDefaultRowCount);
+        for (int row = 0; row < heights; ++row)
             store.StoreInt(kRowHeights, std::to_string(row), window.RowHeight(row));
 
         store.StoreInt(kMainSection, "Width", window.Width());

@@ -29,7 +29,8 @@ void RestoreSettings(SettingsTarget& window);
 void RestoreSettings(SettingsTarget& window, const std::string& iniFileName);
 
 // Close: creates the settings folder as above, then stores every value into
-// the file and commits it (keeping the previous file as Tallovar.~ini). Any
+// the file (row heights for rows 0 to 200 at most, the rows start-up reads
+// back) and commits it (keeping the previous file as Tallovar.~ini). Any
 // error ends with "Error writing ini file: <errno>". A settings file that
 // exists but cannot be read throws EFOpenError out of this function.
 void SaveSettings(SettingsTarget& window);

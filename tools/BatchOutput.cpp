@@ -17,16 +17,4 @@ void FdOutput::Write(std::string_view bytes) {
     }
 }
 
-std::string ReadStandardInput() {
-    std::string text;
-    std::string block(1 << 16, '\0');
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw EFOpenError("-");
-        if (got == 0) return text;
-        text.append(block.data(), static_cast<std::size_t>(got));
-    }
-}
-
 }  // namespace tallovar::batch

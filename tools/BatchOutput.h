@@ -1,5 +1,5 @@
 #pragma once
-// Standard input and output as the batch program uses them: whole writes that
+// Standard output as the batch program uses it: whole writes that
 // report failure (a full disk, a closed pipe) as the error the window shows.
 
 #include <string>
@@ -23,8 +23,5 @@ class FdOutput : public Output {
   private:
     int fd_;
 };
-
-// All of standard input; EFOpenError("-") when it cannot be read.
-[[nodiscard]] std::string ReadStandardInput();
 
 }  // namespace tallovar::batch

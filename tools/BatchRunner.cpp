@@ -66,7 +66,7 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             return message(LoadTabFile(table_, lastCol_, step.text));
         case StepKind::Paste: {
             const std::string text =
-                step.text == "-" ? ReadStandardInput() : ReadWholeFile(step.text);
+                step.text == "-" ? ReadWholeStandardInput() : ReadWholeFile(step.text);
             return message(PasteImport(table_, lastCol_, text, options_.SortIndex, options_.DoSkip,
                                        options_.SkipIndex));
         }
@@ -85,7 +85,9 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             table_.SetSelection(step.block);
             return std::nullopt;
         case StepKind::Copy:
-            if (const auto text = CopyText(table_)) out_.Write(*text);
+            // Written as it is made: a block far below the table's end is
+            // gigabytes of empty lines.
+            (void)WriteCopyText(table_, [&](std::string_view block) { out_.Write(block); });
             return std::nullopt;
         case StepKind::Save:
             if (step.text == "-")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -322,7 +323,7 @@ TEST(Collate, ALineBreakInACellSplitsItOnTheWayBack) {
     EXPECT_EQ(table.ColCount(), 5);
 }
 
-TEST(Collate, RefusesAResultBiggerThanTheMachineMemory) {
+TEST(Collate, RefusesAResultBiggerThanTheMemoryLeftAsOutOfMemory) {
     // Kept rows fill every column, so rows of a very wide table need memory
     // in proportion to the columns, not to their text.
     constexpr int kCols = 20'000'000;
@@ -334,14 +335,8 @@ TEST(Collate, RefusesAResultBiggerThanTheMachineMemory) {
         table.SetCell(1, r, std::to_string(r));
     }
     int lastCol = 4;
-    try {
-        (void)Collate(table, lastCol, Options(0, 1));
-        ADD_FAILURE() << "collated " << rows << " rows of " << kCols << " columns";
-    } catch (const ETooLarge& error) {
-        EXPECT_EQ(
-            std::string(error.what()),
-            "Not enough memory to collate " + std::to_string(rows) + " rows of 20000000 columns");
-    }
+    EXPECT_THROW((void)Collate(table, lastCol, Options(0, 1)), std::bad_alloc)
+        << "collated " << rows << " rows of " << kCols << " columns";
     EXPECT_EQ(table.ColCount(), kCols);
     EXPECT_EQ(table.RowCount(), rows + 1);
     EXPECT_EQ(table.Cell(0, rows), std::string("R").append(std::to_string(rows)));

@@ -7,6 +7,7 @@
 // so nothing the child does (mounts, limits) outlives it.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -75,6 +76,20 @@ inline std::optional<std::string> InChild(bool ownMounts,
     if (!WIFEXITED(status)) return "the child died (status " + std::to_string(status) + ")";
     if (report == kNotHere) return std::nullopt;
     return report;
+}
+
+// Runs fn in a forked child that has become another user (its groups, then
+// its group, then its user, as setpriv does) and gives back what fn returned.
+// Only root can do this; nothing otherwise.
+inline std::optional<std::string> AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                                         const std::function<std::string()>& fn) {
+    if (::geteuid() != 0) return std::nullopt;
+    return InChild(false, [&]() -> std::string {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            return kNotHere;
+        return fn();
+    });
 }
 
 // In the child: a tmpfs on dir ("size=64k", "nr_inodes=4", ...).

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -45,4 +48,34 @@ TEST(RowArena, BlocksDoNotOverlapAndStayAligned) {
     }
     for (std::size_t i = 0; i < blocks.size(); ++i)
         arena->Release();  // each block made its caller a user
+}
+
+// The memory left is what the system, the cgroup and the address-space limit
+// all still allow: under a cap, the cap rules.
+TEST(AvailableMemory, AnAddressSpaceCapBoundsWhatIsLeft) {
+    EXPECT_GT(tallovar::AvailableMemory(), 0.0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlim_t cap = rlim_t{4} << 30;
+        const rlimit capped{cap, limit.rlim_max};
+        const bool set = setrlimit(RLIMIT_AS, &capped) == 0;
+        const char answer = !set ? 's'
+                            : tallovar::AvailableMemory() <= static_cast<double>(cap) &&
+                                    !tallovar::FitsInAvailableMemory(static_cast<double>(cap))
+                                ? 'y'
+                                : 'n';
+        [[maybe_unused]] const ssize_t written = write(fds[1], &answer, 1);
+        _exit(0);
+    }
+    close(fds[1]);
+    char answer = 0;
+    [[maybe_unused]] const ssize_t got = read(fds[0], &answer, 1);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    if (answer == 's') GTEST_SKIP() << "the address-space limit cannot be set here";
+    EXPECT_EQ(answer, 'y');
 }

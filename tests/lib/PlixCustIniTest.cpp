@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -361,11 +363,22 @@ TEST(PlixIniLoad, MissingFileEmptyPathAndFolderGiveAnEmptyStore) {
     EXPECT_TRUE(TPlixIniFile(folder / "no/such/folder/a.ini").SectionList().empty());
 }
 
-TEST(PlixIniLoad, DeviceThatNeverEndsReadsUpToItsFirstNul) {
+// A device may never end and a FIFO waits for a writer: only a regular file
+// is read.
+TEST(PlixIniLoad, FileThatIsNotRegularThrowsCannotOpenFile) {
     TempFolder folder;
     const std::string link = folder / "zero.ini";
     ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
-    EXPECT_TRUE(TPlixIniFile(link).SectionList().empty());
+    const std::string fifo = folder / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {link, fifo}) {
+        try {
+            TPlixIniFile store(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+        }
+    }
 }
 
 TEST(PlixIniLoad, LoadFromDiskRereadsTheFile) {
@@ -446,6 +459,30 @@ TEST(PlixIniCommit, FailedBackupCopyDoesNotStopTheCommit) {
     EXPECT_EQ(ReadBytes(path), "[a]\r\nk=2\r\n\r\n");
 }
 
+// The backup is a new file put in place whole: a link planted where it goes
+// is replaced, never written through, and no file of its own stays beside it.
+TEST(PlixIniCommit, BackupReplacesALinkWhereItGoesWithoutWritingThroughIt) {
+    TempFolder folder;
+    const std::string path = folder / "Tallovar.ini";
+    const std::string other = folder / "other.txt";
+    WriteBytes(path, "[a]\r\nk=1\r\n");
+    WriteBytes(other, "someone else's\n");
+    ASSERT_EQ(::symlink("other.txt", (folder / "Tallovar.~ini").c_str()), 0);
+    TPlixIniFile store(path);
+    store.StoreValue("a", "k", "2");
+    store.CommitFile();
+    EXPECT_EQ(ReadBytes(other), "someone else's\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat((folder / "Tallovar.~ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadBytes(folder / "Tallovar.~ini"), "[a]\r\nk=1\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tallovar.ini", "Tallovar.~ini", "other.txt"}));
+}
+
 TEST(PlixIniCommit, ExistingFileWithoutDotRaisesInvalidFileNameAndIsNotWritten) {
     TempFolder folder;
     const std::string path = folder / "settings";
@@ -502,8 +539,8 @@ TEST(PlixIniCommit, ReplacesTheFileALinkNamesAndKeepsTheLink) {
 TEST(PlixIniCommit, FileThatIsNotRegularIsWrittenInPlaceWithoutBackup) {
     TempFolder folder;
     const std::string link = folder / "null.ini";
+    TPlixIniFile store(link);  // read before the device took the file's place
     ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
-    TPlixIniFile store(link);
     store.StoreValue("a", "k", "1");
     EXPECT_NO_THROW(store.CommitFile());
     struct stat info {};
@@ -515,8 +552,8 @@ TEST(PlixIniCommit, FileThatIsNotRegularIsWrittenInPlaceWithoutBackup) {
 TEST(PlixIniCommit, DeviceThatRefusesWritesGivesStreamWriteError) {
     TempFolder folder;
     const std::string link = folder / "full.ini";
-    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
     TPlixIniFile store(link);
+    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
     store.StoreValue("a", "k", "1");
     try {
         store.CommitFile();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -445,6 +446,54 @@ TEST_F(Settings, UnreadableFileIsTheCallersToReport) {
     EXPECT_THROW(SaveSettings(window), EFOpenError);
     EXPECT_TRUE(window.messages.empty());
     EXPECT_EQ(window.skipIndex, 7);
+}
+
+// A FIFO would hold start-up until some other program wrote to it; a device
+// may never end. Either is refused as a file that cannot be read.
+TEST_F(Settings, FileThatIsNotRegularIsRefusedAsUnreadable) {
+    std::filesystem::create_directories(IniDir());
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"Fifo", [] { ASSERT_EQ(::mkfifo(IniFileName().c_str(), 0600), 0); }},
+        {"LinkToADevice", [] { ASSERT_EQ(::symlink("/dev/zero", IniFileName().c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(IniFileName());
+        c.make();
+        FakeWindow window;
+        try {
+            RestoreSettings(window);
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + IniFileName());
+        }
+        EXPECT_THROW(SaveSettings(window), EFOpenError);
+        EXPECT_TRUE(window.messages.empty());
+        EXPECT_EQ(window.skipIndex, 7);
+        std::filesystem::remove(IniFileName());
+    }
+}
+
+// Start-up reads back the rows a new window has: after a huge table the file
+// still holds only those.
+TEST_F(Settings, RowHeightsAreWrittenOnlyForTheRowsAStartReads) {
+    FakeWindow window;
+    window.heights.assign(10'000'000, 30);
+    SaveSettings(window);
+    EXPECT_TRUE(window.messages.empty());
+    TPlixIniFile store(IniFileName());
+    std::vector<std::string> keys;
+    store.ListSectionKeys("Row Heights", keys);
+    ASSERT_EQ(keys.size(), 201u);
+    EXPECT_EQ(keys.front(), "0");
+    EXPECT_EQ(keys.back(), "200");
+    FakeWindow after;
+    RestoreSettings(after);
+    EXPECT_EQ(after.heights[200], 30);
 }
 
 // ---------------------------------------------------------------------------

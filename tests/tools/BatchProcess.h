@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,9 +34,12 @@ inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 // stdoutPath: where standard output goes; empty for a temporary file that is
-// read back into BatchResult::out.
+// read back into BatchResult::out. stdinPath: read as standard input instead
+// of `input`. inChild: run in the child just before the program starts (to
+// set a resource limit, say).
 inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_view input = {},
-                            const std::string& stdoutPath = {}) {
+                            const std::string& stdoutPath = {}, const std::string& stdinPath = {},
+                            const std::function<void()>& inChild = {}) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "tallovar-batchrun-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {};
@@ -55,13 +59,14 @@ inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_v
 
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in = open(inPath.c_str(), O_RDONLY);
+        const int in = open((stdinPath.empty() ? inPath : stdinPath).c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (inChild) inChild();
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -339,4 +346,123 @@ TEST_F(BatchTest, NoInputMakesItCrash) {
         EXPECT_EQ(result.signal, 0) << round;
         EXPECT_TRUE(result.status == 0 || result.status == 1) << round;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Bounded memory: each of these runs under an address-space cap far below
+// what the unbounded way would take, so a regression fails with "Out of
+// memory." instead of filling the machine. Sanitizers reserve terabytes of
+// address space up front, so there the caps cannot apply.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCapsApply = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kCapsApply = false;
+#else
+constexpr bool kCapsApply = true;
+#endif
+#else
+constexpr bool kCapsApply = true;
+#endif
+
+std::function<void()> AddressSpaceCap(rlim_t bytes) {
+    return [bytes] {
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    };
+}
+
+constexpr rlim_t kMiB = 1 << 20;
+
+}  // namespace
+
+TEST_F(BatchTest, PasteFromStandardInputStopsAtTheFirstNulAsFromAFile) {
+    if (!kCapsApply) GTEST_SKIP() << "address-space caps do not apply under a sanitizer";
+    const BatchResult fromFile = RunBatch({"--sort", "0", "paste", "/dev/zero", "dump"}, {}, {}, {},
+                                          AddressSpaceCap(256 * kMiB));
+    const BatchResult fromInput = RunBatch({"--sort", "0", "paste", "-", "dump"}, {}, {},
+                                           "/dev/zero", AddressSpaceCap(256 * kMiB));
+    EXPECT_EQ(fromInput.status, fromFile.status);
+    EXPECT_EQ(fromInput.err, fromFile.err);
+    EXPECT_EQ(fromInput.out, fromFile.out);
+    EXPECT_NE(fromInput.err, "Out of memory.\n");
+
+    // Text before the NUL is pasted as from a file.
+    const std::string text = std::string("R1\t10k\nR2\t22k\n\0R3\t1\n", 20);
+    const std::string file = File("nul.txt", text);
+    const BatchResult pastedFile = RunBatch({"--sort", "1", "paste", file, "dump"});
+    const BatchResult pastedInput = RunBatch({"--sort", "1", "paste", "-", "dump"}, text);
+    EXPECT_EQ(pastedInput.out, pastedFile.out);
+    EXPECT_EQ(pastedInput.status, 0) << pastedInput.err;
+}
+
+// One line of a million tabs and 2,999 short rows, each its own part: a 1 MB
+// file whose collate would fill every cell of 3,000 rows of a million columns
+// (15 GB).
+TEST_F(BatchTest, CollateBeyondTheMemoryLeftIsRefusedBeforeTheTableChanges) {
+    if (!kCapsApply) GTEST_SKIP() << "address-space caps do not apply under a sanitizer";
+    std::string wide = "R0" + std::string(1'000'000, '\t') + "x\r\n";
+    for (int r = 1; r < 3000; ++r)
+        wide.append("R")
+            .append(std::to_string(r))
+            .append("\t")
+            .append(std::to_string(r))
+            .append("\r\n");
+    const std::string file = File("wide.tab", wide);
+    const BatchResult before = RunBatch({"open", file, "save", "-"});
+    const BatchResult refused =
+        RunBatch({"--keep-going", "--sort", "1", "open", file, "collate", "save", "-"}, {}, {}, {},
+                 AddressSpaceCap(1024 * kMiB));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Out of memory.\n");
+    EXPECT_TRUE(refused.out == before.out) << "the table changed";
+}
+
+// Rows beyond the table's end copy as empty lines: 100 MB of them here,
+// written as they are made under a cap of 64 MB.
+TEST_F(BatchTest, CopyOfABlockFarBelowTheTableStreamsItsEmptyLines) {
+    if (!kCapsApply) GTEST_SKIP() << "address-space caps do not apply under a sanitizer";
+    constexpr long long kBottom = 50'000'000;
+    const std::string out = PathOf("copy.txt");
+    const BatchResult copied = RunBatch(
+        {"--sort", "1", "paste", "-", "select", "0", "1", "1", std::to_string(kBottom), "copy"},
+        "R1\t10k\nR2\t22k\n", out, {}, AddressSpaceCap(64 * kMiB));
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(fs::file_size(out), 16u + 2u * (kBottom - 2));
+    // The start and the end, byte for byte.
+    std::ifstream in(out, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), 24);
+    EXPECT_EQ(head, "R1\t10k\r\nR2\t22k\r\n\r\n\r\n\r\n\r\n");
+    in.seekg(-6, std::ios::end);
+    std::string tail(6, '\0');
+    in.read(tail.data(), 6);
+    EXPECT_EQ(tail, "\r\n\r\n\r\n");
+}
+
+// The planted link of a shared folder, as another user would plant it.
+TEST_F(BatchTest, SaveRefusesAStrangersLinkInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a link as another user";
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    const std::string shared = PathOf("ww");
+    const std::string victim = PathOf("victim");
+    fs::create_directory(shared);
+    fs::create_directory(victim);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string secret = File("victim/secret.txt", "precious\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    const std::string command =
+        "setpriv --reuid=1234 --regid=1234 --clear-groups ln -s "
+        "../victim/secret.txt " +
+        shared + "/bom.tab";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "setpriv is not available";
+    const BatchResult saved =
+        RunBatch({"--sort", "1", "paste", "-", "save", shared + "/bom.tab"}, "R1\t10k\n");
+    EXPECT_EQ(saved.status, 1);
+    EXPECT_EQ(saved.err, "Cannot create file " + shared + "/bom.tab.\n");
+    EXPECT_EQ(ReadFileBytes(secret), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(shared + "/bom.tab"));
 }
