@@ -1,0 +1,158 @@
+#pragma once
+// Delimited text as spreadsheets and BOM exports write it: tab, comma or
+// semicolon separated, quoted the usual way, in UTF-8, UTF-16 or
+// Windows-1252, perhaps with a few preamble lines and a header row before the
+// table. The reader works on file bytes and on clipboard text alike, says in a
+// summary what it found and what it changed, and never fails on odd input: it
+// reads what is there in one pass over the text.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CellTable.h"
+
+namespace tallovar {
+
+enum class SeparatorChoice { Auto, Tab, Comma, Semicolon };
+enum class EncodingChoice { Auto, Utf8, Utf16, Windows1252 };
+enum class HeaderChoice { Auto, Yes, No };
+enum class PreambleChoice { Auto, Keep };
+
+// What the text turned out to be encoded in.
+enum class TextEncoding { Utf8, Utf16Le, Utf16Be, Windows1252 };
+
+struct DelimitedTextOptions {
+    SeparatorChoice separator = SeparatorChoice::Auto;
+    EncodingChoice encoding = EncodingChoice::Auto;
+    HeaderChoice header = HeaderChoice::Auto;
+    PreambleChoice preamble = PreambleChoice::Auto;
+};
+
+struct DelimitedTextSummary {
+    char separator = '\t';  // '\t', ',' or ';'
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool byteOrderMark = false;      // the text started with one (never kept)
+    bool headerRow = false;          // row 1 holds the column names
+    std::size_t preambleLines = 0;   // lines before the table, left out
+    std::size_t joinedCells = 0;     // cells whose tab, CR or LF became a space
+    std::size_t unclosedQuotes = 0;  // quoted fields ended at the end of their line
+    std::size_t nulsReplaced = 0;    // NUL characters that became spaces
+    std::size_t rows = 0;            // rows read, the header row included
+    std::size_t columns = 0;         // the most cells on a row
+};
+
+// The one summary line, e.g. "Imported 143 rows and 34 columns (comma, UTF-8,
+// header row, 5 preamble lines left out, 1 cell with a tab or line break
+// joined)". Counts that are zero are not mentioned.
+[[nodiscard]] std::string FormatImportSummary(const DelimitedTextSummary& summary);
+
+// "tab", "comma", "semicolon"; "UTF-8", "UTF-16 LE", "UTF-16 BE", "Windows-1252".
+[[nodiscard]] const char* SeparatorName(char separator);
+[[nodiscard]] const char* EncodingName(TextEncoding encoding);
+
+// ---- Step 1: bytes to UTF-8 text -------------------------------------------
+
+struct DecodedText {
+    std::string text;  // UTF-8, without the byte-order mark, NULs made spaces
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool byteOrderMark = false;
+    std::size_t nulsReplaced = 0;
+};
+
+// With Auto: a byte-order mark decides (UTF-8, UTF-16 LE or BE); without one,
+// text whose first kilobyte has a NUL in every other byte is UTF-16 (the NULs'
+// side tells LE from BE); then valid UTF-8 stays UTF-8 and anything else is
+// read as Windows-1252. A chosen encoding still drops its own byte-order mark.
+// A last odd byte of UTF-16 and unpaired surrogates become U+FFFD. Takes the
+// bytes by value so that UTF-8 text is cleaned in place, without a copy.
+[[nodiscard]] DecodedText DecodeText(std::string bytes,
+                                     EncodingChoice choice = EncodingChoice::Auto);
+
+// ---- Step 2: separator and fields ------------------------------------------
+
+// The separator that gives the most lines with the same field count above one
+// over the start of the text (quotes respected); tab when none does.
+[[nodiscard]] char DetectSeparator(std::string_view text);
+
+// Cuts UTF-8 text into records, quotes respected: a field that starts with '"'
+// runs to its closing quote, "" inside it is one quote, and separators and
+// line breaks inside it belong to the field. A tab, CR, LF or CR LF inside a
+// field becomes one space (a cell cannot carry them); a quote that is never
+// closed before the end of the text ends its field at the end of its line.
+// Blank lines give a record with no field. Runs in linear time overall.
+class DelimitedRecordReader {
+  public:
+    DelimitedRecordReader(std::string_view text, char separator);
+
+    // The next record's fields, views valid until the next call; false at the
+    // end of the text. A record holds at least one field unless its line is
+    // empty.
+    bool Next(std::vector<std::string_view>& fields);
+
+    // Lines the records read so far spanned (a quoted line break joins two).
+    [[nodiscard]] std::size_t LinesRead() const { return lines_; }
+    [[nodiscard]] std::size_t JoinedCells() const { return joinedCells_; }
+    [[nodiscard]] std::size_t UnclosedQuotes() const { return unclosedQuotes_; }
+
+  private:
+    std::string_view text_;
+    char separator_;
+    std::size_t pos_ = 0;
+    std::size_t lines_ = 0;
+    std::size_t joinedCells_ = 0;
+    std::size_t unclosedQuotes_ = 0;
+    // Past this position no quote closes (a scan found none): a quoted field
+    // that starts here ends at its line's end without scanning again.
+    std::size_t noCloseFrom_ = std::string_view::npos;
+    std::string scratch_;                   // cells that had to be rewritten
+    std::vector<std::size_t> scratchEnds_;  // per field: end in scratch_, or npos
+};
+
+// The number of fields of a record without the empty ones at its end.
+[[nodiscard]] std::size_t CountFieldsTrimmed(std::span<const std::string_view> fields);
+
+// ---- The whole reader -------------------------------------------------------
+
+struct DelimitedTextResult {
+    std::vector<std::vector<std::string>> rows;  // UTF-8 cells, uneven rows kept
+    DelimitedTextSummary summary;
+    bool complete = true;  // false when rowLimit stopped the read early
+};
+
+// Decodes, detects, skips preamble and blank lines, and returns the rows. With
+// a rowLimit only that many rows are kept (for a preview); the summary then
+// counts those rows only.
+[[nodiscard]] DelimitedTextResult ReadDelimitedText(std::string bytes,
+                                                    const DelimitedTextOptions& options,
+                                                    std::size_t rowLimit = SIZE_MAX);
+
+// As ReadDelimitedText on already decoded text (the summary's encoding fields
+// stay as given in decoded), handing every row to onRow instead of keeping it.
+// For the large reads that build their own storage.
+[[nodiscard]] DelimitedTextSummary ForEachDelimitedRow(
+    const DecodedText& decoded, const DelimitedTextOptions& options,
+    const std::function<void(std::span<const std::string_view>)>& onRow);
+
+// ---- Into the table ----------------------------------------------------------
+
+// Replaces the table with the rows read from bytes as Paste does: ClearGrid,
+// ColCount grows to the widest row, lastCol becomes its cell count, data row 1
+// on holds the rows, and the header flag is set from what was found (or as
+// chosen). Returns "No rows to import" when the text holds no row; a refused
+// or failed import (ETooLarge, std::bad_alloc) changes nothing. The summary is
+// filled in either way.
+[[nodiscard]] std::optional<std::string> ImportDelimitedText(CellTable& table, int& lastCol,
+                                                             std::string bytes,
+                                                             const DelimitedTextOptions& options,
+                                                             DelimitedTextSummary& summary);
+
+// Reads every byte of the file (NULs included) for ImportDelimitedText or
+// ReadDelimitedText. Throws EFOpenError as ReadWholeFile does.
+[[nodiscard]] std::string ReadFileBytes(const std::string& path);
+
+}  // namespace tallovar
