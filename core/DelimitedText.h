@@ -100,17 +100,26 @@ class DelimitedRecordReader {
     [[nodiscard]] std::size_t UnclosedQuotes() const { return unclosedQuotes_; }
 
   private:
+    // Where a field's text lies: in the text, or rewritten into scratch_.
+    struct Piece {
+        std::size_t begin = 0;
+        std::size_t length = 0;
+        bool inScratch = false;
+    };
+    [[nodiscard]] std::size_t ReadQuoted(std::size_t at);
+    [[nodiscard]] std::size_t ReadPlain(std::size_t at);
+    // Copies text_[begin, end) to scratch_, every tab, CR, LF or CR LF made one
+    // space, "" made " when unquoting; returns the piece.
+    Piece Rewrite(std::size_t begin, std::size_t end, bool unquote);
+
     std::string_view text_;
     char separator_;
     std::size_t pos_ = 0;
     std::size_t lines_ = 0;
     std::size_t joinedCells_ = 0;
     std::size_t unclosedQuotes_ = 0;
-    // Past this position no quote closes (a scan found none): a quoted field
-    // that starts here ends at its line's end without scanning again.
-    std::size_t noCloseFrom_ = std::string_view::npos;
-    std::string scratch_;                   // cells that had to be rewritten
-    std::vector<std::size_t> scratchEnds_;  // per field: end in scratch_, or npos
+    std::string scratch_;
+    std::vector<Piece> pieces_;
 };
 
 // The number of fields of a record without the empty ones at its end.
@@ -151,8 +160,6 @@ struct DelimitedTextResult {
                                                              const DelimitedTextOptions& options,
                                                              DelimitedTextSummary& summary);
 
-// Reads every byte of the file (NULs included) for ImportDelimitedText or
-// ReadDelimitedText. Throws EFOpenError as ReadWholeFile does.
-[[nodiscard]] std::string ReadFileBytes(const std::string& path);
+// Files are read for these with ReadWholeFileBytes (core/FileIO.h).
 
 }  // namespace tallovar

@@ -116,6 +116,17 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+std::string ReadWholeFileBytes(const std::string& path) {
+    const InputFile file(path);
+    std::string data;
+    if (const auto size = file.RegularSize()) data.reserve(static_cast<std::size_t>(*size));
+    file.ReadBlocks(0, InputFile::kToTheEnd, [&](std::string_view block) {
+        data.append(block);
+        return true;
+    });
+    return data;
+}
+
 SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(ResolveLinks(path)) {
     struct stat info {};
     const bool exists = ::stat(target_.c_str(), &info) == 0;
