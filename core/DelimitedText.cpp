@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -23,6 +25,51 @@ constexpr std::size_t kHeaderSample = 100;
 
 [[nodiscard]] constexpr bool IsLineBreak(char ch) {
     return ch == '\r' || ch == '\n';
+}
+
+// Byte classes for the scanning loops: one table look-up a byte instead of
+// four comparisons.
+[[nodiscard]] constexpr DelimitedRecordReader::ByteSet MakeByteSet(
+    std::initializer_list<char> bytes) {
+    DelimitedRecordReader::ByteSet set{};
+    for (const char ch : bytes)
+        set[static_cast<unsigned char>(ch)] = true;
+    return set;
+}
+
+// What stops a quoted field's scan, and an unquoted field's for each separator.
+constexpr DelimitedRecordReader::ByteSet kQuotedStops = MakeByteSet({'"', '\t', '\r', '\n'});
+
+[[nodiscard]] constexpr bool In(const DelimitedRecordReader::ByteSet& set, char ch) {
+    return set[static_cast<unsigned char>(ch)];
+}
+
+// The first byte at or after i that is in stops, or the text's size. Every
+// stop must be the byte special or a byte below 0x0E (tab, LF, CR): eight
+// bytes at a time are skipped while none of them can be one, which makes the
+// scan about three times faster on parts lists (bench/README.md).
+[[nodiscard]] std::size_t FindStop(std::string_view text, std::size_t i,
+                                   const DelimitedRecordReader::ByteSet& stops, char special) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t specials = kOnes * static_cast<unsigned char>(special);
+    const std::size_t n = text.size();
+    for (;;) {
+        while (i + 8 <= n) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            const std::uint64_t below = (word - kOnes * 0x0E) & ~word & kHigh;
+            const std::uint64_t same = word ^ specials;
+            const std::uint64_t equal = (same - kOnes) & ~same & kHigh;
+            if ((below | equal) != 0) break;
+            i += 8;
+        }
+        const std::size_t limit = std::min(n, i + 8);
+        for (; i < limit; ++i) {
+            if (In(stops, text[i])) return i;
+        }
+        if (i >= n) return n;
+    }
 }
 
 // Past the line break at text[i] (CR LF counts as one).
@@ -160,9 +207,9 @@ void ForEachNonBlankRecord(DelimitedRecordReader& reader, Fn&& fn) {
 // How many non-blank records come before the table: those before the first
 // with at least half the fields of the usual record (empty ones at the end not
 // counted).
-[[nodiscard]] std::size_t CountPreamble(std::string_view text, char separator) {
+[[nodiscard]] std::size_t CountPreamble(std::string_view text, bool whole, char separator) {
     std::vector<std::size_t> counts;
-    DelimitedRecordReader reader(text, separator);
+    DelimitedRecordReader reader(text, separator, whole);
     ForEachNonBlankRecord(reader, [&](std::span<const std::string_view> fields) {
         counts.push_back(CountFieldsTrimmed(fields));
         return counts.size() < kPreambleSample;
@@ -187,14 +234,15 @@ void ForEachNonBlankRecord(DelimitedRecordReader& reader, Fn&& fn) {
 // The table's first row is a header when it holds no number while a column
 // below it mostly does, or when at least half of its cells are common column
 // names.
-[[nodiscard]] bool LooksLikeHeader(std::string_view text, char separator, std::size_t preamble) {
+[[nodiscard]] bool LooksLikeHeader(std::string_view text, bool whole, char separator,
+                                   std::size_t preamble) {
     std::size_t seen = 0;
     bool firstHasNumber = false;
     std::size_t names = 0;
     std::size_t filled = 0;
     std::vector<std::size_t> numbers;  // per column, in the rows below
     std::vector<std::size_t> nonEmpty;
-    DelimitedRecordReader reader(text, separator);
+    DelimitedRecordReader reader(text, separator, whole);
     ForEachNonBlankRecord(reader, [&](std::span<const std::string_view> fields) {
         const std::size_t index = seen++;
         if (index < preamble) return true;
@@ -225,7 +273,27 @@ void ForEachNonBlankRecord(DelimitedRecordReader& reader, Fn&& fn) {
     return names > 0 && names * 2 >= filled;
 }
 
-[[nodiscard]] char ChosenSeparator(SeparatorChoice choice, std::string_view text) {
+[[nodiscard]] char SeparatorIn(std::string_view text, bool whole) {
+    char best = '\t';
+    std::size_t bestLines = 0;
+    for (const char separator : {'\t', ',', ';'}) {
+        std::map<std::size_t, std::size_t> frequency;
+        DelimitedRecordReader reader(text, separator, whole);
+        std::vector<std::string_view> fields;
+        for (std::size_t n = 0; n < kSeparatorSample && reader.Next(fields); ++n) {
+            if (fields.size() > 1) ++frequency[fields.size()];
+        }
+        for (const auto& [count, lines] : frequency) {
+            if (lines > bestLines) {
+                best = separator;
+                bestLines = lines;
+            }
+        }
+    }
+    return best;
+}
+
+[[nodiscard]] char ChosenSeparator(SeparatorChoice choice, std::string_view text, bool whole) {
     switch (choice) {
         case SeparatorChoice::Tab:
             return '\t';
@@ -236,38 +304,122 @@ void ForEachNonBlankRecord(DelimitedRecordReader& reader, Fn&& fn) {
         case SeparatorChoice::Auto:
             break;
     }
-    return DetectSeparator(text);
+    return SeparatorIn(text, whole);
 }
 
-// The reader's whole run over decoded text; onRow returns false to stop.
-template <typename Fn>
+// The separator, preamble and header are judged on the text's start, so that
+// a text read in pieces gives the same result as the text read whole.
+constexpr std::size_t kSampleBytes = std::size_t{4} << 20;
+// How much text a file's reader gathers before it cuts records from it.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+// Reads the rows of a text that arrives in pieces (or whole), leaving out
+// blank lines and the preamble, and hands every row to onRow until it returns
+// false.
+class RowPump {
+  public:
+    using OnRow = std::function<bool(std::span<const std::string_view>)>;
+    RowPump(const DelimitedTextOptions& options, OnRow onRow)
+        : options_(options), onRow_(std::move(onRow)) {}
+
+    // text: what a previous call did not take, followed by the text that has
+    // arrived since. Returns how many bytes of it were taken (to be dropped
+    // before the next call); nothing while it waits for more text.
+    std::size_t Pump(std::string_view text, bool whole) {
+        if (stopped_) return text.size();
+        if (!whole && text.size() < wanted_) return 0;
+        if (!reader_) {
+            Plan(text.substr(0, kSampleBytes), whole && text.size() <= kSampleBytes);
+            reader_.emplace(text, summary_.separator, whole);
+        } else {
+            reader_->Resume(text, whole);
+        }
+        while (reader_->Next(fields_)) {
+            if (IsBlankRecord(fields_)) continue;
+            if (seen_++ < summary_.preambleLines) continue;
+            ++summary_.rows;
+            summary_.columns = std::max(summary_.columns, fields_.size());
+            if (!onRow_(fields_)) {
+                stopped_ = true;
+                break;
+            }
+        }
+        const std::size_t used = reader_->Consumed();
+        // A record that goes on past the text is read again from its start
+        // next time: with twice the text by then, the rereading stays linear.
+        wanted_ = std::max(kChunkBytes, 2 * (text.size() - used));
+        return used;
+    }
+
+    [[nodiscard]] DelimitedTextSummary Summary() const {
+        DelimitedTextSummary summary = summary_;
+        if (reader_) {
+            summary.joinedCells = reader_->JoinedCells();
+            summary.unclosedQuotes = reader_->UnclosedQuotes();
+        }
+        if (summary.rows == 0) summary.headerRow = false;
+        return summary;
+    }
+
+  private:
+    void Plan(std::string_view sample, bool whole) {
+        summary_.separator = ChosenSeparator(options_.separator, sample, whole);
+        if (options_.preamble == PreambleChoice::Auto)
+            summary_.preambleLines = CountPreamble(sample, whole, summary_.separator);
+        summary_.headerRow =
+            options_.header == HeaderChoice::Yes ||
+            (options_.header == HeaderChoice::Auto &&
+             LooksLikeHeader(sample, whole, summary_.separator, summary_.preambleLines));
+    }
+
+    DelimitedTextOptions options_;
+    OnRow onRow_;
+    DelimitedTextSummary summary_;
+    std::optional<DelimitedRecordReader> reader_;
+    std::vector<std::string_view> fields_;
+    std::size_t wanted_ = kSampleBytes;
+    std::size_t seen_ = 0;  // non-blank records, the preamble included
+    bool stopped_ = false;
+};
+
 DelimitedTextSummary ReadRows(const DecodedText& decoded, const DelimitedTextOptions& options,
-                              Fn&& onRow) {
-    DelimitedTextSummary summary;
+                              RowPump::OnRow onRow) {
+    RowPump pump(options, std::move(onRow));
+    (void)pump.Pump(decoded.text, true);
+    DelimitedTextSummary summary = pump.Summary();
     summary.encoding = decoded.encoding;
     summary.byteOrderMark = decoded.byteOrderMark;
     summary.nulsReplaced = decoded.nulsReplaced;
-    const std::string_view text = decoded.text;
-    summary.separator = ChosenSeparator(options.separator, text);
-    const std::size_t preamble =
-        options.preamble == PreambleChoice::Keep ? 0 : CountPreamble(text, summary.separator);
-    summary.preambleLines = preamble;
-    summary.headerRow =
-        options.header == HeaderChoice::Yes || (options.header == HeaderChoice::Auto &&
-                                                LooksLikeHeader(text, summary.separator, preamble));
-
-    DelimitedRecordReader reader(text, summary.separator);
-    std::size_t seen = 0;
-    ForEachNonBlankRecord(reader, [&](std::span<const std::string_view> fields) {
-        if (seen++ < preamble) return true;
-        ++summary.rows;
-        summary.columns = std::max(summary.columns, fields.size());
-        return onRow(fields);
-    });
-    if (summary.rows == 0) summary.headerRow = false;
-    summary.joinedCells = reader.JoinedCells();
-    summary.unclosedQuotes = reader.UnclosedQuotes();
     return summary;
+}
+
+constexpr std::size_t kMostRows = static_cast<std::size_t>(INT_MAX) - 1;
+
+// Rows for the table, built beside it.
+struct TableRows {
+    RowList rows;
+    RowArena::Hold arena = RowArena::Create();
+
+    bool Add(std::span<const std::string_view> fields) {
+        if (rows.size() >= kMostRows) throw ETooLarge("The text has too many rows for the table");
+        rows.emplace_back().AssignInArena(fields, fields.size(), *arena);
+        return true;
+    }
+};
+
+// Puts the rows in place of the table's, as Paste does.
+std::optional<std::string> Install(CellTable& table, int& lastCol, TableRows loaded,
+                                   const DelimitedTextSummary& summary) {
+    if (loaded.rows.empty()) return "No rows to import";
+    if (summary.columns > static_cast<std::size_t>(INT_MAX))
+        throw ETooLarge("A row of the text has too many cells for the table");
+    ClearGrid(table, lastCol);
+    const int widest = static_cast<int>(summary.columns);
+    if (widest > table.ColCount()) table.SetColCount(widest);
+    table.ReplaceDataRows(std::move(loaded.rows));
+    lastCol = widest;
+    table.SetFirstRowIsHeader(summary.headerRow);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -308,27 +460,15 @@ std::string FormatImportSummary(const DelimitedTextSummary& summary) {
 // ---- Separator and fields ---------------------------------------------------
 
 char DetectSeparator(std::string_view text) {
-    char best = '\t';
-    std::size_t bestLines = 0;
-    for (const char separator : {'\t', ',', ';'}) {
-        std::map<std::size_t, std::size_t> frequency;
-        DelimitedRecordReader reader(text, separator);
-        std::vector<std::string_view> fields;
-        for (std::size_t n = 0; n < kSeparatorSample && reader.Next(fields); ++n) {
-            if (fields.size() > 1) ++frequency[fields.size()];
-        }
-        for (const auto& [count, lines] : frequency) {
-            if (lines > bestLines) {
-                best = separator;
-                bestLines = lines;
-            }
-        }
-    }
-    return best;
+    return SeparatorIn(text, true);
 }
 
-DelimitedRecordReader::DelimitedRecordReader(std::string_view text, char separator)
-    : text_(text), separator_(separator) {}
+DelimitedRecordReader::DelimitedRecordReader(std::string_view text, char separator,
+                                             bool textIsWhole)
+    : text_(text),
+      separator_(separator),
+      whole_(textIsWhole),
+      plainStops_(MakeByteSet({separator, '\t', '\r', '\n'})) {}
 
 DelimitedRecordReader::Piece DelimitedRecordReader::Rewrite(std::size_t begin, std::size_t end,
                                                             bool unquote) {
@@ -350,12 +490,13 @@ DelimitedRecordReader::Piece DelimitedRecordReader::Rewrite(std::size_t begin, s
 
 std::size_t DelimitedRecordReader::ReadPlain(std::size_t at) {
     const std::size_t n = text_.size();
+    const ByteSet& stops = plainStops_;
     std::size_t i = at;
     bool hasTab = false;
-    for (; i < n; ++i) {
-        const char ch = text_[i];
-        if (ch == separator_ || IsLineBreak(ch)) break;
-        hasTab = hasTab || ch == '\t';
+    for (;; ++i) {
+        i = FindStop(text_, i, stops, separator_);
+        if (i >= n || text_[i] != '\t' || separator_ == '\t') break;
+        hasTab = true;
     }
     if (hasTab) {
         ++joinedCells_;
@@ -373,8 +514,7 @@ std::size_t DelimitedRecordReader::ReadQuoted(std::size_t at) {
     bool joined = false;
     std::size_t breaks = 0;
     for (;; ++i) {
-        while (i < n && text_[i] != '"' && text_[i] != '\t' && !IsLineBreak(text_[i]))
-            ++i;
+        i = FindStop(text_, i, kQuotedStops, '"');
         if (i >= n) break;
         const char ch = text_[i];
         if (ch == '"') {
@@ -391,6 +531,7 @@ std::size_t DelimitedRecordReader::ReadQuoted(std::size_t at) {
         if (ch == '\r' && i + 1 < n && text_[i + 1] == '\n') ++i;
     }
 
+    if (i >= n && !whole_) return n;  // the closing quote may be in the text to come
     if (i >= n) {
         // No quote closes it before the end of the text: the field is the
         // rest of its line as written, and the next line starts a new record.
@@ -429,12 +570,22 @@ std::size_t DelimitedRecordReader::ReadQuoted(std::size_t at) {
     return end;
 }
 
+void DelimitedRecordReader::Resume(std::string_view text, bool textIsWhole) {
+    text_ = text;
+    whole_ = textIsWhole;
+    pos_ = 0;
+}
+
 bool DelimitedRecordReader::Next(std::vector<std::string_view>& fields) {
     fields.clear();
     pieces_.clear();
     scratch_.clear();
     const std::size_t n = text_.size();
     if (pos_ >= n) return false;
+    // Counts taken back when the record turns out to go on past the text.
+    const std::size_t lines = lines_;
+    const std::size_t joined = joinedCells_;
+    const std::size_t unclosed = unclosedQuotes_;
     ++lines_;
     std::size_t i = pos_;
     if (!IsLineBreak(text_[i])) {
@@ -447,6 +598,15 @@ bool DelimitedRecordReader::Next(std::vector<std::string_view>& fields) {
             }
             break;
         }
+    }
+    // Only a line break seen whole ends a record in a text that goes on (a
+    // CR may be the first half of CR LF).
+    if (!whole_ && (i >= n || (text_[i] == '\r' && i + 1 >= n))) {
+        lines_ = lines;
+        joinedCells_ = joined;
+        unclosedQuotes_ = unclosed;
+        pieces_.clear();
+        return false;
     }
     pos_ = i < n ? SkipLineBreak(text_, i) : n;
     fields.reserve(pieces_.size());
@@ -470,13 +630,16 @@ DelimitedTextResult ReadDelimitedText(std::string bytes, const DelimitedTextOpti
                                       std::size_t rowLimit) {
     const DecodedText decoded = DecodeText(std::move(bytes), options.encoding);
     DelimitedTextResult result;
-    if (rowLimit == 0) return result;
     result.summary = ReadRows(decoded, options, [&](std::span<const std::string_view> fields) {
+        if (result.rows.size() >= rowLimit) {
+            result.complete = false;
+            return false;
+        }
         result.rows.emplace_back(fields.begin(), fields.end());
-        if (result.rows.size() < rowLimit) return true;
-        result.complete = false;
-        return false;
+        return true;
     });
+    // The row that found the limit full was counted but not kept.
+    if (!result.complete) --result.summary.rows;
     return result;
 }
 
@@ -494,31 +657,54 @@ DelimitedTextSummary ForEachDelimitedRow(
 std::optional<std::string> ImportDelimitedText(CellTable& table, int& lastCol, std::string bytes,
                                                const DelimitedTextOptions& options,
                                                DelimitedTextSummary& summary) {
-    // The rows are built beside the table and put in at the end, so an import
-    // that cannot be held leaves the table as it was.
-    constexpr std::size_t kMostRows = static_cast<std::size_t>(INT_MAX) - 1;
-    RowList rows;
-    RowArena::Hold arena = RowArena::Create();
+    TableRows loaded;
     {
         const DecodedText decoded = DecodeText(std::move(bytes), options.encoding);
         summary = ReadRows(decoded, options, [&](std::span<const std::string_view> fields) {
-            if (rows.size() >= kMostRows)
-                throw ETooLarge("The text has too many rows for the table");
-            rows.emplace_back().AssignInArena(fields, fields.size(), *arena);
-            return true;
+            return loaded.Add(fields);
         });
     }
-    if (rows.empty()) return "No rows to import";
-    if (summary.columns > static_cast<std::size_t>(INT_MAX))
-        throw ETooLarge("A row of the text has too many cells for the table");
+    return Install(table, lastCol, std::move(loaded), summary);
+}
 
-    ClearGrid(table, lastCol);
-    const int widest = static_cast<int>(summary.columns);
-    if (widest > table.ColCount()) table.SetColCount(widest);
-    table.ReplaceDataRows(std::move(rows));
-    lastCol = widest;
-    table.SetFirstRowIsHeader(summary.headerRow);
-    return std::nullopt;
+std::optional<std::string> ImportDelimitedFile(CellTable& table, int& lastCol,
+                                               const std::string& path,
+                                               const DelimitedTextOptions& options,
+                                               DelimitedTextSummary& summary) {
+    const InputFile file(path);
+    // Only a regular file can be read a second time, should its bytes turn
+    // out not to be UTF-8 part-way; anything else is read whole first.
+    if (!file.RegularSize())
+        return ImportDelimitedText(table, lastCol, ReadWholeFileBytes(path), options, summary);
+
+    EncodingChoice choice = options.encoding;
+    for (;;) {
+        TextDecoder decoder(choice);
+        TableRows loaded;
+        RowPump pump(options,
+                     [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
+        std::string text;
+        bool decoded = true;
+        file.ReadBlocks(0, InputFile::kToTheEnd, [&](std::string_view block) {
+            decoded = decoder.Feed(block, text);
+            if (decoded) text.erase(0, pump.Pump(text, false));
+            return decoded;
+        });
+        decoded = decoded && decoder.Finish(text);
+        if (!decoded) {
+            // Not UTF-8 after all (only Auto finds that): the bytes are
+            // Windows-1252, read again from the start.
+            choice = EncodingChoice::Windows1252;
+            continue;
+        }
+        (void)pump.Pump(text, true);
+        text = std::string();
+        summary = pump.Summary();
+        summary.encoding = decoder.Encoding();
+        summary.byteOrderMark = decoder.ByteOrderMark();
+        summary.nulsReplaced = decoder.NulsReplaced();
+        return Install(table, lastCol, std::move(loaded), summary);
+    }
 }
 
 }  // namespace tallovar

@@ -6,6 +6,7 @@
 // summary what it found and what it changed, and never fails on odd input: it
 // reads what is there in one pass over the text.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -73,13 +74,44 @@ struct DecodedText {
 [[nodiscard]] DecodedText DecodeText(std::string bytes,
                                      EncodingChoice choice = EncodingChoice::Auto);
 
+// Decodes bytes that arrive in blocks as DecodeText decodes them whole, for
+// reading a large file without holding its bytes.
+class TextDecoder {
+  public:
+    explicit TextDecoder(EncodingChoice choice) : choice_(choice) {}
+
+    // Appends the UTF-8 text of the block (and of bytes earlier blocks left
+    // pending) to out. Returns false when, with Auto, the bytes turn out not
+    // to be UTF-8: they are Windows-1252 then, and must be decoded again from
+    // the start with that choice.
+    [[nodiscard]] bool Feed(std::string_view block, std::string& out);
+    // The bytes ended: appends what was pending. Returns false as Feed does.
+    [[nodiscard]] bool Finish(std::string& out);
+
+    [[nodiscard]] TextEncoding Encoding() const { return encoding_; }
+    [[nodiscard]] bool ByteOrderMark() const { return byteOrderMark_; }
+    [[nodiscard]] std::size_t NulsReplaced() const { return nulsReplaced_; }
+
+  private:
+    bool Decode(std::string_view bytes, bool last, std::string& out);
+
+    EncodingChoice choice_;
+    bool decided_ = false;
+    bool repair_ = false;  // UTF-8 that was chosen or marked: bad bytes become U+FFFD
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    bool byteOrderMark_ = false;
+    std::size_t nulsReplaced_ = 0;
+    std::string pending_;  // bytes not decoded yet: the start, or a split character
+};
+
 // ---- Step 2: separator and fields ------------------------------------------
 
 // The separator that gives the most lines with the same field count above one
 // over the start of the text (quotes respected); tab when none does.
 [[nodiscard]] char DetectSeparator(std::string_view text);
 
-// Cuts UTF-8 text into records, quotes respected: a field that starts with '"'
+// Cuts UTF-8 text into records at the separator (any byte but '"', CR and
+// LF; tab, comma or semicolon in practice), quotes respected: a field that starts with '"'
 // runs to its closing quote, "" inside it is one quote, and separators and
 // line breaks inside it belong to the field. A tab, CR, LF or CR LF inside a
 // field becomes one space (a cell cannot carry them); a quote that is never
@@ -87,12 +119,26 @@ struct DecodedText {
 // Blank lines give a record with no field. Runs in linear time overall.
 class DelimitedRecordReader {
   public:
-    DelimitedRecordReader(std::string_view text, char separator);
+    // A text that is not whole is the start of a longer one: Next then stops
+    // before a record that may go on past its end, and Resume goes on with
+    // more text.
+    DelimitedRecordReader(std::string_view text, char separator, bool textIsWhole = true);
 
     // The next record's fields, views valid until the next call; false at the
-    // end of the text. A record holds at least one field unless its line is
-    // empty.
+    // end of the text (or, in a text that is not whole, before a record that
+    // may go on past its end). A record holds at least one field unless its
+    // line is empty.
     bool Next(std::vector<std::string_view>& fields);
+
+    // The bytes of the text the records read so far took.
+    [[nodiscard]] std::size_t Consumed() const { return pos_; }
+    // Goes on with text that starts where Consumed() ended in the previous
+    // one. For the linear time, the text should have grown (doubled, say)
+    // when Next stopped before a record that went on.
+    void Resume(std::string_view text, bool textIsWhole);
+
+    // Bytes that stop a scan: the separator, tab, CR, LF.
+    using ByteSet = std::array<bool, 256>;
 
     // Lines the records read so far spanned (a quoted line break joins two).
     [[nodiscard]] std::size_t LinesRead() const { return lines_; }
@@ -114,6 +160,8 @@ class DelimitedRecordReader {
 
     std::string_view text_;
     char separator_;
+    bool whole_;
+    ByteSet plainStops_;
     std::size_t pos_ = 0;
     std::size_t lines_ = 0;
     std::size_t joinedCells_ = 0;
@@ -160,6 +208,15 @@ struct DelimitedTextResult {
                                                              const DelimitedTextOptions& options,
                                                              DelimitedTextSummary& summary);
 
-// Files are read for these with ReadWholeFileBytes (core/FileIO.h).
+// As ImportDelimitedText on the file's bytes, read in blocks so that a large
+// file's bytes are never all held at once (peak memory about the table's).
+// Throws EFOpenError when the file cannot be read.
+[[nodiscard]] std::optional<std::string> ImportDelimitedFile(CellTable& table, int& lastCol,
+                                                             const std::string& path,
+                                                             const DelimitedTextOptions& options,
+                                                             DelimitedTextSummary& summary);
+
+// Files are read whole for ReadDelimitedText with ReadWholeFileBytes
+// (core/FileIO.h).
 
 }  // namespace tallovar

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/LargeAllocator.h"
 
 namespace tallovar {
 
@@ -119,7 +120,12 @@ std::string ReadWholeFile(const std::string& path) {
 std::string ReadWholeFileBytes(const std::string& path) {
     const InputFile file(path);
     std::string data;
-    if (const auto size = file.RegularSize()) data.reserve(static_cast<std::size_t>(*size));
+    if (const auto size = file.RegularSize()) {
+        data.reserve(static_cast<std::size_t>(*size));
+        // A large file's copy then costs a few page faults instead of one per
+        // 4 KiB (bench/README.md).
+        PreferHugePages(data.data(), data.capacity());
+    }
     file.ReadBlocks(0, InputFile::kToTheEnd, [&](std::string_view block) {
         data.append(block);
         return true;

@@ -113,29 +113,23 @@ std::size_t ReplaceNuls(std::string& text) {
     return count;
 }
 
-// UTF-8 as chosen: each byte that starts no valid sequence becomes U+FFFD, so
-// the cells are always valid UTF-8. Valid text is kept as it is, in place.
-void RepairUtf8(std::string& text) {
-    if (IsValidUtf8(text)) return;
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) {
-            AppendUtf8(out, kReplacement);
-            ++i;
-        } else {
-            out.append(text, i, length);
-            i += length;
-        }
+// Whether the bytes from i on are the start of a sequence that the next block
+// may complete.
+[[nodiscard]] bool IncompleteAtEnd(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length <= text.size()) return false;
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return false;
     }
-    text = std::move(out);
+    return true;
 }
 
-[[nodiscard]] std::string FromWindows1252(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
+void AppendWindows1252(std::string& out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size() + bytes.size() / 4);
     for (const char ch : bytes) {
         const auto byte = static_cast<unsigned char>(ch);
         if (byte < 0x80)
@@ -145,32 +139,39 @@ void RepairUtf8(std::string& text) {
         else
             AppendUtf8(out, byte);
     }
-    return out;
 }
 
-[[nodiscard]] std::string FromUtf16(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size() / 2 + bytes.size() / 4);
-    const auto unit = [&](std::size_t i) -> char16_t {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-    };
+[[nodiscard]] char16_t Utf16Unit(std::string_view bytes, std::size_t i, bool bigEndian) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+}
+
+// Appends the UTF-16 text; returns how many bytes it took. Unless last, a
+// final odd byte or high surrogate stays for the next block to complete;
+// when last they become U+FFFD, as unpaired surrogates do anywhere.
+std::size_t AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian, bool last) {
+    out.reserve(out.size() + bytes.size() / 2 + bytes.size() / 4);
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
-        const char16_t code = unit(i);
-        if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size()) {
-            const char16_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((char32_t{code} - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
+        const char16_t code = Utf16Unit(bytes, i, bigEndian);
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (i + 3 < bytes.size()) {
+                const char16_t low = Utf16Unit(bytes, i + 2, bigEndian);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    AppendUtf8(out, 0x10000 + ((char32_t{code} - 0xD800) << 10) + (low - 0xDC00));
+                    i += 2;
+                    continue;
+                }
+            } else if (!last) {
+                return i;  // its low half may be in the next block
             }
         }
         AppendUtf8(out, code >= 0xD800 && code <= 0xDFFF ? kReplacement : code);
     }
+    if (i < bytes.size() && !last) return i;
     if (i < bytes.size()) AppendUtf8(out, kReplacement);  // a last odd byte
-    return out;
+    return bytes.size();
 }
 
 // Which side of the first kilobyte's byte pairs is plainly NUL: nothing when
@@ -196,9 +197,45 @@ enum class NulSide { None, Odd, Even };
     return NulSide::None;
 }
 
-void DecodeUtf16(DecodedText& decoded, std::string_view bytes, bool bigEndian) {
-    decoded.encoding = bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le;
-    decoded.text = FromUtf16(bytes, bigEndian);
+// What the start of the bytes (a kilobyte at least, or all of them) says
+// about the whole.
+struct Detection {
+    TextEncoding encoding = TextEncoding::Utf8;
+    std::size_t markLength = 0;
+    bool repair = false;  // UTF-8 chosen or marked: bad bytes become U+FFFD
+};
+
+[[nodiscard]] Detection Detect(std::string_view start, EncodingChoice choice) {
+    const bool utf8Mark = StartsWith(start, kUtf8Mark);
+    const bool leMark = StartsWith(start, kUtf16LeMark);
+    const bool beMark = StartsWith(start, kUtf16BeMark);
+    switch (choice) {
+        case EncodingChoice::Windows1252:
+            return {.encoding = TextEncoding::Windows1252};
+        case EncodingChoice::Utf8:
+            return {.markLength = utf8Mark ? kUtf8Mark.size() : 0, .repair = true};
+        case EncodingChoice::Utf16:
+            if (leMark || beMark)
+                return {.encoding = beMark ? TextEncoding::Utf16Be : TextEncoding::Utf16Le,
+                        .markLength = 2};
+            return {.encoding = Utf16NulSide(start) == NulSide::Even ? TextEncoding::Utf16Be
+                                                                     : TextEncoding::Utf16Le};
+        case EncodingChoice::Auto:
+            break;
+    }
+    if (utf8Mark) return {.markLength = kUtf8Mark.size(), .repair = true};
+    if (leMark || beMark)
+        return {.encoding = beMark ? TextEncoding::Utf16Be : TextEncoding::Utf16Le,
+                .markLength = 2};
+    switch (Utf16NulSide(start)) {
+        case NulSide::Odd:
+            return {.encoding = TextEncoding::Utf16Le};
+        case NulSide::Even:
+            return {.encoding = TextEncoding::Utf16Be};
+        case NulSide::None:
+            break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -218,41 +255,104 @@ const char* EncodingName(TextEncoding encoding) {
 }
 
 DecodedText DecodeText(std::string bytes, EncodingChoice choice) {
-    DecodedText decoded;
-    const std::string_view view = bytes;
-    const bool utf16Mark = StartsWith(view, kUtf16LeMark) || StartsWith(view, kUtf16BeMark);
-    const bool utf8Mark = StartsWith(view, kUtf8Mark);
-
-    bool utf16 = choice == EncodingChoice::Utf16;
-    bool bigEndian = StartsWith(view, kUtf16BeMark);
-    if (choice == EncodingChoice::Auto) {
-        if (utf16Mark) {
-            utf16 = true;
-        } else if (!utf8Mark) {
-            const NulSide side = Utf16NulSide(view);
-            utf16 = side != NulSide::None;
-            bigEndian = side == NulSide::Even;
+    const Detection found = Detect(bytes, choice);
+    if (found.encoding == TextEncoding::Utf8) {
+        if (IsValidUtf8(bytes)) {
+            // The usual case: cleaned where it lies, without a copy.
+            DecodedText decoded;
+            decoded.byteOrderMark = found.markLength > 0;
+            bytes.erase(0, found.markLength);
+            decoded.text = std::move(bytes);
+            decoded.nulsReplaced = ReplaceNuls(decoded.text);
+            return decoded;
         }
-    } else if (utf16 && !utf16Mark) {
-        bigEndian = Utf16NulSide(view) == NulSide::Even;
+        if (!found.repair) choice = EncodingChoice::Windows1252;
     }
-
-    if (utf16) {
-        decoded.byteOrderMark = utf16Mark;
-        DecodeUtf16(decoded, view.substr(utf16Mark ? 2 : 0), bigEndian);
-    } else if (choice == EncodingChoice::Windows1252 ||
-               (choice == EncodingChoice::Auto && !utf8Mark && !IsValidUtf8(view))) {
-        decoded.encoding = TextEncoding::Windows1252;
-        decoded.text = FromWindows1252(view);
-    } else {
-        // UTF-8, found or chosen: cleaned where it lies.
-        decoded.byteOrderMark = utf8Mark;
-        if (utf8Mark) bytes.erase(0, kUtf8Mark.size());
-        decoded.text = std::move(bytes);
-        if (choice == EncodingChoice::Utf8 || utf8Mark) RepairUtf8(decoded.text);
-    }
-    decoded.nulsReplaced = ReplaceNuls(decoded.text);
+    TextDecoder decoder(choice);
+    DecodedText decoded;
+    // Neither call can fail: only Auto falls back, and Auto is decided above.
+    (void)decoder.Feed(bytes, decoded.text);
+    bytes = std::string();
+    (void)decoder.Finish(decoded.text);
+    decoded.encoding = decoder.Encoding();
+    decoded.byteOrderMark = decoder.ByteOrderMark();
+    decoded.nulsReplaced = decoder.NulsReplaced();
     return decoded;
+}
+
+bool TextDecoder::Feed(std::string_view block, std::string& out) {
+    if (decided_) return Decode(block, false, out);
+    pending_.append(block);
+    if (pending_.size() < kUtf16Window) return true;
+    return Decode({}, false, out);
+}
+
+bool TextDecoder::Finish(std::string& out) {
+    return Decode({}, true, out);
+}
+
+bool TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
+    if (!decided_) {
+        const Detection found = Detect(pending_, choice_);
+        decided_ = true;
+        encoding_ = found.encoding;
+        repair_ = found.repair;
+        byteOrderMark_ = found.markLength > 0;
+        pending_.erase(0, found.markLength);
+    }
+    // Bytes a previous block left undecoded go first.
+    std::string joined;
+    std::string_view bytes = block;
+    if (!pending_.empty()) {
+        joined = std::move(pending_);
+        joined.append(block);
+        bytes = joined;
+    }
+    pending_.clear();
+    const std::size_t start = out.size();
+    switch (encoding_) {
+        case TextEncoding::Windows1252:
+            AppendWindows1252(out, bytes);
+            break;
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be: {
+            const std::size_t used =
+                AppendUtf16(out, bytes, encoding_ == TextEncoding::Utf16Be, last);
+            pending_.assign(bytes.substr(used));
+            break;
+        }
+        case TextEncoding::Utf8: {
+            std::size_t i = 0;
+            std::size_t copied = 0;
+            while (i < bytes.size()) {
+                i = SkipPlainAscii(bytes, i);
+                if (i >= bytes.size()) break;
+                const std::size_t length = Utf8SequenceLength(bytes, i);
+                if (length > 0) {
+                    i += length;
+                    continue;
+                }
+                if (!last && IncompleteAtEnd(bytes, i)) break;
+                if (!repair_) {
+                    encoding_ = TextEncoding::Windows1252;
+                    return false;
+                }
+                out.append(bytes.substr(copied, i - copied));
+                AppendUtf8(out, kReplacement);
+                copied = ++i;
+            }
+            out.append(bytes.substr(copied, i - copied));
+            pending_.assign(bytes.substr(i));
+            break;
+        }
+    }
+    for (char* at = static_cast<char*>(std::memchr(out.data() + start, 0, out.size() - start));
+         at != nullptr; at = static_cast<char*>(std::memchr(
+                            at, 0, out.size() - static_cast<std::size_t>(at - out.data())))) {
+        *at = ' ';
+        ++nulsReplaced_;
+    }
+    return true;
 }
 
 }  // namespace tallovar

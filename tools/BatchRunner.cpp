@@ -131,12 +131,13 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
                 SaveTabFile(table_, step.text);
             return std::nullopt;
         case StepKind::ImportTable: {
-            std::string bytes =
-                step.text == "-" ? ReadStandardInput() : ReadWholeFileBytes(step.text);
             DelimitedTextSummary summary;
-            if (auto refused = ImportDelimitedText(table_, lastCol_, std::move(bytes),
-                                                   importOptions_, summary))
-                return message(std::move(refused));
+            auto refused =
+                step.text == "-"
+                    ? ImportDelimitedText(table_, lastCol_, ReadStandardInput(), importOptions_,
+                                          summary)
+                    : ImportDelimitedFile(table_, lastCol_, step.text, importOptions_, summary);
+            if (refused) return message(std::move(refused));
             // The summary informs; the run goes on after it.
             return Report{FormatImportSummary(summary), false};
         }
