@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/LargeAllocator.h"
 
 namespace tallovar {
 
@@ -358,6 +359,21 @@ std::string ReadWholeStandardInput() {
             !AppendTextBlock(data, std::string_view(block.data(), static_cast<std::size_t>(got))))
             return data;
     }
+
+std::string ReadWholeFileBytes(const std::string& path) {
+    const InputFile file(path);
+    std::string data;
+    if (const auto size = file.RegularSize()) {
+        data.reserve(static_cast<std::size_t>(*size));
+        // A large file's copy then costs a few page faults instead of one per
+        // 4 KiB (bench/README.md).
+        PreferHugePages(data.data(), data.capacity());
+    }
+    file.ReadBlocks(0, InputFile::kToTheEnd, [&](std::string_view block) {
+        data.append(block);
+        return true;
+    });
+    return data;
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(ResolveLinks(path)) {

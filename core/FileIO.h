@@ -19,6 +19,11 @@ namespace tallovar {
 // does. Throws EFOpenError("-") when it cannot be read.
 [[nodiscard]] std::string ReadWholeStandardInput();
 
+// Reads every byte of the file, NULs included, for the readers that decode
+// the text themselves (UTF-16 holds NULs). Throws EFOpenError as
+// ReadWholeFile does.
+[[nodiscard]] std::string ReadWholeFileBytes(const std::string& path);
+
 // Reads the file block by block (64 KiB at most each), handing every block to
 // consume until it returns false or the file ends; for reading large files
 // without holding them whole. Throws EFOpenError as ReadWholeFile does.

@@ -1,7 +1,9 @@
 #include "tools/BatchArguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
+#include <vector>
 
 namespace tallovar::batch {
 
@@ -51,7 +53,20 @@ Arguments ParseArguments(std::span<const std::string> words) {
         {"open", StepKind::Open},
         {"paste", StepKind::Paste},
         {"import-pos", StepKind::ImportPos},
-        {"save", StepKind::Save}};
+        {"save", StepKind::Save},
+        {"import-table", StepKind::ImportTable},
+        {"save-csv", StepKind::SaveCsv}};
+    // Options whose value is one of a few words.
+    struct Choice {
+        StepKind kind;
+        std::vector<std::string> values;
+    };
+    static const std::map<std::string, Choice, std::less<>> kChoice = {
+        {"--sep", {StepKind::SetSeparator, {"auto", "tab", "comma", "semicolon"}}},
+        {"--encoding", {StepKind::SetEncoding, {"auto", "utf-8", "utf-16", "windows-1252"}}},
+        {"--header", {StepKind::SetHeader, {"auto", "yes", "no"}}},
+        {"--preamble", {StepKind::SetPreamble, {"auto", "keep"}}},
+        {"--csv-sep", {StepKind::SetCsvSeparator, {"comma", "semicolon"}}}};
 
     Arguments arguments;
     Words list(words);
@@ -71,6 +86,15 @@ Arguments ParseArguments(std::span<const std::string> words) {
             step.kind = text->second;
             step.text =
                 list.Argument(word, step.kind == StepKind::SetCriteria ? "a text" : "a file");
+        } else if (const auto choice = kChoice.find(word); choice != kChoice.end()) {
+            const std::vector<std::string>& values = choice->second.values;
+            std::string names;
+            for (const std::string& value : values)
+                names += (names.empty() ? "" : "|") + value;
+            step.kind = choice->second.kind;
+            step.text = list.Argument(word, names.c_str());
+            if (std::find(values.begin(), values.end(), step.text) == values.end())
+                throw UsageError(word + " needs " + names + ", not '" + step.text + "'");
         } else if (word == "select") {
             step.kind = StepKind::Select;
             step.block.Left = list.Number(word, "four numbers");
@@ -87,11 +111,16 @@ Arguments ParseArguments(std::span<const std::string> words) {
 
 const char* UsageText() {
     return "usage: tallovar-batch [--ref N] [--sort N] [--skip N | --no-skip] [--criteria TEXT]\n"
-           "                      [--keep-going] [COMMAND]...\n"
+           "                      [--sep auto|tab|comma|semicolon]\n"
+           "                      [--encoding auto|utf-8|utf-16|windows-1252]\n"
+           "                      [--header auto|yes|no] [--preamble auto|keep]\n"
+           "                      [--csv-sep comma|semicolon] [--keep-going] [COMMAND]...\n"
            "commands: open FILE, paste FILE|-, import-pos FILE, collate, clear,\n"
-           "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump\n"
+           "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump,\n"
+           "          import-table FILE|- (CSV, TSV or spreadsheet text), save-csv FILE|-\n"
            "Options and commands run left to right on one table; an option changes the\n"
-           "commands after it. Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";
+           "commands after it; --header yes|no also sets the table's header flag.\n"
+           "Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";
 }
 
 }  // namespace tallovar::batch

@@ -19,6 +19,13 @@ enum class StepKind {
     NoSkip,
     SetCriteria,
     KeepGoing,
+    // Options of the delimited-text import and the CSV export; --header also
+    // sets the table's header flag at once.
+    SetSeparator,
+    SetEncoding,
+    SetHeader,
+    SetPreamble,
+    SetCsvSeparator,
     // Commands.
     Open,
     Paste,
@@ -28,6 +35,8 @@ enum class StepKind {
     Select,
     Copy,
     Save,
+    ImportTable,
+    SaveCsv,
     Dump,
 };
 
@@ -35,7 +44,7 @@ struct Step {
     StepKind kind = StepKind::Dump;
     int number = 0;    // --ref, --sort, --skip
     GridRect block;    // select
-    std::string text;  // file name or criteria
+    std::string text;  // file name, criteria or an option's value
 };
 
 struct Arguments {

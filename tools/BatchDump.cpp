@@ -64,7 +64,10 @@ void WriteDump(const CellTable& table, int lastCol,
             out.clear();
         }
     }
-    out.append("]}\n");
+    out.append("]");
+    // Only a table with a header row says so: every other dump stays as it was.
+    if (table.FirstRowIsHeader()) out.append(",\"header\":true");
+    out.append("}\n");
     write(out);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dump command's one JSON line: the table's counts, LastCol, selection
-// and every row's cells up to its last non-empty one.
+// and every row's cells up to its last non-empty one; then "header":true
+// when the first data row holds the column names.
 
 #include <functional>
 #include <string>

@@ -62,6 +62,34 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
         case StepKind::KeepGoing:
             keepGoing_ = true;
             return std::nullopt;
+        case StepKind::SetSeparator:
+            importOptions_.separator = step.text == "tab"         ? SeparatorChoice::Tab
+                                       : step.text == "comma"     ? SeparatorChoice::Comma
+                                       : step.text == "semicolon" ? SeparatorChoice::Semicolon
+                                                                  : SeparatorChoice::Auto;
+            return std::nullopt;
+        case StepKind::SetEncoding:
+            importOptions_.encoding = step.text == "utf-8"          ? EncodingChoice::Utf8
+                                      : step.text == "utf-16"       ? EncodingChoice::Utf16
+                                      : step.text == "windows-1252" ? EncodingChoice::Windows1252
+                                                                    : EncodingChoice::Auto;
+            return std::nullopt;
+        case StepKind::SetHeader:
+            importOptions_.header = step.text == "yes"  ? HeaderChoice::Yes
+                                    : step.text == "no" ? HeaderChoice::No
+                                                        : HeaderChoice::Auto;
+            // A table that was opened or pasted gets (or loses) its header row.
+            if (importOptions_.header != HeaderChoice::Auto)
+                table_.SetFirstRowIsHeader(importOptions_.header == HeaderChoice::Yes);
+            return std::nullopt;
+        case StepKind::SetPreamble:
+            importOptions_.preamble =
+                step.text == "keep" ? PreambleChoice::Keep : PreambleChoice::Auto;
+            return std::nullopt;
+        case StepKind::SetCsvSeparator:
+            csvSeparator_ =
+                step.text == "semicolon" ? CsvSeparator::Semicolon : CsvSeparator::Comma;
+            return std::nullopt;
         case StepKind::Open:
             return message(LoadTabFile(table_, lastCol_, step.text));
         case StepKind::Paste: {
@@ -94,6 +122,24 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
                 WriteTabText(table_, [&](std::string_view block) { out_.Write(block); });
             else
                 SaveTabFile(table_, step.text);
+            return std::nullopt;
+        case StepKind::ImportTable: {
+            DelimitedTextSummary summary;
+            auto refused =
+                step.text == "-"
+                    ? ImportDelimitedText(table_, lastCol_, ReadStandardInput(), importOptions_,
+                                          summary)
+                    : ImportDelimitedFile(table_, lastCol_, step.text, importOptions_, summary);
+            if (refused) return message(std::move(refused));
+            // The summary informs; the run goes on after it.
+            return Report{FormatImportSummary(summary), false};
+        }
+        case StepKind::SaveCsv:
+            if (step.text == "-")
+                WriteCsvText(table_, lastCol_, csvSeparator_,
+                             [&](std::string_view block) { out_.Write(block); });
+            else
+                SaveCsvFile(table_, lastCol_, csvSeparator_, step.text);
             return std::nullopt;
         case StepKind::Dump:
             WriteDump(table_, lastCol_, [&](std::string_view block) { out_.Write(block); });

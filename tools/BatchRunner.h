@@ -8,6 +8,8 @@
 
 #include "core/CellTable.h"
 #include "core/ColumnOptions.h"
+#include "core/CsvWriter.h"
+#include "core/DelimitedText.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchOutput.h"
 
@@ -34,6 +36,8 @@ class Runner {
     CellTable table_;
     int lastCol_ = 0;
     ColumnOptions options_;
+    DelimitedTextOptions importOptions_;
+    CsvSeparator csvSeparator_ = CsvSeparator::Comma;
     bool keepGoing_ = false;
 };
 
