@@ -293,6 +293,25 @@ TEST_F(PartsList, AFileThatCannotBeReadShowsItsErrorWithoutADialog) {
               std::make_pair(MessageKind::Error, "Cannot open file " + Path("gone.csv") + "."));
 }
 
+TEST_F(PartsList, TheNewMenuItemsHaveTheirCaptionsAndShortcuts) {
+    const struct {
+        QAction* item;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {window->Menu.ImportPartsList1, "Parts &List\u2026", ""},
+        {window->Menu.ExportCsv1, "&CSV\u2026", ""},
+        {window->Menu.PasteSpecial1, "Paste &Special\u2026", "Ctrl+Shift+V"},
+        {window->Menu.FirstRowIsHeader1, "First Row Is &Header", ""},
+    };
+    for (const auto& c : items) {
+        EXPECT_EQ(c.item->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.item->shortcut().toString(), c.shortcut) << c.caption;
+    }
+    EXPECT_TRUE(window->Menu.FirstRowIsHeader1->isCheckable());
+    EXPECT_FALSE(window->Menu.FirstRowIsHeader1->isChecked());
+}
+
 // ---- Paste Special -----------------------------------------------------------
 
 TEST_F(PartsList, PasteSpecialReadsQuotedCellsAsASpreadsheetWritesThem) {
@@ -320,7 +339,6 @@ TEST_F(PartsList, PasteSpecialIsGreyedWithoutTextOnTheClipboard) {
     QGuiApplication::clipboard()->setText(QStringLiteral("a,b"));
     window->Edit1Click();
     EXPECT_TRUE(window->Menu.PasteSpecial1->isEnabled());
-    EXPECT_EQ(window->Menu.PasteSpecial1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
 }
 
 // ---- A dropped .csv file -----------------------------------------------------
