@@ -13,10 +13,16 @@ Before a tool is timed, its output is checked: one line per group, and the
 same group sizes as the generator's count and Tallovar's own result. The
 floor is reading the file (wc -l) and sorting it (LC_ALL=C sort).
 
+A second table reads the largest list written as fully quoted CSV (every
+field in quotes, CR LF): tallovar-batch import-table of it against open of the
+tab-delimited list, and the peers that read CSV (Miller, sqlite3, pandas)
+counting its rows.
+
 Run through run.sh, which builds tallovar-batch first.
 """
 
 import argparse
+import csv
 import hashlib
 import json
 import os
@@ -120,6 +126,109 @@ def make_tools(batch, work, python):
         Tool("LC_ALL=C sort", lambda i, o: f"LC_ALL=C sort {q(i)} > {q(o)}", "floor",
              check="lines", program="sort"),
     ]
+
+
+PANDAS_CSV_READ = """import sys
+
+import pandas as pd
+
+parts = pd.read_csv(sys.argv[1], header=None, dtype=str, keep_default_na=False)
+print(len(parts))
+"""
+
+
+def csv_readers(batch, work, python):
+    """Reading the CSV twin: (name, command(csv, tab), kind). Each prints or
+    reports the row count, checked against the list's line count."""
+    script = os.path.join(work, "read_csv_pandas.py")
+    with open(script, "w") as f:
+        f.write(PANDAS_CSV_READ)
+    return [
+        Tool("import-table", lambda c, t: f"{q(batch)} import-table {q(c)}", "tallovar",
+             check="summary"),
+        Tool("open (.tab twin)", lambda c, t: f"{q(batch)} open {q(t)}", "phase", check="none"),
+        Tool("miller", lambda c, t: f"mlr --icsv --implicit-csv-header --ojson count {q(c)}",
+             "peer", check="count", program="mlr"),
+        # The table made first, so that .import takes the first line as a row.
+        Tool("sqlite3", lambda c, t: "sqlite3 :memory: -cmd " + q(SQLITE_SETUP[0])
+             + " -cmd '.mode csv' -cmd " + q(f'.import "{c}" parts')
+             + " 'SELECT count(*) FROM parts;'", "peer", check="count", program="sqlite3"),
+        Tool("pandas", lambda c, t: f"{q(python)} {q(script)} {q(c)}", "peer", check="count",
+             program=python),
+    ]
+
+
+def ensure_csv_twin(tab_path):
+    """The list as fully quoted CSV beside it, made again when the list is newer."""
+    path = tab_path[:-4] + ".quoted.csv"
+    if os.path.exists(path) and os.path.getmtime(path) >= os.path.getmtime(tab_path):
+        return path
+    with open(tab_path, newline="", encoding="utf-8") as f, \
+            open(path + ".part", "w", newline="", encoding="utf-8") as out:
+        writer = csv.writer(out, quoting=csv.QUOTE_ALL, lineterminator="\r\n")
+        for line in f:
+            writer.writerow(line.rstrip("\r\n").split("\t"))
+    os.replace(path + ".part", path)
+    return path
+
+
+def run_csv_read(tool, command, lines):
+    """Runs the command once: wall seconds, peak RSS, and a failure text."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
+        done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", t.name, "sh", "-c", command],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        wall, rss = t.read().split()[-2:]
+    if done.returncode != 0:
+        last = (done.stderr.strip().splitlines() or [""])[-1]
+        return float(wall), int(rss), f"exit status {done.returncode}: {last[:200]}"
+    if tool.check == "summary" and not done.stderr.startswith(f"Imported {lines} rows "):
+        return float(wall), int(rss), f"said {done.stderr.strip()[:200]}"
+    if tool.check == "count" and str(lines) not in done.stdout:
+        return float(wall), int(rss), f"counted {done.stdout.strip()[:100]}, not {lines}"
+    return float(wall), int(rss), ""
+
+
+def measure_csv_read(batch, work, python, lines, runs, only=None):
+    tab_path, _, _ = ensure_list(work, python, lines)
+    csv_path = ensure_csv_twin(tab_path)
+    size = os.path.getsize(csv_path)
+    print(f"\nReading {lines:,} lines as fully quoted CSV ({size / 1e6:.1f} MB;"
+          f" the .tab twin {os.path.getsize(tab_path) / 1e6:.1f} MB)")
+    header = f"{'tool':<18} {'median s':>9} {'cpu s':>8} {'x open':>7} {'max RSS MB':>11} {'RSS/CSV':>8}"
+    print(header)
+    print("-" * len(header))
+    results = []
+    for tool in csv_readers(batch, work, python):
+        if only and tool.name.strip() not in only:
+            continue
+        if tool.program and not shutil.which(tool.program):
+            print(f"{tool.name:<18} not timed: {tool.program} not installed")
+            continue
+        command = tool.command(csv_path, tab_path)
+        wall, rss, failure = run_csv_read(tool, command, lines)  # also warms the page cache
+        if failure:
+            print(f"{tool.name:<18} not timed: {failure}")
+            continue
+        try:
+            median, cpu = hyperfine(command + " >/dev/null 2>&1", runs if wall < 15 else 3, work)
+        except RuntimeError as e:
+            print(f"{tool.name:<18} not timed: {e}")
+            continue
+        results.append((tool, median, cpu, rss))
+    opened = next((r for r in results if r[0].name.startswith("open")), None)
+    for tool, median, cpu, rss in results:
+        ratio = f"{median / opened[1]:.2f}" if opened else ""
+        print(f"{tool.name:<18} {median:>9.3f} {cpu:>8.3f} {ratio:>7} {rss / 1024:>11.1f}"
+              f" {rss * 1024 / size:>8.2f}")
+    imported = next((r for r in results if r[0].kind == "tallovar"), None)
+    if lines < 1000000:
+        print("  (the targets are set for the 1,000,000-line file)")
+    elif imported and opened:
+        verdict = "met" if imported[1] <= 1.5 * opened[1] else "MISSED"
+        print(f"  import-table within 1.5 x open: x{imported[1] / opened[1]:.2f}: {verdict}")
+        ratio = imported[3] * 1024 / size
+        verdict = "met" if ratio <= 2.5 else "MISSED"
+        print(f"  peak memory at most 2.5 x the CSV file: x{ratio:.2f}: {verdict}")
 
 
 def generator_stamp(lines, groups):
@@ -343,6 +452,10 @@ def main():
     parser.add_argument("--only", default="", help="comma-separated tool names to time")
     parser.add_argument("--no-big-groups", action="store_true",
                         help="skip the lists of two groups")
+    parser.add_argument("--no-csv-read", action="store_true",
+                        help="skip reading the largest list as quoted CSV")
+    parser.add_argument("--csv-read-only", action="store_true",
+                        help="only read the largest list as quoted CSV")
     parser.add_argument("--show-commands", action="store_true")
     args = parser.parse_args()
 
@@ -360,6 +473,10 @@ def main():
           " (/usr/bin/time; a pipeline's largest\nprocess). Every output was checked"
           " first: one line per group, the group sizes Tallovar's.")
     sizes = [int(s) for s in args.sizes.replace(" ", ",").split(",") if s]
+    if args.csv_read_only:
+        measure_csv_read(os.path.abspath(args.batch), args.work, python, max(sizes),
+                         args.runs or 5, only)
+        return
     results = []
     for lines in sizes:
         runs = args.runs or (20 if lines <= 10000 else 10 if lines <= 100000 else 5)
@@ -374,6 +491,9 @@ def main():
             # Two groups: one alone would leave a big_groups row, which collate refuses.
             big_groups.append(measure_size(tools, args.work, python, lines, runs, 2, tallovar_only))
     print_targets(results, big_groups)
+    if not args.no_csv_read:
+        measure_csv_read(os.path.abspath(args.batch), args.work, python, max(sizes),
+                         args.runs or 5, only)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,12 @@
 # Times tallovar-batch against datamash, Miller, sqlite3, pandas and awk doing
 # the same collate job on generated parts lists of 10,000, 100,000 and
 # 1,000,000 lines, with wc -l and sort as the floor, and prints a table per
-# size. Not part of the test command: it takes a quarter of an hour.
+# size; then reads the largest list written as fully quoted CSV: import-table
+# against open of the .tab, and Miller, sqlite3 and pandas reading the CSV.
+# Not part of the test command: it takes a quarter of an hour.
 #
 #   bash bench/side-by-side/run.sh [--sizes 10000,100000] [--runs N] [--only NAMES]
+#                                  [--no-csv-read | --csv-read-only]
 #
 # Environment: TALLOVAR_BATCH (a built tallovar-batch; otherwise one is built
 # in TALLOVAR_BENCH_BUILD, by default build-bench), TALLOVAR_BENCH_WORK (where

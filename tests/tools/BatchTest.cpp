@@ -82,6 +82,14 @@ TEST(BatchUsage, BadWordsStopBeforeAnythingRuns) {
         {"SaveWithoutFile", {"dump", "save"}, "save needs a file"},
         {"CriteriaWithoutText", {"--criteria"}, "--criteria needs a text"},
         {"OptionsAreCaseSensitive", {"DUMP"}, "unknown word 'DUMP'"},
+        {"Separator", {"--sep", "pipe"}, "--sep needs auto|tab|comma|semicolon, not 'pipe'"},
+        {"Encoding",
+         {"--encoding", "latin1"},
+         "--encoding needs auto|utf-8|utf-16|windows-1252, not 'latin1'"},
+        {"Header", {"--header", "maybe"}, "--header needs auto|yes|no, not 'maybe'"},
+        {"PreambleWithoutWord", {"--preamble"}, "--preamble needs auto|keep"},
+        {"CsvSeparator", {"--csv-sep", "tab"}, "--csv-sep needs comma|semicolon, not 'tab'"},
+        {"ImportWithoutFile", {"import-table"}, "import-table needs a file"},
     };
     for (const Case& c : cases) {
         const BatchResult result = RunBatch(c.words);
@@ -352,4 +360,71 @@ TEST_F(BatchTest, NoInputMakesItCrash) {
         EXPECT_EQ(result.signal, 0) << round;
         EXPECT_TRUE(result.status == 0 || result.status == 1) << round;
     }
+}
+
+TEST_F(BatchTest, ImportTableReadsRealExportsAndSaysWhatItFound) {
+    const BatchResult kicad = RunBatch(
+        {"import-table", TALLOVAR_TEST_DATA "/partslists/tillitis-tp1-bom.csv", "save-csv", "-"});
+    EXPECT_EQ(kicad.status, 0) << kicad.err;
+    EXPECT_EQ(kicad.err,
+              "Imported 12 rows and 9 columns (comma, UTF-8, header row, 5 preamble lines left "
+              "out)\n");
+    EXPECT_TRUE(
+        kicad.out.starts_with("Ref,Qnty,Value,Footprint,Description,Manufacturer,"
+                              "Manufacturer Part Number,Supplier,Supplier Part Number\r\n"
+                              "F1,1,50mA,"))
+        << kicad.out;
+
+    const BatchResult easyEda =
+        RunBatch({"--csv-sep", "semicolon", "import-table",
+                  TALLOVAR_TEST_DATA "/partslists/yawl-easyeda-bom.csv", "save-csv", "-"});
+    EXPECT_EQ(easyEda.status, 0) << easyEda.err;
+    EXPECT_EQ(easyEda.err, "Imported 20 rows and 10 columns (tab, UTF-16 LE, header row)\n");
+    EXPECT_NE(easyEda.out.find("\r\n2;10uF;C2,C5,C6;C0603;3;"), std::string::npos) << easyEda.out;
+}
+
+TEST_F(BatchTest, ImportTableOptionsAndTheHeaderFlagInTheDump) {
+    const std::string text = "Title\nR1;\"a\tb\";2\nR2;x;3\n";
+    const BatchResult chosen =
+        RunBatch({"--sep", "semicolon", "--encoding", "windows-1252", "--preamble", "keep",
+                  "--header", "no", "import-table", "-", "dump"},
+                 text);
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.err,
+              "Imported 3 rows and 3 columns (semicolon, Windows-1252, no header row, 1 cell "
+              "with a tab or line break joined)\n");
+    EXPECT_TRUE(chosen.out.ends_with(R"(["Title"],["R1","a b","2"],["R2","x","3"]]})"
+                                     "\n"))
+        << chosen.out;
+
+    // --header yes gives an opened table its header row; a dump says so
+    // after its usual keys, and only then.
+    const std::string list = File("list.tab", "Ref\tValue\r\nR1\t10k\r\n");
+    const BatchResult opened = RunBatch({"open", list, "dump", "--header", "yes", "dump"});
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    const std::string plain =
+        R"({"colCount":30,"rowCount":3,"lastCol":2,"selection":[0,1,0,1],"rows":[)" + HeaderJson() +
+        R"(,["Ref","Value"],["R1","10k"]]})";
+    EXPECT_EQ(opened.out, plain + "\n" + plain.substr(0, plain.size() - 1) + ",\"header\":true}\n");
+
+    const BatchResult empty = RunBatch({"import-table", "-", "dump"}, "\r\n,,\r\n");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "No rows to import\n");
+    EXPECT_EQ(empty.out, "");
+
+    const BatchResult missing = RunBatch({"import-table", PathOf("missing.csv")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Cannot open file " + PathOf("missing.csv") + ".\n");
+}
+
+TEST_F(BatchTest, SaveCsvWritesAFileAtomically) {
+    const std::string out = PathOf("out.csv");
+    const BatchResult saved =
+        RunBatch({"--sort", "0", "paste", "-", "save-csv", out}, "R1,R2\t5\" disk\nR3\t1k\n");
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(ReadFileBytes(out), "\"R1,R2\",\"5\"\" disk\"\r\nR3,1k\r\n");
+    const BatchResult failed =
+        RunBatch({"--sort", "0", "paste", "-", "save-csv", PathOf("no/such/x.csv")}, "a\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "Cannot create file " + PathOf("no/such/x.csv") + ".\n");
 }
