@@ -1,5 +1,6 @@
 #include "app/CellTableModel.h"
 
+#include <QFont>
 #include <algorithm>
 
 CellTableModel::CellTableModel(tallovar::CellTable& table, QObject* parent)
@@ -14,6 +15,13 @@ int CellTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CellTableModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::FontRole) {
+        if (index.row() != 0 || !table_.FirstRowIsHeader()) return {};
+        // Only the weight: the grid's own font gives the rest.
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const std::string_view text = table_.CellView(index.column(), TableRow(index));
@@ -27,6 +35,8 @@ bool CellTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (table_.CellView(index.column(), TableRow(index)) == bytes) return true;
     table_.SetCell(index.column(), TableRow(index), bytes);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    if (index.row() == 0 && table_.FirstRowIsHeader())
+        emit headerDataChanged(Qt::Horizontal, index.column(), index.column());
     return true;
 }
 
@@ -36,12 +46,28 @@ Qt::ItemFlags CellTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    // The header row shows the column numbers whatever its cells hold.
+    // The header row shows the column numbers whatever its cells hold; the
+    // names come from row 1 when it is a header.
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    return QString::number(section);
+    if (!table_.FirstRowIsHeader() || section < 0) return QString::number(section);
+    return ColumnLabel(section, table_.CellView(section, 1));
 }
 
 void CellTableModel::Reload() {
     beginResetModel();
     endResetModel();
+}
+
+void CellTableModel::HeaderRowChanged() {
+    if (columnCount() == 0) return;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(0, columnCount() - 1), {Qt::FontRole});
+}
+
+QString CellTableModel::ColumnLabel(int col, std::string_view name) {
+    QString label = QString::number(col);
+    if (!name.empty())
+        label += QLatin1Char(' ') +
+                 QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+    return label;
 }

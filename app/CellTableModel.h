@@ -1,9 +1,12 @@
 #pragma once
 // The window's CellTable as a Qt table model. The table's header row is not a
-// model row: the grid's header shows it (always as the column numbers), so
-// model row i is table row i + 1. Cell texts are the locale's 8-bit text.
+// model row: the grid's header shows it (as the column numbers), so model row
+// i is table row i + 1. Cell texts are the locale's 8-bit text. When the
+// table's first row is a header, that row's cells are bold (Qt::FontRole) and
+// their names join the column numbers in the header labels ("3 Value").
 
 #include <QAbstractTableModel>
+#include <string_view>
 
 #include "core/CellTable.h"
 
@@ -23,6 +26,11 @@ class CellTableModel : public QAbstractTableModel {
 
     // After a command changed the table under the model: counts, cells, all.
     void Reload();
+    // After the table's header flag changed: the labels and row 1's font.
+    void HeaderRowChanged();
+
+    // A column's header label: its number, then the name, if any.
+    [[nodiscard]] static QString ColumnLabel(int col, std::string_view name);
 
     [[nodiscard]] static int TableRow(const QModelIndex& index) { return index.row() + 1; }
 

@@ -17,6 +17,8 @@ QList<DroppedFile> DroppedFiles(const QMimeData& data) {
             files.append({DroppedFile::Kind::Table, path});
         else if (suffix.compare(QLatin1String("pos"), Qt::CaseInsensitive) == 0)
             files.append({DroppedFile::Kind::ModulePositions, path});
+        else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+            files.append({DroppedFile::Kind::PartsList, path});
     }
     return files;
 }

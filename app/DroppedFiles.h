@@ -1,6 +1,7 @@
 #pragma once
 // Files dropped on the window: a .tab file opens as File > Open does, a .pos
-// file is imported as File > Import does.
+// file is imported as File > Import does, a .csv file opens the parts-list
+// import dialog.
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,7 @@ class QMimeData;
 namespace tallovar {
 
 struct DroppedFile {
-    enum class Kind { Table, ModulePositions };
+    enum class Kind { Table, ModulePositions, PartsList };
     Kind FileKind;
     QString Path;
 };

@@ -12,7 +12,7 @@ FileDialogHook& Hook() {
     return hook;
 }
 
-std::optional<QString> ShowFileDialog(const FileDialog& request, QWidget* parent) {
+std::optional<QString> ShowFileDialog(FileDialog& request, QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setObjectName(request.Name);
     dialog.setNameFilter(request.Filter);
@@ -28,9 +28,11 @@ std::optional<QString> ShowFileDialog(const FileDialog& request, QWidget* parent
     // The folder comes from the command; the kept name only fills the name box.
     if (!request.InitialDir.isEmpty()) dialog.setDirectory(request.InitialDir);
     if (!request.FileName.isEmpty()) dialog.selectFile(QFileInfo(request.FileName).fileName());
+    if (!request.SelectedFilter.isEmpty()) dialog.selectNameFilter(request.SelectedFilter);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
+    request.SelectedFilter = dialog.selectedNameFilter();
     return files.front();
 }
 
@@ -42,6 +44,7 @@ FileDialog ModulePositionsDialog() {
             QStringLiteral("Modules Position *.pos (*.pos *.POS)"),
             {},
             {},
+            {},
             {}};
 }
 
@@ -49,6 +52,7 @@ FileDialog OpenTableDialog() {
     return {QStringLiteral("OpenDialog2"),
             FileDialog::Mode::Open,
             QStringLiteral("Tab delimited file *.tab (*.tab *.TAB)"),
+            {},
             {},
             {},
             {}};
@@ -60,6 +64,7 @@ FileDialog SaveTableDialog() {
             QStringLiteral("Tab Text *.tab (*.tab *.TAB)"),
             QStringLiteral("tab"),
             QStringLiteral("Untitled"),
+            {},
             {}};
 }
 

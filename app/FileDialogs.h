@@ -1,5 +1,5 @@
 #pragma once
-// The window's three file dialogs. Each keeps its file name between uses and
+// The window's file dialogs. Each keeps its file name between uses and
 // starts in the folder the command gives it. Showing goes through a hook, so
 // tests can answer the dialogs without a modal window.
 
@@ -16,10 +16,11 @@ struct FileDialog {
 
     QString Name;  // the widget name: "OpenDialog2", ...
     Mode DialogMode = Mode::Open;
-    QString Filter;         // one entry, shown without its pattern: "Tab Text *.tab (*.tab)"
-    QString DefaultSuffix;  // added to a name typed without one (saving only)
-    QString FileName;       // the file chosen last, kept between uses
-    QString InitialDir;     // set by the command before each use
+    QString Filter;  // shown without patterns: "Tab Text *.tab (*.tab)"; ";;" between entries
+    QString DefaultSuffix;   // added to a name typed without one (saving only)
+    QString FileName;        // the file chosen last, kept between uses
+    QString InitialDir;      // set by the command before each use
+    QString SelectedFilter;  // the entry of Filter chosen last (the first when empty)
 };
 
 // Neither dialog checks that the file exists, and saving never asks before
@@ -28,14 +29,16 @@ struct FileDialog {
 [[nodiscard]] FileDialog OpenTableDialog();        // OpenDialog2: File > Open
 [[nodiscard]] FileDialog SaveTableDialog();        // SaveDialog1: File > Save
 
-// Answers a shown dialog: the chosen path, or nothing for a cancel.
-using FileDialogHook = std::function<std::optional<QString>(const FileDialog& dialog)>;
+// Answers a shown dialog: the chosen path, or nothing for a cancel; it may
+// set the dialog's SelectedFilter as the user would.
+using FileDialogHook = std::function<std::optional<QString>(FileDialog& dialog)>;
 // Replaces the hook (an empty hook brings back the real dialogs); gives the
 // one it replaced.
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
 // Shows the dialog. When the user chooses a file, its path becomes the
-// dialog's FileName and the result is true.
+// dialog's FileName, the filter entry shown becomes its SelectedFilter, and
+// the result is true.
 [[nodiscard]] bool Execute(FileDialog& dialog, QWidget* parent);
 
 }  // namespace tallovar

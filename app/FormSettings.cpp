@@ -108,6 +108,14 @@ void TFormSettings::SetCompRefIndex(int value) {
     toolBar_.CompRefSpin1->SetValue(value);
 }
 
+bool TFormSettings::FirstRowIsHeader() const {
+    return table_.FirstRowIsHeader();
+}
+
+void TFormSettings::SetFirstRowIsHeader(bool value) {
+    table_.SetFirstRowIsHeader(value);
+}
+
 void TFormSettings::ShowMessage(const std::string& text) {
     tallovar::ShowMessage(text);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the settings file keeps of the main window: the grid's column widths
-// and row heights (held by the table), the window's outer bounds and the
-// toolbar's column options.
+// and row heights (held by the table), the window's outer bounds, the
+// toolbar's column options and the table's header flag.
 
 #include "settings/SettingsTarget.h"
 
@@ -42,6 +42,8 @@ class TFormSettings final : public SettingsTarget {
     void SetCriteria(const std::string& value) override;
     [[nodiscard]] int CompRefIndex() const override;
     void SetCompRefIndex(int value) override;
+    [[nodiscard]] bool FirstRowIsHeader() const override;
+    void SetFirstRowIsHeader(bool value) override;
 
     void ShowMessage(const std::string& text) override;
 

@@ -53,17 +53,23 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QColor foreground =
         palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 
+    // The model marks the names of a header row bold; the grid's font gives
+    // the rest.
+    QFont font = grid_.font();
+    if (const QVariant marked = index.data(Qt::FontRole); marked.isValid())
+        font = qvariant_cast<QFont>(marked).resolve(font);
+
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
     painter->fillRect(rect, background);
-    painter->setFont(grid_.font());
+    painter->setFont(font);
     painter->setPen(foreground);
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
         if (static_cast<long long>(grid_.CompRefIndex()) + 1 == col) {
             PaintWrapped(painter, rect, text, row);
         } else {
-            const QFontMetrics metrics(grid_.font());
+            const QFontMetrics metrics(font);
             painter->drawText(
                 QPoint(rect.left() + kTextOffset, rect.top() + kTextOffset + metrics.ascent()),
                 VisiblePart(text, rect.width()));

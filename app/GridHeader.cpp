@@ -1,5 +1,6 @@
 #include "app/GridHeader.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -51,6 +52,17 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     const QRect textRect(rect.left(), rect.top() + kTextOffset, rect.width(),
                          rect.height() - kTextOffset);
     painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                      QString::number(logicalIndex));
+                      FittedLabel(logicalIndex, rect.width()));
     painter->restore();
+}
+
+QString GridHeader::FittedLabel(int logicalIndex, int width) const {
+    const QString number = QString::number(logicalIndex);
+    const QString label =
+        model() != nullptr ? model()->headerData(logicalIndex, orientation()).toString() : number;
+    if (label.size() <= number.size()) return number;
+    const QFontMetrics metrics = fontMetrics();
+    if (metrics.horizontalAdvance(label) <= width) return label;
+    return number + metrics.elidedText(label.sliced(number.size()), Qt::ElideRight,
+                                       width - metrics.horizontalAdvance(number));
 }

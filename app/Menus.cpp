@@ -52,6 +52,19 @@ TMainMenu BuildMainMenu(QWidget* parent) {
     m.README1 = Item(m.Help1, "README1", QStringLiteral("&README"));
     m.License1 = Item(m.Help1, "License1", QStringLiteral("&License"));
 
+    // Delimited-text import and export, and the table's header flag.
+    m.ImportPartsList1 = Item(m.Import1, "ImportPartsList1", QStringLiteral("Parts &List\u2026"));
+    m.Export1 = Menu(m.File1, "Export1", QStringLiteral("Export"));
+    m.File1->insertMenu(m.Exit1, m.Export1);
+    m.ExportCsv1 = Item(m.Export1, "ExportCsv1", QStringLiteral("&CSV\u2026"));
+    m.PasteSpecial1 = Item(m.Edit1, "PasteSpecial1", QStringLiteral("Paste &Special\u2026"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    m.Edit1->insertAction(m.Copy1, m.PasteSpecial1);
+    m.Edit1->addSeparator();
+    m.FirstRowIsHeader1 =
+        Item(m.Edit1, "FirstRowIsHeader1", QStringLiteral("First Row Is &Header"));
+    m.FirstRowIsHeader1->setCheckable(true);
+
     m.MainMenu1->addMenu(m.File1);
     m.MainMenu1->addMenu(m.Edit1);
     m.MainMenu1->addMenu(m.Help1);

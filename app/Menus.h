@@ -25,6 +25,13 @@ struct TMainMenu {
     QMenu* Help1 = nullptr;
     QAction* README1 = nullptr;
     QAction* License1 = nullptr;
+
+    // Delimited-text import and export, and the table's header flag.
+    QAction* ImportPartsList1 = nullptr;  // File > Import
+    QMenu* Export1 = nullptr;             // File, before Exit
+    QAction* ExportCsv1 = nullptr;
+    QAction* PasteSpecial1 = nullptr;      // Edit, after Paste
+    QAction* FirstRowIsHeader1 = nullptr;  // Edit, checkable, last
 };
 
 struct TPopupMenu {

@@ -11,11 +11,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/BusyCursor.h"
+#include "app/CellTableModel.h"
 #include "app/Clipboard.h"
 #include "app/FormSettings.h"
 #include "app/MenuShortcuts.h"
@@ -26,11 +28,14 @@
 #include "app/WindowBounds.h"
 #include "core/Collate.h"
 #include "core/CopyText.h"
+#include "core/CsvWriter.h"
+#include "core/DelimitedText.h"
 #include "core/ModulePositions.h"
 #include "core/PasteImport.h"
 #include "core/TabFile.h"
 #include "lib/PlixCustIni.h"
 #include "lib/PlixUtils.h"
+#include "settings/ImportChoices.h"
 #include "settings/Settings.h"
 
 namespace tallovar {
@@ -116,6 +121,10 @@ void TForm1::Connect() {
     connect(Menu.README1, &QAction::triggered, this, &TForm1::README1Click);
     connect(Menu.License1, &QAction::triggered, this, &TForm1::License1Click);
     connect(Popup.Copy2, &QAction::triggered, this, &TForm1::Copy1Click);
+    connect(Menu.ImportPartsList1, &QAction::triggered, this, &TForm1::ImportPartsList1Click);
+    connect(Menu.PasteSpecial1, &QAction::triggered, this, &TForm1::PasteSpecial1Click);
+    connect(Menu.ExportCsv1, &QAction::triggered, this, &TForm1::ExportCsv1Click);
+    connect(Menu.FirstRowIsHeader1, &QAction::triggered, this, &TForm1::FirstRowIsHeader1Click);
 
     connect(ToolBar1->ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
     connect(ToolBar1->PasteButton1, &QToolButton::clicked, this, &TForm1::Paste1Click);
@@ -129,7 +138,7 @@ void TForm1::Connect() {
     shortcuts_ = new MenuShortcutFilter(
         this,
         {Menu.Open1, Menu.Save1, Menu.Exit1, Menu.Paste1, Menu.Copy1, Menu.Clear1,
-         Menu.ModulesPosition1, Menu.Sort1, Menu.README1, Menu.License1},
+         Menu.ModulesPosition1, Menu.Sort1, Menu.README1, Menu.License1, Menu.PasteSpecial1},
         Menu.Edit1, [this] { Edit1Click(); });
     QCoreApplication::instance()->installEventFilter(shortcuts_);
 }
@@ -140,6 +149,7 @@ ColumnOptions TForm1::Options() const {
 
 void TForm1::TableChanged() {
     StringGrid1->TableChanged();
+    Menu.FirstRowIsHeader1->setChecked(table_.FirstRowIsHeader());
 }
 
 template <typename Operation>
@@ -273,6 +283,7 @@ void TForm1::Exit1Click() {
 
 void TForm1::Edit1Click() {
     Menu.Paste1->setEnabled(ClipboardHasText());
+    Menu.PasteSpecial1->setEnabled(ClipboardHasText());
 }
 
 void TForm1::Paste1Click() {
@@ -333,10 +344,82 @@ void TForm1::OpenDroppedFiles(const QList<DroppedFile>& files) {
         RunCommand([&] {
             if (file.FileKind == DroppedFile::Kind::Table)
                 OpenTabFile(file.Path);
+            else if (file.FileKind == DroppedFile::Kind::PartsList)
+                ImportPartsListFile(file.Path);
             else
                 ImportPositionFile(file.Path);
         });
     }
+}
+
+// ---- Delimited text ---------------------------------------------------------
+
+template <typename Import>
+void TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&& import) {
+    TPlixIniFile store(environment_.IniFileName);
+    const std::optional<DelimitedTextOptions> choices =
+        AskImportChoices(title, std::move(sample), LoadImportChoices(store), this);
+    if (!choices) return;
+    DelimitedTextSummary summary;
+    const std::optional<std::string> message =
+        ChangeTable([&] { return import(*choices, summary); });
+    if (message)
+        ShowMessage(*message);
+    else
+        statusBar()->showMessage(QString::fromStdString(FormatImportSummary(summary)));
+    StoreImportChoices(store, *choices);
+    store.CommitFile();
+}
+
+void TForm1::ImportPartsListFile(const QString& path) {
+    const std::string file = ToPath(path);
+    ImportWithDialog(QStringLiteral("Import Parts List: ") + QFileInfo(path).fileName(),
+                     FileSample(file),
+                     [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
+                         return ImportDelimitedFile(table_, lastCol_, file, choices, summary);
+                     });
+}
+
+void TForm1::ImportPartsList1Click() {
+    RunCommand([this] {
+        OpenDialog3.InitialDir =
+            FromPath(LastFolder(TPlixIniFile(environment_.IniFileName), CurrentFolder()));
+        if (!Execute(OpenDialog3, this)) return;
+        ImportPartsListFile(OpenDialog3.FileName);
+        TPlixIniFile store(environment_.IniFileName);
+        StoreLastFolder(store, ToPath(OpenDialog3.FileName));
+    });
+}
+
+void TForm1::PasteSpecial1Click() {
+    RunCommand([this] {
+        if (!ClipboardHasText()) return;
+        std::string text = ClipboardText();
+        ImportWithDialog(QStringLiteral("Paste Special"), TextSample(text),
+                         [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
+                             return ImportDelimitedText(table_, lastCol_, std::move(text), choices,
+                                                        summary);
+                         });
+    });
+}
+
+void TForm1::ExportCsv1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        SaveDialog2.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        if (!Execute(SaveDialog2, this)) return;
+        {
+            const BusyCursor busy;
+            SaveCsvFile(table_, lastCol_, ChosenCsvSeparator(SaveDialog2),
+                        ToPath(SaveDialog2.FileName));
+        }
+        StoreLastFolder(store, ToPath(SaveDialog2.FileName));
+    });
+}
+
+void TForm1::FirstRowIsHeader1Click(bool checked) {
+    table_.SetFirstRowIsHeader(checked);
+    StringGrid1->Model()->HeaderRowChanged();
 }
 
 }  // namespace tallovar

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "app/CsvExport.h"
 #include "app/DroppedFiles.h"
 #include "app/FileDialogs.h"
+#include "app/ImportDialog.h"
 #include "app/Menus.h"
 #include "core/CellTable.h"
 #include "core/ColumnOptions.h"
@@ -68,6 +70,10 @@ class TForm1 : public QMainWindow {
     void SortButton1Click();
     void README1Click();
     void License1Click();
+    void ImportPartsList1Click();
+    void PasteSpecial1Click();
+    void ExportCsv1Click();
+    void FirstRowIsHeader1Click(bool checked);
 
     TToolBar* ToolBar1 = nullptr;
     TStringGrid* StringGrid1 = nullptr;
@@ -76,6 +82,8 @@ class TForm1 : public QMainWindow {
     FileDialog OpenDialog1 = ModulePositionsDialog();
     FileDialog OpenDialog2 = OpenTableDialog();
     FileDialog SaveDialog1 = SaveTableDialog();
+    FileDialog OpenDialog3 = PartsListFileDialog();
+    FileDialog SaveDialog2 = CsvExportDialog();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -93,6 +101,14 @@ class TForm1 : public QMainWindow {
     void OpenTabFile(const QString& path);
     void ImportPositionFile(const QString& path);
     void OpenDocument(const QString& name) const;
+    // The parts-list import dialog on the file, then its import (a dropped
+    // .csv file takes this way too).
+    void ImportPartsListFile(const QString& path);
+    // The import dialog with the choices the settings file remembers, then
+    // import(choices, summary); its summary or message is shown, the choices
+    // remembered.
+    template <typename Import>
+    void ImportWithDialog(const QString& title, ImportSample sample, Import&& import);
     void OpenDroppedFiles(const QList<DroppedFile>& files);
     // Runs a table operation with the busy cursor, and lets the grid follow
     // the table afterwards, also when the operation ends with an error.

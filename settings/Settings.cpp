@@ -17,6 +17,9 @@ namespace {
 constexpr std::string_view kMainSection;  // written "[]"
 constexpr std::string_view kColumnWidths = "Column widths";
 constexpr std::string_view kRowHeights = "Row Heights";
+// Keys added after the first release live in sections of their own, so the
+// sections an older version wrote stay exactly as they were.
+constexpr std::string_view kTableSection = "Table";
 
 // The last error code of the system at the moment the message is built: it
 // need not belong to the error that ended the restore or the save.
@@ -86,6 +89,8 @@ void RestoreSettings(SettingsTarget& window, const std::string& iniFileName) {
         window.SetSkipIndex(store.FetchInt(kMainSection, "SkipIndex", 1));
         window.SetCriteria(store.FetchValue(kMainSection, "Criteria", ""));
         window.SetCompRefIndex(store.FetchInt(kMainSection, "CompRefIndex", 0));
+
+        window.SetFirstRowIsHeader(store.FetchFlag(kTableSection, "FirstRowIsHeader", false));
     } catch (...) {
         window.ShowMessage("Error reading ini file: " + LastErrorCode());
     }
@@ -118,6 +123,8 @@ void SaveSettings(SettingsTarget& window, const std::string& iniFileName) {
         store.StoreInt(kMainSection, "SkipIndex", window.SkipIndex());
         store.StoreValue(kMainSection, "Criteria", window.Criteria());
         store.StoreInt(kMainSection, "CompRefIndex", window.CompRefIndex());
+
+        store.StoreFlag(kTableSection, "FirstRowIsHeader", window.FirstRowIsHeader());
 
         store.CommitFile();
     } catch (...) {

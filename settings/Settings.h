@@ -23,6 +23,8 @@ namespace tallovar {
 // when that fails), then reads the column widths, row heights, window bounds
 // and toolbar values into the window. Any error while reading or applying ends
 // the restore with "Error reading ini file: <errno>"; what was applied stays.
+// The table's header flag is read last, from the section "Table" (key
+// FirstRowIsHeader, 0 when absent).
 // Nothing is written. A settings file that exists but cannot be read throws
 // EFOpenError out of this function.
 void RestoreSettings(SettingsTarget& window);
@@ -32,7 +34,8 @@ void RestoreSettings(SettingsTarget& window, const std::string& iniFileName);
 // the file (row heights for rows 0 to 200 at most, the rows start-up reads
 // back) and commits it (keeping the previous file as Tallovar.~ini). Any
 // error ends with "Error writing ini file: <errno>". A settings file that
-// exists but cannot be read throws EFOpenError out of this function.
+// exists but cannot be read throws EFOpenError out of this function. A
+// section the file lacks ("Table" the first time) is added at its end.
 void SaveSettings(SettingsTarget& window);
 void SaveSettings(SettingsTarget& window, const std::string& iniFileName);
 

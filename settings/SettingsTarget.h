@@ -49,6 +49,10 @@ class SettingsTarget {
     [[nodiscard]] virtual int CompRefIndex() const = 0;  // CompRefSpin1
     virtual void SetCompRefIndex(int value) = 0;
 
+    // The table's header flag: row 1 holds the column names.
+    [[nodiscard]] virtual bool FirstRowIsHeader() const = 0;
+    virtual void SetFirstRowIsHeader(bool value) = 0;
+
     // Shows one of the settings messages ("Can't create file ...", "Error
     // reading ini file: ...", "Error writing ini file: ...") in a message box
     // and returns when the user has closed it.

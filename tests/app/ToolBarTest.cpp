@@ -179,9 +179,14 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
         return list;
     };
     EXPECT_EQ(names(window->findChild<QMenu*>("File1")),
-              QStringList({"Open1", "Clear1", "Save1", "Import1", "Exit1"}));
+              QStringList({"Open1", "Clear1", "Save1", "Import1", "Export1", "Exit1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Import1")->title(), "Import");
-    EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")), QStringList({"Paste1", "Copy1", "Sort1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("Import1")),
+              QStringList({"ModulesPosition1", "ImportPartsList1"}));
+    EXPECT_EQ(window->findChild<QMenu*>("Export1")->title(), "Export");
+    EXPECT_EQ(names(window->findChild<QMenu*>("Export1")), QStringList({"ExportCsv1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")),
+              QStringList({"Paste1", "PasteSpecial1", "Copy1", "Sort1", "", "FirstRowIsHeader1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Help1")), QStringList({"README1", "License1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("PopupMenu1")), QStringList({"Copy2"}));
 }

@@ -45,6 +45,7 @@ class FakeWindow : public SettingsTarget {
     int skipIndex = 7;
     std::string criteria = "0";
     int compRefIndex = 0;
+    bool firstRowIsHeader = false;
     std::vector<std::string> messages;
     // Makes the next SetHeight fail after setting errno, as a window whose
     // setter runs into a system error would.
@@ -88,6 +89,8 @@ class FakeWindow : public SettingsTarget {
     void SetCriteria(const std::string& value) override { criteria = value; }
     int CompRefIndex() const override { return compRefIndex; }
     void SetCompRefIndex(int value) override { compRefIndex = value; }
+    bool FirstRowIsHeader() const override { return firstRowIsHeader; }
+    void SetFirstRowIsHeader(bool value) override { firstRowIsHeader = value; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 };
 
@@ -158,7 +161,7 @@ TEST_F(Settings, FirstRunShowsTheDefaultsAndCreatesTheFolderButNoFile) {
     EXPECT_FALSE(test::Exists(IniFileName()));
 }
 
-TEST_F(Settings, FirstRunClosedAtOnceWritesThreeSections) {
+TEST_F(Settings, FirstRunClosedAtOnceWritesTheThreeSectionsThenTheTableSection) {
     FakeWindow window;
     RestoreSettings(window);
     SaveSettings(window);
@@ -170,9 +173,9 @@ TEST_F(Settings, FirstRunClosedAtOnceWritesThreeSections) {
     lines.insert(lines.end(), {"", "[Row Heights]"});
     for (int row = 0; row <= 200; ++row)
         lines.push_back(std::to_string(row) + "=24");
-    lines.insert(lines.end(),
-                 {"", "[]", "Width=1033", "Height=641", "Top=120", "Left=250", "SortIndex=4",
-                  "DoSkip=0", "SkipIndex=1", "Criteria=", "CompRefIndex=0", ""});
+    lines.insert(lines.end(), {"", "[]", "Width=1033", "Height=641", "Top=120", "Left=250",
+                               "SortIndex=4", "DoSkip=0", "SkipIndex=1", "Criteria=",
+                               "CompRefIndex=0", "", "[Table]", "FirstRowIsHeader=0", ""});
     EXPECT_EQ(ReadBytes(IniFileName()), Lines(lines));
     EXPECT_FALSE(test::Exists(IniDir() + "Tallovar.~ini"));
 }
@@ -195,6 +198,7 @@ TEST_F(Settings, SavedValuesComeBackAtTheNextStart) {
     before.skipIndex = -3;
     before.criteria = " DNF ";
     before.compRefIndex = -1;
+    before.firstRowIsHeader = true;
     SaveSettings(before);
 
     FakeWindow after;
@@ -212,6 +216,7 @@ TEST_F(Settings, SavedValuesComeBackAtTheNextStart) {
     EXPECT_EQ(after.skipIndex, -3);
     EXPECT_EQ(after.criteria, " DNF ");
     EXPECT_EQ(after.compRefIndex, -1);
+    EXPECT_TRUE(after.firstRowIsHeader);
 }
 
 TEST_F(Settings, SaveKeepsOtherKeysAndKeysBeyondTheCounts) {
@@ -230,7 +235,7 @@ TEST_F(Settings, SaveKeepsOtherKeysAndKeysBeyondTheCounts) {
     EXPECT_EQ(store.FetchValue("Other", "k", ""), "v");
     std::vector<std::string> sections;
     store.ListSections(sections);
-    EXPECT_THAT(sections, ElementsAre("", "Row Heights", "Other", "Column widths"));
+    EXPECT_THAT(sections, ElementsAre("", "Row Heights", "Other", "Column widths", "Table"));
     std::vector<std::string> keys;
     store.ListSectionKeys("", keys);
     EXPECT_EQ(keys.front(), "FileDir");
@@ -528,7 +533,7 @@ TEST_F(Settings, StoreLastFolderStoresTheFolderAndCommits) {
     TPlixIniFile store(IniFileName());
     std::vector<std::string> sections;
     store.ListSections(sections);
-    EXPECT_THAT(sections, ElementsAre("", "Column widths", "Row Heights"));
+    EXPECT_THAT(sections, ElementsAre("", "Column widths", "Row Heights", "Table"));
     EXPECT_EQ(LastFolder(store, "x"), "");
 }
 

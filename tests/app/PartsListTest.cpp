@@ -1,0 +1,466 @@
+// The parts-list import dialog and the commands around it: File > Import >
+// Parts List, Edit > Paste Special, a dropped .csv file, File > Export > CSV
+// and the table's header flag in the window and the settings file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QUrl>
+#include <functional>
+
+#include "WindowFixture.h"
+#include "app/CellTableModel.h"
+#include "app/CsvExport.h"
+#include "app/ImportDialog.h"
+#include "app/ImportPreview.h"
+#include "app/StringGrid.h"
+#include "core/DelimitedText.h"
+#include "lib/PlixCustIni.h"
+
+namespace tallovar::testing {
+namespace {
+
+const QString kSamples = QStringLiteral(TALLOVAR_TEST_DATA);
+
+// Semicolons, two preamble lines (fewer fields than half the table's five),
+// a header row and a quoted cell that holds the separator.
+const std::string kSemicolonList =
+    "Bill of materials\r\n"
+    "Date:;2024-05-01\r\n"
+    "Ref;Qty;Value;Footprint;Description\r\n"
+    "C1;1;\"100n; 16V\";C_0603;Decoupling\r\n"
+    "R1;2;10k;R_0603;\r\n";
+
+template <typename Choice>
+void Pick(QComboBox& box, Choice choice) {
+    const int index = box.findData(static_cast<int>(choice));
+    ASSERT_GE(index, 0);
+    box.setCurrentIndex(index);
+}
+
+QString Cell(const QTableWidget& table, int row, int col) {
+    const QTableWidgetItem* item = table.item(row, col);
+    return item == nullptr ? QString() : item->text();
+}
+
+QString HeaderLabel(const QTableWidget& table, int col) {
+    return table.horizontalHeaderItem(col)->text();
+}
+
+bool Bold(const QTableWidget& table, int row, int col) {
+    return table.item(row, col)->font().bold();
+}
+
+// ---- The dialog on its own ---------------------------------------------------
+
+TEST(ImportDialogPreview, ShowsWhatItFoundAndTheRowsAsTheyLand) {
+    ImportDialog dialog(QStringLiteral("Import"), TextSample(kSemicolonList), {});
+    EXPECT_EQ(dialog.EncodingBox->currentText(), "Automatic (UTF-8)");
+    EXPECT_EQ(dialog.SeparatorBox->currentText(), "Automatic (semicolon)");
+    EXPECT_EQ(dialog.HeaderBox->currentText(), "Automatic (yes)");
+    EXPECT_EQ(dialog.PreambleBox->currentText(), "Leave out (2 lines found)");
+    EXPECT_EQ(dialog.RowsLabel->text(), "All 3 rows, as they will land in the grid:");
+
+    const QTableWidget& table = *dialog.PreviewTable;
+    ASSERT_EQ(table.rowCount(), 3);
+    ASSERT_EQ(table.columnCount(), 5);
+    EXPECT_EQ(Cell(table, 0, 0), "Ref");
+    EXPECT_EQ(Cell(table, 1, 2), "100n; 16V");
+    EXPECT_EQ(Cell(table, 2, 3), "R_0603");
+    EXPECT_EQ(Cell(table, 2, 4), "");
+    EXPECT_EQ(HeaderLabel(table, 0), "0 Ref");
+    EXPECT_EQ(HeaderLabel(table, 2), "2 Value");
+    EXPECT_TRUE(Bold(table, 0, 1));
+    EXPECT_FALSE(Bold(table, 1, 1));
+}
+
+TEST(ImportDialogPreview, FollowsEveryChangedChoice) {
+    ImportDialog dialog(QStringLiteral("Import"), TextSample(kSemicolonList), {});
+    const QTableWidget& table = *dialog.PreviewTable;
+
+    Pick(*dialog.PreambleBox, PreambleChoice::Keep);
+    EXPECT_EQ(table.rowCount(), 5);
+    EXPECT_EQ(Cell(table, 0, 0), "Bill of materials");
+    EXPECT_EQ(Cell(table, 1, 1), "2024-05-01");
+    EXPECT_EQ(dialog.PreambleBox->itemText(0), "Leave out");
+
+    Pick(*dialog.PreambleBox, PreambleChoice::Auto);
+    Pick(*dialog.HeaderBox, HeaderChoice::No);
+    EXPECT_EQ(table.rowCount(), 3);
+    EXPECT_FALSE(Bold(table, 0, 0));
+    EXPECT_EQ(HeaderLabel(table, 2), "2");
+
+    Pick(*dialog.SeparatorBox, SeparatorChoice::Comma);
+    EXPECT_EQ(table.columnCount(), 1);
+    EXPECT_EQ(Cell(table, 0, 0), "Bill of materials");  // no line is a table's now
+    EXPECT_EQ(dialog.PreambleBox->itemText(0), "Leave out (none found)");
+
+    const DelimitedTextOptions choices = dialog.Choices();
+    EXPECT_EQ(choices.separator, SeparatorChoice::Comma);
+    EXPECT_EQ(choices.encoding, EncodingChoice::Auto);
+    EXPECT_EQ(choices.header, HeaderChoice::No);
+    EXPECT_EQ(choices.preamble, PreambleChoice::Auto);
+}
+
+TEST(ImportDialogPreview, StartsFromTheGivenChoices) {
+    ImportDialog dialog(QStringLiteral("Import"), TextSample("a,b\r\n1,2\r\n"),
+                        {.separator = SeparatorChoice::Semicolon,
+                         .encoding = EncodingChoice::Windows1252,
+                         .header = HeaderChoice::Yes,
+                         .preamble = PreambleChoice::Keep});
+    EXPECT_EQ(dialog.SeparatorBox->currentText(), "Semicolon");
+    EXPECT_EQ(dialog.EncodingBox->currentText(), "Windows-1252");
+    EXPECT_EQ(dialog.HeaderBox->currentText(), "Yes");
+    EXPECT_EQ(dialog.PreambleBox->currentText(), "Keep");
+    EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "a,b");
+}
+
+TEST(ImportDialogPreview, ARealExportWithItsPreamble) {
+    ImportDialog dialog(
+        QStringLiteral("Import"),
+        FileSample(QFile::encodeName(kSamples + "/partslists/tillitis-tp1-bom.csv").toStdString()),
+        {});
+    EXPECT_EQ(dialog.SeparatorBox->currentText(), "Automatic (comma)");
+    EXPECT_EQ(dialog.PreambleBox->currentText(), "Leave out (5 lines found)");
+    const QTableWidget& table = *dialog.PreviewTable;
+    EXPECT_EQ(HeaderLabel(table, 1), "1 Qnty");
+    EXPECT_EQ(Cell(table, 2, 0), "FID1,FID2,FID3");
+    EXPECT_EQ(Cell(table, 2, 1), "3");
+}
+
+// The start of a long text is read up to its last whole line: a character cut
+// in two at the end of the sample neither shows nor makes the text look like
+// another encoding.
+TEST(ImportDialogPreview, TheSampleOfALongTextEndsAtItsLastWholeLine) {
+    std::string text;
+    while (text.size() <= kSampleBytes)
+        text += "AB\u20AC;x\r\n";  // 9 bytes: the sample ends inside a euro sign
+    const ImportSample sample = TextSample(text);
+    ASSERT_FALSE(sample.Whole);
+    ASSERT_EQ(sample.Bytes.size(), kSampleBytes);
+    const ImportPreview preview = ReadImportPreview(sample, {}, SIZE_MAX);
+    EXPECT_EQ(preview.Summary.encoding, TextEncoding::Utf8);
+    ASSERT_EQ(preview.Rows.size(), kSampleBytes / 9);
+    for (const std::vector<std::string>& row : preview.Rows)
+        ASSERT_EQ(row, (std::vector<std::string>{"AB\u20AC", "x"}));
+}
+
+// ---- The commands ------------------------------------------------------------
+
+class PartsList : public WindowFixture {
+  protected:
+    // What an import dialog showed when it came up.
+    struct Shown {
+        QString Title;
+        DelimitedTextOptions Choices;
+        ImportPreview Preview;
+    };
+
+    void SetUp() override {
+        WindowFixture::SetUp();
+        previousHook_ = SetImportDialogHook([this](ImportDialog& dialog) {
+            shown.push_back({dialog.windowTitle(), dialog.Choices(), dialog.Preview()});
+            return answer ? answer(dialog) : false;
+        });
+        window = CreateWindow();
+        QDir().mkpath(Path("parts"));
+    }
+    void TearDown() override {
+        window.reset();
+        SetImportDialogHook(std::move(previousHook_));
+        WindowFixture::TearDown();
+    }
+
+    [[nodiscard]] std::string Cell(int col, int row) const {
+        return window->Table().Cell(col, row);
+    }
+    [[nodiscard]] QString Status() const { return window->statusBar()->currentMessage(); }
+    [[nodiscard]] std::string Stored(const std::string& section, const std::string& key) const {
+        return TPlixIniFile(QFile::encodeName(IniFile()).toStdString())
+            .FetchValue(section, key, "(none)");
+    }
+
+    std::unique_ptr<TForm1> window;
+    std::function<bool(ImportDialog&)> answer;  // empty: the dialog is cancelled
+    std::vector<Shown> shown;
+
+  private:
+    ImportDialogHook previousHook_;
+};
+
+const auto kImport = [](ImportDialog&) { return true; };
+
+TEST_F(PartsList, ImportThroughTheDialogReplacesTheTableAndSaysWhatItFound) {
+    const QString file = kSamples + "/partslists/tillitis-tp1-bom.csv";
+    window->Table().SetCell(12, 40, "old");
+    Choose(file);
+    answer = kImport;
+    window->ImportPartsList1Click();
+
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Name, "OpenDialog3");
+    EXPECT_EQ(dialogs[0].Filter,
+              "Parts lists *.csv *.tsv *.txt *.tab (*.csv *.tsv *.txt *.tab *.CSV *.TSV *.TXT "
+              "*.TAB);;All files (*)");
+    EXPECT_EQ(dialogs[0].InitialDir, QDir::currentPath());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Title, "Import Parts List: tillitis-tp1-bom.csv");
+    EXPECT_TRUE(messages.empty());
+
+    // Field by field as the file holds them, the header row first.
+    EXPECT_TRUE(window->Table().FirstRowIsHeader());
+    EXPECT_TRUE(window->Menu.FirstRowIsHeader1->isChecked());
+    EXPECT_EQ(Cell(0, 1), "Ref");
+    EXPECT_EQ(Cell(8, 1), "Supplier Part Number");
+    EXPECT_EQ(Cell(0, 2), "F1");
+    EXPECT_EQ(Cell(4, 2),
+              "Resettable fuse, polymeric positive temperature coefficient, small symbol");
+    EXPECT_EQ(Cell(0, 3), "FID1,FID2,FID3");
+    EXPECT_EQ(Cell(12, 40), "");
+    EXPECT_EQ(window->LastCol(), 9);
+    EXPECT_EQ(Status().toStdString(), FormatImportSummary(shown[0].Preview.Summary));
+    EXPECT_TRUE(Status().startsWith("Imported ")) << Status().toStdString();
+    EXPECT_TRUE(Status().contains("comma, UTF-8, header row, 5 preamble lines left out"))
+        << Status().toStdString();
+
+    EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(kSamples + "/partslists").toStdString());
+    EXPECT_EQ(Stored("Parts List Import", "Separator"), "auto");
+}
+
+TEST_F(PartsList, TheDialogRemembersTheChoicesItImportedWith) {
+    WriteFile(Path("parts/list.csv"), kSemicolonList);
+    Choose(Path("parts/list.csv"));
+    answer = [](ImportDialog& dialog) {
+        Pick(*dialog.HeaderBox, HeaderChoice::No);
+        Pick(*dialog.PreambleBox, PreambleChoice::Keep);
+        return true;
+    };
+    window->ImportPartsList1Click();
+    EXPECT_FALSE(window->Table().FirstRowIsHeader());
+    EXPECT_EQ(Cell(0, 1), "Bill of materials");
+    EXPECT_EQ(Stored("Parts List Import", "Header"), "no");
+    EXPECT_EQ(Stored("Parts List Import", "Preamble"), "keep");
+
+    // The next dialog, in a later run too, starts from them; a cancel keeps
+    // the table and forgets nothing.
+    window.reset();
+    window = CreateWindow();
+    window->Table().SetCell(0, 1, "kept");
+    answer = nullptr;
+    Choose(Path("parts/list.csv"));
+    window->ImportPartsList1Click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].Choices.header, HeaderChoice::No);
+    EXPECT_EQ(shown[1].Choices.preamble, PreambleChoice::Keep);
+    EXPECT_EQ(dialogs.back().InitialDir, Path("parts"));
+    EXPECT_EQ(Cell(0, 1), "kept");
+    EXPECT_EQ(Stored("Parts List Import", "Header"), "no");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PartsList, ARefusedImportChangesNothingAndSaysWhy) {
+    WriteFile(Path("parts/blank.csv"), "\r\n\r\n");
+    window->Table().SetCell(0, 1, "kept");
+    Choose(Path("parts/blank.csv"));
+    answer = kImport;
+    window->ImportPartsList1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              std::make_pair(MessageKind::Message, QStringLiteral("No rows to import")));
+    EXPECT_EQ(Cell(0, 1), "kept");
+    EXPECT_EQ(Status(), "");
+}
+
+TEST_F(PartsList, AFileThatCannotBeReadShowsItsErrorWithoutADialog) {
+    Choose(Path("gone.csv"));
+    window->ImportPartsList1Click();
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              std::make_pair(MessageKind::Error, "Cannot open file " + Path("gone.csv") + "."));
+}
+
+TEST_F(PartsList, TheNewMenuItemsHaveTheirCaptionsAndShortcuts) {
+    const struct {
+        QAction* item;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {window->Menu.ImportPartsList1, "Parts &List\u2026", ""},
+        {window->Menu.ExportCsv1, "&CSV\u2026", ""},
+        {window->Menu.PasteSpecial1, "Paste &Special\u2026", "Ctrl+Shift+V"},
+        {window->Menu.FirstRowIsHeader1, "First Row Is &Header", ""},
+    };
+    for (const auto& c : items) {
+        EXPECT_EQ(c.item->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.item->shortcut().toString(), c.shortcut) << c.caption;
+    }
+    EXPECT_TRUE(window->Menu.FirstRowIsHeader1->isCheckable());
+    EXPECT_FALSE(window->Menu.FirstRowIsHeader1->isChecked());
+}
+
+// ---- Paste Special -----------------------------------------------------------
+
+TEST_F(PartsList, PasteSpecialReadsQuotedCellsAsASpreadsheetWritesThem) {
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("Ref,Value,Note\r\n\"C1,C2\",100n,\"say \"\"hi\"\"\"\r\n"
+                       "R1,10k,\"two\r\nlines\"\r\n"));
+    answer = kImport;
+    Activate(*window);
+    QTest::keyClick(window->StringGrid1, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Title, "Paste Special");
+    EXPECT_EQ(Cell(0, 2), "C1,C2");
+    EXPECT_EQ(Cell(2, 2), "say \"hi\"");
+    EXPECT_EQ(Cell(2, 3), "two lines");
+    EXPECT_TRUE(window->Table().FirstRowIsHeader());
+    EXPECT_TRUE(Status().contains("1 cell with a tab or line break joined"))
+        << Status().toStdString();
+    EXPECT_EQ(Stored("Parts List Import", "Separator"), "auto");
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(PartsList, PasteSpecialIsGreyedWithoutTextOnTheClipboard) {
+    window->Edit1Click();
+    EXPECT_FALSE(window->Menu.PasteSpecial1->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("a,b"));
+    window->Edit1Click();
+    EXPECT_TRUE(window->Menu.PasteSpecial1->isEnabled());
+}
+
+// ---- A dropped .csv file -----------------------------------------------------
+
+void Drop(TForm1& window, const QUrl& url) {
+    QMimeData data;
+    data.setUrls({url});
+    QDragEnterEvent enter(QPoint(10, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(PartsList, ADroppedCsvFileOpensTheDialog) {
+    WriteFile(Path("parts/list.CSV"), kSemicolonList);
+    window->Table().SetCell(0, 1, "kept");
+    Drop(*window, QUrl::fromLocalFile(Path("parts/list.CSV")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Title, "Import Parts List: list.CSV");
+    EXPECT_EQ(shown[0].Preview.Rows.size(), 3u);
+    EXPECT_EQ(Cell(0, 1), "kept");  // cancelled
+
+    answer = kImport;
+    Drop(*window, QUrl::fromLocalFile(Path("parts/list.CSV")));
+    EXPECT_EQ(Cell(2, 2), "100n; 16V");
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(IniValue("FileDir"), std::nullopt);  // no file dialog, no folder
+}
+
+// ---- The header flag ---------------------------------------------------------
+
+TEST_F(PartsList, TheHeaderFlagMakesRowOneBoldAndNamesTheColumns) {
+    CellTable& table = window->Table();
+    table.SetCell(0, 1, "Ref");
+    table.SetCell(3, 1, "Value");
+    table.SetCell(3, 2, "10k");
+    CellTableModel& model = *window->StringGrid1->Model();
+    EXPECT_FALSE(model.index(0, 3).data(Qt::FontRole).isValid());
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "3");
+
+    QSignalSpy labels(&model, &QAbstractItemModel::headerDataChanged);
+    window->Menu.FirstRowIsHeader1->trigger();
+    EXPECT_TRUE(table.FirstRowIsHeader());
+    EXPECT_EQ(labels.count(), 1);
+    EXPECT_TRUE(qvariant_cast<QFont>(model.index(0, 3).data(Qt::FontRole)).bold());
+    EXPECT_FALSE(model.index(1, 3).data(Qt::FontRole).isValid());
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "3 Value");
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "0 Ref");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "1");
+
+    // An edited name shows at once.
+    labels.clear();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("Qty"), Qt::EditRole));
+    EXPECT_EQ(labels.count(), 1);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "1 Qty");
+
+    window->Menu.FirstRowIsHeader1->trigger();
+    EXPECT_FALSE(table.FirstRowIsHeader());
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "3");
+}
+
+TEST_F(PartsList, TheHeaderFlagIsKeptInASectionOfItsOwn) {
+    Activate(*window);
+    window->Menu.FirstRowIsHeader1->trigger();
+    ASSERT_TRUE(window->close());
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("\r\n[Table]\r\nFirstRowIsHeader=1\r\n"), std::string::npos) << ini;
+    // The keys of the earlier versions, exactly as they were written.
+    EXPECT_NE(ini.find("[]\r\nWidth=856\r\nHeight=513\r\nTop=134\r\nLeft=252\r\nSortIndex=4\r\n"
+                       "DoSkip=0\r\nSkipIndex=1\r\nCriteria=\r\nCompRefIndex=0\r\n\r\n[Table]"),
+              std::string::npos)
+        << ini;
+
+    window = CreateWindow();
+    EXPECT_TRUE(window->Table().FirstRowIsHeader());
+    EXPECT_TRUE(window->Menu.FirstRowIsHeader1->isChecked());
+}
+
+// ---- File > Export > CSV -----------------------------------------------------
+
+TEST_F(PartsList, ExportWritesTheTableAsCsvWithTheChosenSeparator) {
+    WriteFile(Path("parts/list.csv"), kSemicolonList);
+    Choose(Path("parts/list.csv"));
+    answer = kImport;
+    window->ImportPartsList1Click();
+
+    Choose(Path("parts/out.csv"));
+    window->ExportCsv1Click();
+    ASSERT_EQ(dialogs.back().Name, "SaveDialog2");
+    EXPECT_EQ(dialogs.back().DialogMode, FileDialog::Mode::Save);
+    EXPECT_EQ(dialogs.back().DefaultSuffix, "csv");
+    EXPECT_EQ(ReadFile(Path("parts/out.csv")),
+              "Ref,Qty,Value,Footprint,Description\r\n"
+              "C1,1,100n; 16V,C_0603,Decoupling\r\n"
+              "R1,2,10k,R_0603,\r\n");
+
+    // The semicolon filter, as the user would choose it in the dialog.
+    const FileDialogHook recording = SetFileDialogHook([&](FileDialog& dialog) {
+        dialog.SelectedFilter = SemicolonCsvFilter();
+        return std::optional<QString>(Path("parts/out2.csv"));
+    });
+    window->ExportCsv1Click();
+    SetFileDialogHook(recording);
+    EXPECT_EQ(ReadFile(Path("parts/out2.csv")),
+              "Ref;Qty;Value;Footprint;Description\r\n"
+              "C1;1;\"100n; 16V\";C_0603;Decoupling\r\n"
+              "R1;2;10k;R_0603;\r\n");
+    EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(Path("parts")).toStdString());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PartsList, AnExportThatCannotBeWrittenShowsTheErrorBox) {
+    window->Table().SetCell(0, 1, "a");
+    Choose(Path("missing/out.csv"));
+    window->ExportCsv1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, MessageKind::Error);
+    EXPECT_EQ(messages[0].second, "Cannot create file " + Path("missing/out.csv") + ".");
+    EXPECT_FALSE(QFileInfo::exists(Path("missing/out.csv")));
+}
+
+}  // namespace
+}  // namespace tallovar::testing
