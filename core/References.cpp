@@ -162,6 +162,11 @@ int CompareReferencesNaturally(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string> CompressReferenceRanges(const std::vector<std::string>& refs) {
+    const std::vector<std::string_view> views(refs.begin(), refs.end());
+    return CompressReferenceRanges(views);
+}
+
+std::vector<std::string> CompressReferenceRanges(std::span<const std::string_view> refs) {
     std::vector<std::string> out;
     out.reserve(refs.size());
     std::size_t i = 0;
@@ -179,10 +184,13 @@ std::vector<std::string> CompressReferenceRanges(const std::vector<std::string>&
             }
         }
         if (end - i >= 3) {
-            out.push_back(refs[i] + "-" + refs[end - 1]);
+            std::string range(refs[i]);
+            range += '-';
+            range += refs[end - 1];
+            out.push_back(std::move(range));
         } else {
             for (std::size_t k = i; k < end; ++k)
-                out.push_back(refs[k]);
+                out.emplace_back(refs[k]);
         }
         i = end;
     }

@@ -4,6 +4,7 @@
 // natural order a reader expects ("C2 C10 C10A").
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,8 @@ void SplitReferenceCell(std::string_view text, ReferenceCell& cell);
 // range ("R1-R3"). Consecutive means: the same prefix (without digits or
 // '-'), a number without leading zeros and nothing after it, the numbers one
 // apart in the order given. Other references and shorter runs stay as they are.
+[[nodiscard]] std::vector<std::string> CompressReferenceRanges(
+    std::span<const std::string_view> refs);
 [[nodiscard]] std::vector<std::string> CompressReferenceRanges(
     const std::vector<std::string>& refs);
 
