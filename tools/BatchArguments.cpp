@@ -37,6 +37,20 @@ class Words {
     std::size_t next_ = 0;
 };
 
+// The collate with options keeps its words to itself (tools/BatchBom.cpp).
+bool ParseBomWord(const std::string& word, Words& list, Step& step) {
+    if (word == "bom") {
+        step.kind = StepKind::Bom;
+        return true;
+    }
+    auto setting = ParseBomOption(
+        word, [&](const char* name) -> const std::string& { return list.Argument(word, name); });
+    if (!setting) return false;
+    step.kind = StepKind::BomOption;
+    step.bomSetting = std::move(*setting);
+    return true;
+}
+
 }  // namespace
 
 Arguments ParseArguments(std::span<const std::string> words) {
@@ -71,6 +85,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
             step.kind = text->second;
             step.text =
                 list.Argument(word, step.kind == StepKind::SetCriteria ? "a text" : "a file");
+        } else if (ParseBomWord(word, list, step)) {
+            // A bom option or the bom command itself.
         } else if (word == "select") {
             step.kind = StepKind::Select;
             step.block.Left = list.Number(word, "four numbers");
@@ -89,9 +105,13 @@ const char* UsageText() {
     return "usage: tallovar-batch [--ref N] [--sort N] [--skip N | --no-skip] [--criteria TEXT]\n"
            "                      [--keep-going] [COMMAND]...\n"
            "commands: open FILE, paste FILE|-, import-pos FILE, collate, clear,\n"
-           "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump\n"
+           "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump, bom\n"
            "Options and commands run left to right on one table; an option changes the\n"
            "commands after it. Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";
+}
+
+std::string HelpText() {
+    return std::string(UsageText()) + BomUsageText();
 }
 
 }  // namespace tallovar::batch

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CellTable.h"
+#include "tools/BatchBom.h"
 
 namespace tallovar::batch {
 
@@ -29,13 +30,17 @@ enum class StepKind {
     Copy,
     Save,
     Dump,
+    // The collate with options: its settings, then the command.
+    BomOption,
+    Bom,
 };
 
 struct Step {
     StepKind kind = StepKind::Dump;
-    int number = 0;    // --ref, --sort, --skip
-    GridRect block;    // select
-    std::string text;  // file name or criteria
+    int number = 0;         // --ref, --sort, --skip
+    GridRect block;         // select
+    std::string text;       // file name or criteria
+    BomSetting bomSetting;  // a bom option
 };
 
 struct Arguments {
@@ -53,5 +58,7 @@ class UsageError : public std::runtime_error {
 
 // The usage text, several lines, each ended by a line feed.
 [[nodiscard]] const char* UsageText();
+// The usage text followed by the bom options: what --help prints.
+[[nodiscard]] std::string HelpText();
 
 }  // namespace tallovar::batch
