@@ -230,7 +230,10 @@ class RowGrouping {
 
     void AddRow(int row) {
         const CellRow& cells = table_.RowCells(row);
-        if (IsBlank(cells.Text())) return;
+        bool hasKey = false;
+        const std::uint64_t hash = KeyHash(row, hasKey);
+        // A row with a key is not blank; only the others need the look.
+        if (!hasKey && IsBlank(cells.Text())) return;
         ++report_.rowsIn;
         const bool doNotFit = options_.doNotFit.Active() && options_.doNotFit.Marks(cells);
         const std::size_t refBegin = refs_.size();
@@ -246,8 +249,6 @@ class RowGrouping {
         }
         if (refCount == 0) report_.rowsWithoutReference.push_back(row);
         if (options_.quantityColumn) ReadQuantity(row, refCount);
-        bool hasKey = false;
-        const std::uint64_t hash = KeyHash(row, hasKey);
         RowInfo& info = rows_[static_cast<std::size_t>(row)];
         info.refBegin = static_cast<std::uint32_t>(refBegin);
         info.refCount = static_cast<std::uint32_t>(refCount);
@@ -450,6 +451,7 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
     }
 
     std::unordered_map<std::string_view, std::size_t> valueIndex;
+    report.resultRowOf.assign(static_cast<std::size_t>(rowCount), 0);
     for (const int id : order) {
         const GroupInfo& group = groups[static_cast<std::size_t>(id)];
         const std::span<const int> members(
@@ -459,6 +461,7 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
         groupRefs.clear();
         std::int64_t quantity = 0;
         for (const int r : members) {
+            report.resultRowOf[static_cast<std::size_t>(r)] = static_cast<int>(result.size()) + 1;
             const RowInfo& info = rows[static_cast<std::size_t>(r)];
             std::int64_t kept = 0;
             for (std::uint32_t i = info.refBegin; i < info.refBegin + info.refCount; ++i) {

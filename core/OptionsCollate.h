@@ -81,6 +81,9 @@ struct CollateReport {
     std::vector<int> rowsWithoutKey;                          // rows before the collate
     std::vector<std::string> rangesNotExpanded;
     std::vector<QuantityNote> quantityNotes;
+    // For each row before the collate, the row of its group after it; 0 for
+    // the rows left out (blank, do-not-fit dropped, the header row).
+    std::vector<int> resultRowOf;
 };
 
 // Collates the table by the options. Options the table cannot satisfy (a
