@@ -47,6 +47,10 @@ TMainMenu BuildMainMenu(QWidget* parent) {
         Item(m.Edit1, "Paste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     m.Copy1 = Item(m.Edit1, "Copy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
     m.Sort1 = Item(m.Edit1, "Sort1", QStringLiteral("Co&llate"));
+    m.CollateWithOptions1 =
+        Item(m.Edit1, "CollateWithOptions1", QStringLiteral("Collate with &Options\u2026"));
+    m.CollateAgain1 = Item(m.Edit1, "CollateAgain1", QStringLiteral("Collate with Options &Again"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
 
     m.Help1 = Menu(m.MainMenu1, "Help1", QStringLiteral("&Help"));
     m.README1 = Item(m.Help1, "README1", QStringLiteral("&README"));

@@ -22,6 +22,8 @@ struct TMainMenu {
     QAction* Paste1 = nullptr;
     QAction* Copy1 = nullptr;
     QAction* Sort1 = nullptr;
+    QAction* CollateWithOptions1 = nullptr;  // asks for the options
+    QAction* CollateAgain1 = nullptr;        // runs with the kept ones
     QMenu* Help1 = nullptr;
     QAction* README1 = nullptr;
     QAction* License1 = nullptr;

@@ -105,6 +105,8 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
     ModPosBtn1 = Button(this, "ModPosBtn1", ImportPositionsIcon(),
                         QStringLiteral("Import Modules Position file"));
     SortButton1 = Button(this, "SortButton1", CollateIcon(), QStringLiteral("Collate"));
+    CollateOptionsButton1 = Button(this, "CollateOptionsButton1", CollateIcon(),
+                                   QStringLiteral("Collate with Options Again (Ctrl+Shift+L)"));
     QWidget* toolButton3 = Gap(this, "ToolButton3", 8);
     CopyButton1 = Button(this, "CopyButton1", CopyIcon(), QStringLiteral("Copy"));
     QWidget* toolButton6 = Gap(this, "ToolButton6", 8);
@@ -116,7 +118,8 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
 
     for (QWidget* widget :
          {static_cast<QWidget*>(ToolButton5), static_cast<QWidget*>(PasteButton1),
-          static_cast<QWidget*>(ModPosBtn1), static_cast<QWidget*>(SortButton1), toolButton3,
+          static_cast<QWidget*>(ModPosBtn1), static_cast<QWidget*>(SortButton1),
+          static_cast<QWidget*>(CollateOptionsButton1), toolButton3,
           static_cast<QWidget*>(CopyButton1), toolButton6, static_cast<QWidget*>(Label3),
           static_cast<QWidget*>(CompRefSpin1), toolButton8, static_cast<QWidget*>(Label2),
           static_cast<QWidget*>(SortIndex1), toolButton7, static_cast<QWidget*>(Skip1),

@@ -26,11 +26,12 @@ class TToolBar : public QWidget {
     [[nodiscard]] ColumnOptions Options() const;
 
     // Left to right, as laid out.
-    QToolButton* ToolButton5;   // Clear
-    QToolButton* PasteButton1;  // Paste
-    QToolButton* ModPosBtn1;    // module-position import
-    QToolButton* SortButton1;   // Collate
-    QToolButton* CopyButton1;   // Copy
+    QToolButton* ToolButton5;            // Clear
+    QToolButton* PasteButton1;           // Paste
+    QToolButton* ModPosBtn1;             // module-position import
+    QToolButton* SortButton1;            // Collate
+    QToolButton* CollateOptionsButton1;  // Collate with the kept options
+    QToolButton* CopyButton1;            // Copy
     QLabel* Label3;
     TSpinEdit* CompRefSpin1;
     QLabel* Label2;

@@ -118,6 +118,8 @@ void TForm1::Connect() {
     connect(Menu.Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
     connect(Menu.Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
     connect(Menu.Sort1, &QAction::triggered, this, &TForm1::Sort1Click);
+    connect(Menu.CollateWithOptions1, &QAction::triggered, this, &TForm1::CollateWithOptions1Click);
+    connect(Menu.CollateAgain1, &QAction::triggered, this, &TForm1::CollateAgain1Click);
     connect(Menu.README1, &QAction::triggered, this, &TForm1::README1Click);
     connect(Menu.License1, &QAction::triggered, this, &TForm1::License1Click);
     connect(Popup.Copy2, &QAction::triggered, this, &TForm1::Copy1Click);
@@ -130,6 +132,8 @@ void TForm1::Connect() {
     connect(ToolBar1->PasteButton1, &QToolButton::clicked, this, &TForm1::Paste1Click);
     connect(ToolBar1->ModPosBtn1, &QToolButton::clicked, this, &TForm1::ModulesPosition1Click);
     connect(ToolBar1->SortButton1, &QToolButton::clicked, this, &TForm1::SortButton1Click);
+    connect(ToolBar1->CollateOptionsButton1, &QToolButton::clicked, this,
+            &TForm1::CollateAgain1Click);
     connect(ToolBar1->CopyButton1, &QToolButton::clicked, this, &TForm1::Copy1Click);
     // The grid reads the reference column at every paint.
     connect(ToolBar1->CompRefSpin1, &TSpinEdit::TextEdited, StringGrid1,

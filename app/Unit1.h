@@ -16,6 +16,7 @@
 #include "app/Menus.h"
 #include "core/CellTable.h"
 #include "core/ColumnOptions.h"
+#include "core/OptionsCollate.h"
 
 class QCloseEvent;
 class TStringGrid;
@@ -23,6 +24,7 @@ class TStringGrid;
 namespace tallovar {
 
 class MenuShortcutFilter;
+class ReportDock;
 class TFormSettings;
 class TToolBar;
 class WindowBounds;
@@ -68,6 +70,9 @@ class TForm1 : public QMainWindow {
     void Copy1Click();
     void Sort1Click();
     void SortButton1Click();
+    void CollateWithOptions1Click();
+    void CollateAgain1Click();
+    [[nodiscard]] ReportDock* CollateReportDock() const { return reportDock_; }
     void README1Click();
     void License1Click();
     void ImportPartsList1Click();
@@ -96,6 +101,10 @@ class TForm1 : public QMainWindow {
     void Connect();
     void ClearTable();
     void CollateTable();
+    // The collate with options (app/CollateOptionsRun.cpp).
+    void CollateWithOptions(const CollateOptions& options);
+    void ShowCollateReport(const CollateReport& report);
+    void SelectResultRow(int row);
     // The work of File > Open and of the module-position import without their
     // dialogs and the last folder (a dropped file takes this way too).
     void OpenTabFile(const QString& path);
@@ -123,6 +132,7 @@ class TForm1 : public QMainWindow {
     MenuShortcutFilter* shortcuts_ = nullptr;
     std::unique_ptr<TFormSettings> settings_;
     bool shown_ = false;
+    ReportDock* reportDock_ = nullptr;  // made at the first collate with options
 };
 
 }  // namespace tallovar

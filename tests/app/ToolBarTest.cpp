@@ -38,6 +38,7 @@ TEST_F(Layout, ToolbarHoldsItsWidgetsInOrderWithNamesSizesAndCaptions) {
         {"PasteButton1", "QToolButton", 25, "Paste"},
         {"ModPosBtn1", "QToolButton", 25, "Import Modules Position file"},
         {"SortButton1", "QToolButton", 25, "Collate"},
+        {"CollateOptionsButton1", "QToolButton", 25, "Collate with Options Again (Ctrl+Shift+L)"},
         {"ToolButton3", "QWidget", 8, ""},
         {"CopyButton1", "QToolButton", 25, "Copy"},
         {"ToolButton6", "QWidget", 8, ""},
@@ -155,6 +156,8 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
         {"Copy1", "&Copy", "Ctrl+C"}, {"Sort1", "Co&llate", ""},
         {"README1", "&README", ""},   {"License1", "&License", ""},
         {"Copy2", "Copy", ""},
+        {"CollateWithOptions1", "Collate with &Options\u2026", ""},
+        {"CollateAgain1", "Collate with Options &Again", "Ctrl+Shift+L"},
     };
     auto window = CreateWindow();
     for (const MenuCase& c : items) {
@@ -186,7 +189,7 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     EXPECT_EQ(window->findChild<QMenu*>("Export1")->title(), "Export");
     EXPECT_EQ(names(window->findChild<QMenu*>("Export1")), QStringList({"ExportCsv1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")),
-              QStringList({"Paste1", "PasteSpecial1", "Copy1", "Sort1", "", "FirstRowIsHeader1"}));
+              QStringList({"Paste1", "PasteSpecial1", "Copy1", "Sort1", "CollateWithOptions1", "CollateAgain1", "", "FirstRowIsHeader1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Help1")), QStringList({"README1", "License1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("PopupMenu1")), QStringList({"Copy2"}));
 }
