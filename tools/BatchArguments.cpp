@@ -39,6 +39,20 @@ class Words {
     std::size_t next_ = 0;
 };
 
+// The collate with options keeps its words to itself (tools/BatchBom.cpp).
+bool ParseBomWord(const std::string& word, Words& list, Step& step) {
+    if (word == "bom") {
+        step.kind = StepKind::Bom;
+        return true;
+    }
+    auto setting = ParseBomOption(
+        word, [&](const char* name) -> const std::string& { return list.Argument(word, name); });
+    if (!setting) return false;
+    step.kind = StepKind::BomOption;
+    step.bomSetting = std::move(*setting);
+    return true;
+}
+
 }  // namespace
 
 Arguments ParseArguments(std::span<const std::string> words) {
@@ -95,6 +109,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
             step.text = list.Argument(word, names.c_str());
             if (std::find(values.begin(), values.end(), step.text) == values.end())
                 throw UsageError(word + " needs " + names + ", not '" + step.text + "'");
+        } else if (ParseBomWord(word, list, step)) {
+            // A bom option or the bom command itself.
         } else if (word == "select") {
             step.kind = StepKind::Select;
             step.block.Left = list.Number(word, "four numbers");
@@ -116,11 +132,15 @@ const char* UsageText() {
            "                      [--header auto|yes|no] [--preamble auto|keep]\n"
            "                      [--csv-sep comma|semicolon] [--keep-going] [COMMAND]...\n"
            "commands: open FILE, paste FILE|-, import-pos FILE, collate, clear,\n"
-           "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump,\n"
+           "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump, bom,\n"
            "          import-table FILE|- (CSV, TSV or spreadsheet text), save-csv FILE|-\n"
            "Options and commands run left to right on one table; an option changes the\n"
            "commands after it; --header yes|no also sets the table's header flag.\n"
            "Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";
+}
+
+std::string HelpText() {
+    return std::string(UsageText()) + BomUsageText();
 }
 
 }  // namespace tallovar::batch

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CellTable.h"
+#include "tools/BatchBom.h"
 
 namespace tallovar::batch {
 
@@ -38,13 +39,17 @@ enum class StepKind {
     ImportTable,
     SaveCsv,
     Dump,
+    // The collate with options: its settings, then the command.
+    BomOption,
+    Bom,
 };
 
 struct Step {
     StepKind kind = StepKind::Dump;
-    int number = 0;    // --ref, --sort, --skip
-    GridRect block;    // select
-    std::string text;  // file name, criteria or an option's value
+    int number = 0;         // --ref, --sort, --skip
+    GridRect block;         // select
+    std::string text;       // file name, criteria or an option's value
+    BomSetting bomSetting;  // a bom option
 };
 
 struct Arguments {
@@ -62,5 +67,7 @@ class UsageError : public std::runtime_error {
 
 // The usage text, several lines, each ended by a line feed.
 [[nodiscard]] const char* UsageText();
+// The usage text followed by the bom options: what --help prints.
+[[nodiscard]] std::string HelpText();
 
 }  // namespace tallovar::batch

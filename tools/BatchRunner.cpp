@@ -151,8 +151,19 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
         case StepKind::Dump:
             WriteDump(table_, lastCol_, [&](std::string_view block) { out_.Write(block); });
             return std::nullopt;
+        case StepKind::BomOption:
+            step.bomSetting(bom_);
+            return std::nullopt;
+        case StepKind::Bom:
+            return ExecuteBom();
     }
     return std::nullopt;
+}
+
+std::optional<Runner::Report> Runner::ExecuteBom() {
+    BomOutcome outcome = RunBom(table_, lastCol_, options_, bom_);
+    if (outcome.refusal) return Report{std::move(*outcome.refusal)};
+    return Report{std::move(outcome.summary), false};
 }
 
 }  // namespace tallovar::batch

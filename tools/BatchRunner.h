@@ -33,6 +33,8 @@ class Runner {
     };
     // Runs one step; returns the message it reports, if any. Errors throw.
     std::optional<Report> Execute(const Step& step);
+    // The collate with options: its summary informs, a refusal stops.
+    std::optional<Report> ExecuteBom();
     void WriteTable(const Step& step);
 
     Output& out_;
@@ -43,6 +45,7 @@ class Runner {
     DelimitedTextOptions importOptions_;
     CsvSeparator csvSeparator_ = CsvSeparator::Comma;
     bool keepGoing_ = false;
+    BomSettings bom_;
 };
 
 }  // namespace tallovar::batch

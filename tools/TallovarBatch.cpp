@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     }
     if (arguments.help) {
         try {
-            out.Write(UsageText());
+            out.Write(HelpText());
         } catch (const std::exception&) {
             return 1;
         }

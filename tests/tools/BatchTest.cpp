@@ -97,7 +97,7 @@ TEST(BatchUsage, HelpPrintsTheUsage) {
     const BatchResult result = RunBatch({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("usage: tallovar-batch ", 0), 0u);
-    EXPECT_EQ(result.out, tallovar::batch::UsageText());
+    EXPECT_EQ(result.out, tallovar::batch::HelpText());
     EXPECT_EQ(result.err, "");
 }
 

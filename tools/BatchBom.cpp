@@ -1,0 +1,250 @@
+#include "tools/BatchBom.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "core/FileIO.h"
+#include "tools/BatchArguments.h"
+#include "tools/BatchDump.h"
+
+namespace tallovar::batch {
+
+namespace {
+
+// A whole number (an optional sign, then digits) that fits T.
+template <typename T>
+T Whole(std::string_view text, const std::string& word) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    T value{};
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (first == last || error != std::errc() || end != last)
+        throw UsageError(word + " needs a whole number, not '" + std::string(text) + "'");
+    return value;
+}
+
+// "3,5" -> 3, 5.
+std::vector<int> ColumnList(const std::string& text, const std::string& word) {
+    std::vector<int> columns;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', pos);
+        const std::string_view piece =
+            std::string_view(text).substr(pos, comma == std::string::npos ? comma : comma - pos);
+        if (piece.empty())
+            throw UsageError(word + " needs column numbers like 3,5, not '" + text + "'");
+        columns.push_back(Whole<int>(piece, word));
+        if (comma == std::string::npos) return columns;
+        pos = comma + 1;
+    }
+}
+
+std::string OneOf(const std::string& text, const std::string& word, const char* a, const char* b) {
+    if (text != a && text != b)
+        throw UsageError(word + " needs " + a + " or " + b + ", not '" + text + "'");
+    return text;
+}
+
+// Lists in the summary stop after this many items.
+constexpr std::size_t kSummaryItems = 20;
+
+template <typename List, typename Item>
+void AppendList(std::string& out, const char* title, const List& list, Item&& item) {
+    if (list.empty()) return;
+    out += title;
+    out += " (" + std::to_string(list.size()) + "):";
+    for (std::size_t i = 0; i < list.size() && i < kSummaryItems; ++i) {
+        out += ' ';
+        out += item(list[i]);
+    }
+    if (list.size() > kSummaryItems)
+        out += " ... and " + std::to_string(list.size() - kSummaryItems) + " more";
+    out += '\n';
+}
+
+template <typename List, typename Item>
+void AppendJsonArray(std::string& out, const List& list, Item&& item) {
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += ',';
+        item(list[i]);
+    }
+    out += ']';
+}
+
+}  // namespace
+
+std::optional<BomSetting> ParseBomOption(
+    const std::string& word, const std::function<const std::string&(const char*)>& next) {
+    if (word == "--key") {
+        auto columns = ColumnList(next("column numbers"), word);
+        return [columns](BomSettings& s) {
+            s.options.keyColumns = columns;
+            s.keySet = true;
+        };
+    }
+    if (word == "--dnp-words") {
+        auto words = ParseWordList(next("a list of words"));
+        return [words](BomSettings& s) { s.options.doNotFit.words = words; };
+    }
+    if (word == "--dnp-columns") {
+        const std::string& text = next("column numbers or any");
+        if (text == "any") return [](BomSettings& s) { s.options.doNotFit.anyColumn = true; };
+        auto columns = ColumnList(text, word);
+        return [columns](BomSettings& s) {
+            s.options.doNotFit.anyColumn = false;
+            s.options.doNotFit.columns = columns;
+        };
+    }
+    if (word == "--dnp") {
+        const bool keep = OneOf(next("drop or keep"), word, "drop", "keep") == "keep";
+        return [keep](BomSettings& s) {
+            s.options.doNotFitHandling = keep ? DoNotFitHandling::Keep : DoNotFitHandling::Drop;
+        };
+    }
+    if (word == "--split-refs") return [](BomSettings& s) { s.options.splitReferences = true; };
+    if (word == "--qty-column") {
+        const int column = Whole<int>(next("a number"), word);
+        return [column](BomSettings& s) { s.options.quantityColumn = column; };
+    }
+    if (word == "--ref-order") {
+        const bool natural = OneOf(next("input or natural"), word, "input", "natural") == "natural";
+        return [natural](BomSettings& s) {
+            s.options.referenceOrder = natural ? ReferenceOrder::Natural : ReferenceOrder::Input;
+        };
+    }
+    if (word == "--ref-sep") {
+        std::string separator = next("a text");
+        return [separator](BomSettings& s) { s.options.referenceSeparator = separator; };
+    }
+    if (word == "--ranges") return [](BomSettings& s) { s.options.ranges = true; };
+    if (word == "--boards") {
+        const auto boards = Whole<std::int64_t>(next("a number"), word);
+        return [boards](BomSettings& s) { s.options.boards = boards; };
+    }
+    if (word == "--spares") {
+        const std::string& text = next("a percentage or a number");
+        const bool percent = !text.empty() && text.back() == '%';
+        const auto amount = Whole<std::int64_t>(
+            std::string_view(text).substr(0, text.size() - (percent ? 1 : 0)), word);
+        return [percent, amount](BomSettings& s) {
+            s.options.sparesPercent.reset();
+            s.options.sparesFixed.reset();
+            (percent ? s.options.sparesPercent : s.options.sparesFixed) = amount;
+        };
+    }
+    if (word == "--show-conflicts") return [](BomSettings& s) { s.options.showConflicts = true; };
+    if (word == "--merge-near-duplicates")
+        return [](BomSettings& s) { s.options.mergeNearDuplicates = true; };
+    if (word == "--report-json") {
+        std::string path = next("a file");
+        return [path](BomSettings& s) { s.reportJson = path; };
+    }
+    return std::nullopt;
+}
+
+const char* BomUsageText() {
+    return "bom: collate with options (key is --sort's column and the reference column --ref's\n"
+           "     unless told otherwise; do-not-fit needs --dnp-columns):\n"
+           "  --key N[,N...]            key columns\n"
+           "  --dnp-words \"W,W,...\"     do-not-fit words (default DNP, DNF, DNI, ... nofit)\n"
+           "  --dnp-columns N[,N...]|any  where do-not-fit words are looked for\n"
+           "  --dnp drop|keep           leave do-not-fit rows out, or keep them with quantity 0\n"
+           "  --split-refs              a reference cell holds several (C5, C6; R1-R4)\n"
+           "  --qty-column N            the count of each row\n"
+           "  --ref-order input|natural --ref-sep TEXT --ranges\n"
+           "  --boards N  --spares N%|N an Order Qty column\n"
+           "  --show-conflicts          cells that differ within a group list every value\n"
+           "  --merge-near-duplicates   merge keys such as 100n and 0.1uF\n"
+           "  --report-json FILE        the findings as JSON\n";
+}
+
+BomOutcome RunBom(CellTable& table, int& lastCol, const ColumnOptions& columns,
+                  const BomSettings& settings) {
+    CollateOptions options = settings.options;
+    if (!settings.keySet) options.keyColumns = {columns.SortIndex};
+    options.refColumn = columns.CompRefIndex;
+    CollateReport report;
+    BomOutcome outcome;
+    outcome.refusal = CollateWithOptions(table, lastCol, options, report);
+    if (outcome.refusal) return outcome;
+    outcome.summary = BomSummary(report);
+    if (!settings.reportJson.empty()) WriteFileSafely(settings.reportJson, BomReportJson(report));
+    return outcome;
+}
+
+std::string BomSummary(const CollateReport& report) {
+    std::string out = "bom: " + std::to_string(report.rowsIn) + " rows in, " +
+                      std::to_string(report.groups) + " groups, " + std::to_string(report.parts) +
+                      " parts\n";
+    auto text = [](const std::string& s) { return s; };
+    auto number = [](int n) { return std::to_string(n); };
+    AppendList(out, "do-not-fit", report.doNotFit, text);
+    AppendList(out, "conflicts", report.conflicts, [](const Conflict& c) {
+        std::string item = "[" + c.key + " | column " + std::to_string(c.column) + ":";
+        for (const ConflictValue& v : c.values)
+            item += " '" + v.value + "' x" + std::to_string(v.refs.size());
+        return item + "]";
+    });
+    AppendList(out, "near-duplicate keys", report.nearDuplicateKeys, [](const auto& keys) {
+        std::string item = "[";
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            item += (i > 0 ? " = " : "") + keys[i];
+        return item + "]";
+    });
+    AppendList(out, "duplicate references", report.duplicateReferences, text);
+    AppendList(out, "rows without a reference", report.rowsWithoutReference, number);
+    AppendList(out, "rows without a key", report.rowsWithoutKey, number);
+    AppendList(out, "ranges not expanded", report.rangesNotExpanded, text);
+    AppendList(out, "quantities not used as written", report.quantityNotes,
+               [](const QuantityNote& note) {
+                   const bool mismatch = note.kind == QuantityNote::Kind::Mismatch;
+                   return "[row " + std::to_string(note.row) + " '" + note.text + "'" +
+                          (mismatch ? " but " + std::to_string(note.references) + " references"
+                                    : " is no count") +
+                          "]";
+               });
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::string BomReportJson(const CollateReport& report) {
+    std::string out;
+    auto string = [&out](std::string_view text) { AppendJsonString(out, text); };
+    auto strings = [&](const std::vector<std::string>& list) {
+        AppendJsonArray(out, list, string);
+    };
+    out += "{\"rowsIn\":" + std::to_string(report.rowsIn);
+    out += ",\"groups\":" + std::to_string(report.groups);
+    out += ",\"parts\":" + std::to_string(report.parts);
+    out += ",\"doNotFit\":";
+    strings(report.doNotFit);
+    out += ",\"conflicts\":";
+    AppendJsonArray(out, report.conflicts, [&](const Conflict& c) {
+        out += "{\"key\":";
+        string(c.key);
+        out += ",\"column\":" + std::to_string(c.column) + ",\"values\":";
+        AppendJsonArray(out, c.values, [&](const ConflictValue& v) {
+            out += "{\"value\":";
+            string(v.value);
+            out += ",\"refs\":";
+            strings(v.refs);
+            out += '}';
+        });
+        out += '}';
+    });
+    out += ",\"nearDuplicateKeys\":";
+    AppendJsonArray(out, report.nearDuplicateKeys, strings);
+    out += ",\"duplicateReferences\":";
+    strings(report.duplicateReferences);
+    out += ",\"rowsWithoutReference\":";
+    AppendJsonArray(out, report.rowsWithoutReference, [&](int row) { out += std::to_string(row); });
+    out += ",\"rangesNotExpanded\":";
+    strings(report.rangesNotExpanded);
+    out += "}\n";
+    return out;
+}
+
+}  // namespace tallovar::batch
