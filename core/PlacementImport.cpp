@@ -46,7 +46,7 @@ void AppendList(std::string& out, const std::vector<std::string>& refs) {
 void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, int refCol,
                      PlacementUnits units, PlacementImportReport& report) {
     if (refCol < 0) throw EListError(refCol);
-    if (static_cast<long long>(lastCol) + 5 > INT_MAX)
+    if (static_cast<long long>(lastCol) + 4 > INT_MAX)
         throw ETooLarge("The table has no room for four more columns");
     const int firstRow = table.FirstRowIsHeader() ? 2 : 1;
 
@@ -71,7 +71,8 @@ void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, 
         }
     }
 
-    const int first = lastCol + 1;
+    // lastCol counts the used columns: the first free one is lastCol itself.
+    const int first = std::max(lastCol, 0);
     if (table.ColCount() < first + 4) table.SetColCount(first + 4);
     if (table.FirstRowIsHeader() && table.RowCount() > 1)
         for (int k = 0; k < 4; ++k)
@@ -105,7 +106,7 @@ void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, 
     for (int row = firstRow; row < table.RowCount(); ++row)
         if (single[static_cast<std::size_t>(row)] && !placed[static_cast<std::size_t>(row)])
             report.rowsWithoutPlacement.emplace_back(Trim(table.CellView(refCol, row)));
-    lastCol = first + 3;
+    lastCol = first + 4;
 }
 
 std::optional<std::string> ImportPlacementFile(CellTable& table, int& lastCol,

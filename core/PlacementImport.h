@@ -1,7 +1,7 @@
 #pragma once
 // Import Placement: each list row whose reference cell holds exactly one
 // placed reference gets that part's X, Y, rotation and side in four new
-// columns after the last used one.
+// columns right after the used ones.
 
 #include <cstddef>
 #include <optional>
@@ -28,9 +28,9 @@ struct PlacementImportReport {
 // The names row 1 gets when the table's header flag is on.
 inline constexpr const char* kPlacementColumnNames[4] = {"PosX", "PosY", "Rot", "Side"};
 
-// Writes the placements of file into columns lastCol + 1 to lastCol + 4
-// (widening the table when needed) and makes lastCol + 4 the last used
-// column. A reference cell matches a record when, trimmed, it equals the
+// Writes the placements of file into columns lastCol to lastCol + 3 (lastCol
+// counts the used columns; the table widens when needed) and adds 4 to
+// lastCol. A reference cell matches a record when, trimmed, it equals the
 // reference without ASCII case; every row that matches gets the first record
 // of its reference. A negative refCol throws EListError before any change.
 void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, int refCol,
