@@ -17,11 +17,14 @@ struct TMainMenu {
     QAction* Save1 = nullptr;
     QMenu* Import1 = nullptr;
     QAction* ModulesPosition1 = nullptr;
+    QAction* PlacementFile1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Paste1 = nullptr;
     QAction* Copy1 = nullptr;
     QAction* Sort1 = nullptr;
+    QMenu* Tools1 = nullptr;
+    QAction* CheckPlacement1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* README1 = nullptr;
     QAction* License1 = nullptr;

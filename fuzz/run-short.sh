@@ -16,7 +16,7 @@ build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
 samples=$root/../shared/samples
 all_targets="fuzz_split_fields fuzz_tab_file fuzz_paste fuzz_module_positions fuzz_collate
-  fuzz_copy_text fuzz_ini fuzz_whole_number fuzz_commands"
+  fuzz_copy_text fuzz_ini fuzz_whole_number fuzz_commands fuzz_placement_file"
 targets=${FUZZ_TARGETS:-$all_targets}
 
 if ! command -v clang++ >/dev/null; then

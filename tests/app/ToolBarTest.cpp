@@ -170,7 +170,7 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     QStringList menus;
     for (const QAction* action : bar->actions())
         menus << action->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Help"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
 
     const auto names = [](const QMenu* menu) {
         QStringList list;
@@ -181,6 +181,9 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     EXPECT_EQ(names(window->findChild<QMenu*>("File1")),
               QStringList({"Open1", "Clear1", "Save1", "Import1", "Exit1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Import1")->title(), "Import");
+    EXPECT_EQ(names(window->findChild<QMenu*>("Import1")),
+              QStringList({"ModulesPosition1", "PlacementFile1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("Tools1")), QStringList({"CheckPlacement1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")), QStringList({"Paste1", "Copy1", "Sort1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Help1")), QStringList({"README1", "License1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("PopupMenu1")), QStringList({"Copy2"}));
