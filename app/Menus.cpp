@@ -40,6 +40,7 @@ TMainMenu BuildMainMenu(QWidget* parent) {
     m.File1->addMenu(m.Import1);
     m.ModulesPosition1 =
         Item(m.Import1, "ModulesPosition1", QStringLiteral("Modules Position (*.POS)"));
+    m.PlacementFile1 = Item(m.Import1, "PlacementFile1", QStringLiteral("Placement File…"));
     m.Exit1 = Item(m.File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     m.Edit1 = Menu(m.MainMenu1, "Edit1", QStringLiteral("&Edit"));
@@ -51,6 +52,10 @@ TMainMenu BuildMainMenu(QWidget* parent) {
         Item(m.Edit1, "CollateWithOptions1", QStringLiteral("Collate with &Options\u2026"));
     m.CollateAgain1 = Item(m.Edit1, "CollateAgain1", QStringLiteral("Collate with Options &Again"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+
+    m.Tools1 = Menu(m.MainMenu1, "Tools1", QStringLiteral("&Tools"));
+    m.CheckPlacement1 =
+        Item(m.Tools1, "CheckPlacement1", QStringLiteral("Check Against Placement…"));
 
     m.Help1 = Menu(m.MainMenu1, "Help1", QStringLiteral("&Help"));
     m.README1 = Item(m.Help1, "README1", QStringLiteral("&README"));
@@ -71,6 +76,7 @@ TMainMenu BuildMainMenu(QWidget* parent) {
 
     m.MainMenu1->addMenu(m.File1);
     m.MainMenu1->addMenu(m.Edit1);
+    m.MainMenu1->addMenu(m.Tools1);
     m.MainMenu1->addMenu(m.Help1);
     return m;
 }

@@ -17,6 +17,7 @@ struct TMainMenu {
     QAction* Save1 = nullptr;
     QMenu* Import1 = nullptr;
     QAction* ModulesPosition1 = nullptr;
+    QAction* PlacementFile1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
     QAction* Paste1 = nullptr;
@@ -24,6 +25,8 @@ struct TMainMenu {
     QAction* Sort1 = nullptr;
     QAction* CollateWithOptions1 = nullptr;  // asks for the options
     QAction* CollateAgain1 = nullptr;        // runs with the kept ones
+    QMenu* Tools1 = nullptr;
+    QAction* CheckPlacement1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* README1 = nullptr;
     QAction* License1 = nullptr;

@@ -22,6 +22,7 @@
 #include "app/FormSettings.h"
 #include "app/MenuShortcuts.h"
 #include "app/Messages.h"
+#include "app/PlacementDialogs.h"
 #include "app/SpinEdit.h"
 #include "app/StringGrid.h"
 #include "app/ToolBar.h"
@@ -113,6 +114,8 @@ void TForm1::Connect() {
     connect(Menu.Clear1, &QAction::triggered, this, &TForm1::Clear1Click);
     connect(Menu.Save1, &QAction::triggered, this, &TForm1::Save1Click);
     connect(Menu.ModulesPosition1, &QAction::triggered, this, &TForm1::ModulesPosition1Click);
+    connect(Menu.PlacementFile1, &QAction::triggered, this, &TForm1::PlacementFile1Click);
+    connect(Menu.CheckPlacement1, &QAction::triggered, this, &TForm1::CheckPlacement1Click);
     connect(Menu.Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Menu.Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
     connect(Menu.Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
@@ -239,6 +242,27 @@ void TForm1::ImportPositionFile(const QString& path) {
     const std::optional<std::string> message = ChangeTable(
         [&] { return ImportModulePositionFile(table_, lastCol_, ToPath(path), options); });
     if (message) ShowMessage(*message);
+}
+
+void TForm1::PlacementFile1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        const QString folder = FromPath(LastFolder(store, CurrentFolder()));
+        const auto path = RunImportPlacement(this, folder, table_, lastCol_, Options().CompRefIndex,
+                                             [this] { TableChanged(); });
+        if (path) StoreLastFolder(store, ToPath(*path));
+    });
+}
+
+void TForm1::CheckPlacement1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        const QString folder = FromPath(LastFolder(store, CurrentFolder()));
+        // The window has no do-not-fit settings of its own yet: the rule is off.
+        const auto path = RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
+                                            DoNotFitRule{.words = {}});
+        if (path) StoreLastFolder(store, ToPath(*path));
+    });
 }
 
 void TForm1::ModulesPosition1Click() {

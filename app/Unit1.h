@@ -64,6 +64,9 @@ class TForm1 : public QMainWindow {
     void ToolButton5Click();
     void Save1Click();
     void ModulesPosition1Click();
+    // Placement files (app/PlacementDialogs.h).
+    void PlacementFile1Click();
+    void CheckPlacement1Click();
     void Exit1Click();
     void Edit1Click();
     void Paste1Click();

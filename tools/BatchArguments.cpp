@@ -26,6 +26,9 @@ class Words {
     explicit Words(std::span<const std::string> words) : words_(words) {}
     [[nodiscard]] bool Done() const { return next_ >= words_.size(); }
     const std::string& Take() { return words_[next_++]; }
+    [[nodiscard]] bool NextIs(std::string_view word) const {
+        return !Done() && words_[next_] == word;
+    }
     const std::string& Argument(const std::string& word, const char* name) {
         if (Done()) throw UsageError(word + " needs " + name);
         return Take();
@@ -50,6 +53,23 @@ bool ParseBomWord(const std::string& word, Words& list, Step& step) {
     if (!setting) return false;
     step.kind = StepKind::BomOption;
     step.bomSetting = std::move(*setting);
+    return true;
+}
+
+// check-placement FILE [--and FILE]...: the --and words belong to the command.
+bool ParsePlacementWord(const std::string& word, Words& list, Step& step) {
+    if (word == "import-placement") {
+        step.kind = StepKind::ImportPlacement;
+        step.text = list.Argument(word, "a file");
+        return true;
+    }
+    if (word != "check-placement") return false;
+    step.kind = StepKind::CheckPlacement;
+    step.text = list.Argument(word, "a file");
+    while (list.NextIs("--and")) {
+        const std::string& more = list.Take();
+        step.moreFiles.push_back(list.Argument(more, "a file"));
+    }
     return true;
 }
 
@@ -80,7 +100,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
         {"--encoding", {StepKind::SetEncoding, {"auto", "utf-8", "utf-16", "windows-1252"}}},
         {"--header", {StepKind::SetHeader, {"auto", "yes", "no"}}},
         {"--preamble", {StepKind::SetPreamble, {"auto", "keep"}}},
-        {"--csv-sep", {StepKind::SetCsvSeparator, {"comma", "semicolon"}}}};
+        {"--csv-sep", {StepKind::SetCsvSeparator, {"comma", "semicolon"}}},
+        {"--units", {StepKind::SetPlacementUnits, {"mm", "as-is"}}}};
 
     Arguments arguments;
     Words list(words);
@@ -109,6 +130,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
             step.text = list.Argument(word, names.c_str());
             if (std::find(values.begin(), values.end(), step.text) == values.end())
                 throw UsageError(word + " needs " + names + ", not '" + step.text + "'");
+        } else if (ParsePlacementWord(word, list, step)) {
+            // import-placement or check-placement with its files.
         } else if (ParseBomWord(word, list, step)) {
             // A bom option or the bom command itself.
         } else if (word == "select") {
@@ -134,6 +157,9 @@ const char* UsageText() {
            "commands: open FILE, paste FILE|-, import-pos FILE, collate, clear,\n"
            "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump, bom,\n"
            "          import-table FILE|- (CSV, TSV or spreadsheet text), save-csv FILE|-\n"
+           "          import-placement FILE (with [--units mm|as-is] before it),\n"
+           "          check-placement FILE [--and FILE]... (exit status 1 when they differ;\n"
+           "          --report-json FILE before it writes the findings as JSON)\n"
            "Options and commands run left to right on one table; an option changes the\n"
            "commands after it; --header yes|no also sets the table's header flag.\n"
            "Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";

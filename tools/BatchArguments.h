@@ -42,14 +42,19 @@ enum class StepKind {
     // The collate with options: its settings, then the command.
     BomOption,
     Bom,
+    // Placement files: the units of the import, the import, the check.
+    SetPlacementUnits,
+    ImportPlacement,
+    CheckPlacement,
 };
 
 struct Step {
     StepKind kind = StepKind::Dump;
-    int number = 0;         // --ref, --sort, --skip
-    GridRect block;         // select
-    std::string text;       // file name, criteria or an option's value
-    BomSetting bomSetting;  // a bom option
+    int number = 0;                      // --ref, --sort, --skip
+    GridRect block;                      // select
+    std::string text;                    // file name, criteria or an option's value
+    BomSetting bomSetting;               // a bom option
+    std::vector<std::string> moreFiles;  // check-placement: the files of its --and words
 };
 
 struct Arguments {

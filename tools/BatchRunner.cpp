@@ -26,11 +26,14 @@ int Runner::Run(const std::vector<Step>& steps) {
         }
         if (!report) continue;
         try {
-            err_.Write(report->text + "\n");
+            if (!report->text.empty()) err_.Write(report->text + "\n");
         } catch (const std::exception&) {
             // Nowhere left to tell; the exit status still does.
         }
-        if (!report->stops) continue;
+        if (!report->stops) {
+            if (report->fails) status = 1;
+            continue;
+        }
         status = 1;
         if (!keepGoing_) break;
     }
@@ -149,6 +152,14 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             return std::nullopt;
         case StepKind::Bom:
             return ExecuteBom();
+        case StepKind::SetPlacementUnits:
+            placementUnits_ =
+                step.text == "as-is" ? PlacementUnits::AsIs : PlacementUnits::Millimetres;
+            return std::nullopt;
+        case StepKind::ImportPlacement:
+            return ExecuteImportPlacement(step);
+        case StepKind::CheckPlacement:
+            return ExecuteCheckPlacement(step);
     }
     return std::nullopt;
 }

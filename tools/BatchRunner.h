@@ -10,6 +10,7 @@
 #include "core/ColumnOptions.h"
 #include "core/CsvWriter.h"
 #include "core/DelimitedText.h"
+#include "core/PlacementImport.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchOutput.h"
 
@@ -26,11 +27,17 @@ class Runner {
     struct Report {
         std::string text;
         bool stops = true;  // false for a message that only informs
+        // With stops false: the exit status is still 1 (a check that found
+        // differences); an empty text writes nothing.
+        bool fails = false;
     };
     // Runs one step; returns the message it reports, if any. Errors throw.
     std::optional<Report> Execute(const Step& step);
     // The collate with options: its summary informs, a refusal stops.
     std::optional<Report> ExecuteBom();
+    // Placement files (tools/BatchPlacement.cpp).
+    std::optional<Report> ExecuteImportPlacement(const Step& step);
+    std::optional<Report> ExecuteCheckPlacement(const Step& step);
     void WriteTable(const Step& step);
 
     Output& out_;
@@ -42,6 +49,7 @@ class Runner {
     CsvSeparator csvSeparator_ = CsvSeparator::Comma;
     bool keepGoing_ = false;
     BomSettings bom_;
+    PlacementUnits placementUnits_ = PlacementUnits::Millimetres;
 };
 
 }  // namespace tallovar::batch

@@ -173,7 +173,7 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     QStringList menus;
     for (const QAction* action : bar->actions())
         menus << action->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Help"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
 
     const auto names = [](const QMenu* menu) {
         QStringList list;
@@ -185,11 +185,13 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
               QStringList({"Open1", "Clear1", "Save1", "Import1", "Export1", "Exit1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Import1")->title(), "Import");
     EXPECT_EQ(names(window->findChild<QMenu*>("Import1")),
-              QStringList({"ModulesPosition1", "ImportPartsList1"}));
+              QStringList({"ModulesPosition1", "ImportPartsList1", "PlacementFile1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Export1")->title(), "Export");
     EXPECT_EQ(names(window->findChild<QMenu*>("Export1")), QStringList({"ExportCsv1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("Tools1")), QStringList({"CheckPlacement1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")),
-              QStringList({"Paste1", "PasteSpecial1", "Copy1", "Sort1", "CollateWithOptions1", "CollateAgain1", "", "FirstRowIsHeader1"}));
+              QStringList({"Paste1", "PasteSpecial1", "Copy1", "Sort1", "CollateWithOptions1",
+                           "CollateAgain1", "", "FirstRowIsHeader1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Help1")), QStringList({"README1", "License1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("PopupMenu1")), QStringList({"Copy2"}));
 }

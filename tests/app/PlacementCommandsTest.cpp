@@ -1,0 +1,103 @@
+// File > Import > Placement File… and Tools > Check Against Placement…: the
+// questions answered through the placement hooks, the one message, the
+// report, and a refusal that changes nothing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+
+#include "WindowFixture.h"
+#include "app/PlacementDialogs.h"
+#include "app/SpinEdit.h"
+#include "app/ToolBar.h"
+
+namespace tallovar::testing {
+namespace {
+
+const QString kData = QStringLiteral(TALLOVAR_TEST_DATA);
+
+class PlacementCommands : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        window = CreateWindow();
+        window->ToolBar1->Skip1->setChecked(false);
+        QDir().mkpath(Path("parts"));
+        WriteFile(Path("parts/list.tab"), "C1\t100n\r\nR1\t10k\r\nX9\t?\r\nc1 R1\t\r\n");
+        Choose(Path("parts/list.tab"));
+        window->Open1Click();
+        previous_ = SetPlacementHooks(
+            PlacementHooks{.importFile =
+                               [this](const QString& folder) {
+                                   folders.push_back(folder);
+                                   return importAnswer;
+                               },
+                           .checkFiles =
+                               [this](const QString& folder) {
+                                   folders.push_back(folder);
+                                   return checkAnswer;
+                               },
+                           .showReport = [this](const QString& text) { reports.push_back(text); }});
+    }
+    void TearDown() override {
+        SetPlacementHooks(std::move(previous_));
+        WindowFixture::TearDown();
+    }
+
+    std::unique_ptr<TForm1> window;
+    std::optional<PlacementImportAnswer> importAnswer;
+    QStringList checkAnswer;
+    QStringList folders;
+    QStringList reports;
+
+  private:
+    PlacementHooks previous_;
+};
+
+TEST_F(PlacementCommands, ImportFromTheMenuWritesFourColumnsAndShowsOneMessage) {
+    importAnswer = PlacementImportAnswer{kData + "/fixtures/placement-aligned-report.txt",
+                                         PlacementUnits::Millimetres};
+    window->findChild<QAction*>(QStringLiteral("PlacementFile1"))->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second,
+              "Placed 2 rows. 1 reference in the file not in the list: U1. 1 row without a "
+              "placement: X9. 1 row holds several references and got nothing.");
+    const CellTable& table = window->Table();
+    EXPECT_EQ(window->LastCol(), 6);
+    EXPECT_EQ(table.Cell(2, 1), "25.4");
+    EXPECT_EQ(table.Cell(5, 1), "top");
+    EXPECT_EQ(table.Cell(4, 2), "180");
+    EXPECT_EQ(table.Cell(2, 4), "");
+    EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(kData + "/fixtures").toStdString());
+}
+
+TEST_F(PlacementCommands, ARefusedImportChangesNothingAndACancelDoesNothing) {
+    window->PlacementFile1Click();  // cancelled
+    EXPECT_TRUE(messages.empty());
+    importAnswer =
+        PlacementImportAnswer{kData + "/fixtures/placement-no-columns.csv", PlacementUnits::AsIs};
+    window->PlacementFile1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second,
+              "Not a placement file: " + kData + "/fixtures/placement-no-columns.csv");
+    EXPECT_EQ(window->LastCol(), 2);
+    EXPECT_EQ(window->Table().Cell(2, 1), "");
+}
+
+TEST_F(PlacementCommands, CheckShowsTheReportWithoutChangingTheTable) {
+    checkAnswer = {kData + "/fixtures/placement-ranges.pos",
+                   kData + "/fixtures/placement-ranges-bottom.csv"};
+    window->findChild<QAction*>(QStringLiteral("CheckPlacement1"))->trigger();
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(
+        reports[0].startsWith("Checked 3 references of the list against 18 placements in 2 files.\n"
+                              "In the list but in no placement file (1): X9\n"))
+        << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains("Twice in the list (2): C1 R1\n"));
+    EXPECT_EQ(window->LastCol(), 2);
+    EXPECT_EQ(window->Table().Cell(2, 1), "");
+}
+
+}  // namespace
+}  // namespace tallovar::testing

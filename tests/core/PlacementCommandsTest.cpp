@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/DelimitedText.h"
+#include "core/Errors.h"
+#include "core/PlacementCheck.h"
+#include "core/PlacementImport.h"
+#include "tests/lib/TestFiles.h"
+
+using namespace tallovar;
+
+namespace {
+
+const std::string kData = TALLOVAR_TEST_DATA;
+
+struct List {
+    CellTable table;
+    int lastCol = 0;
+};
+
+// A parts list imported as the window imports it (header found or not).
+List ImportList(const std::string& path, HeaderChoice header = HeaderChoice::Auto) {
+    List list;
+    ClearGrid(list.table, list.lastCol);
+    DelimitedTextSummary summary;
+    const auto refused = ImportDelimitedFile(list.table, list.lastCol, kData + "/" + path,
+                                             DelimitedTextOptions{.header = header}, summary);
+    EXPECT_FALSE(refused) << *refused;
+    return list;
+}
+
+// A list of one reference cell per row, no header row.
+List ListOf(const std::vector<std::string>& refs) {
+    List list;
+    ClearGrid(list.table, list.lastCol);
+    list.table.SetRowCount(static_cast<int>(refs.size()) + 1);
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        list.table.SetCell(0, static_cast<int>(i) + 1, refs[i]);
+    list.lastCol = 1;
+    return list;
+}
+
+std::vector<std::string> RowCells(const CellTable& table, int row, int from, int count) {
+    std::vector<std::string> cells;
+    for (int col = from; col < from + count; ++col)
+        cells.push_back(table.Cell(col, row));
+    return cells;
+}
+
+PlacementFile Read(const std::string& path) {
+    return ReadPlacementFile(kData + "/" + path);
+}
+
+using Cells = std::vector<std::string>;
+
+TEST(ImportPlacement, RealListAndPositionFile) {
+    List list = ImportList("partslists/tillitis-tp1-bom.csv");
+    ASSERT_TRUE(list.table.FirstRowIsHeader());
+    const int before = list.lastCol;
+    PlacementImportReport report;
+    const auto refused =
+        ImportPlacementFile(list.table, list.lastCol, kData + "/pos/tillitis-tp1-top.pos", 0,
+                            PlacementUnits::Millimetres, report);
+    ASSERT_FALSE(refused) << *refused;
+    EXPECT_EQ(list.lastCol, before + 4);
+    EXPECT_EQ(RowCells(list.table, 1, before, 4), (Cells{"PosX", "PosY", "Rot", "Side"}));
+    EXPECT_EQ(RowCells(list.table, 2, before, 4), (Cells{"41.5", "79.5", "-90", "top"}));  // F1
+    // Grouped rows ("FID1,FID2,FID3") get nothing and are counted; their
+    // references are then not found in the list.
+    EXPECT_EQ(RowCells(list.table, 3, before, 4), (Cells{"", "", "", ""}));
+    EXPECT_EQ(report.placed, 6u);
+    EXPECT_EQ(report.severalReferenceRows, 5u);
+    EXPECT_EQ(report.notInList.front(), "FID1");
+    EXPECT_EQ(FormatPlacementImportReport(report),
+              "Placed 6 rows. 14 references in the file not in the list: FID1 FID2 FID3 J1 J2 "
+              "R7 R8 R11 R12 R13 R14 R15 R16 R17. 5 rows hold several references and got "
+              "nothing.");
+}
+
+TEST(ImportPlacement, UnitsCaseAndDuplicates) {
+    struct Case {
+        const char* name;
+        const char* file;
+        PlacementUnits units;
+        Cells c1;  // the cells row "c1" gets
+    };
+    const Case cases[] = {
+        {"inches become millimetres",
+         "fixtures/placement-inches.pos",
+         PlacementUnits::Millimetres,
+         {"25.4", "-12.7", "90", "top"}},
+        {"as-is keeps the file's numbers",
+         "fixtures/placement-inches.pos",
+         PlacementUnits::AsIs,
+         {"1.0000", "-0.5000", "90.0", "top"}},
+        {"mil suffixes in a report",
+         "fixtures/placement-aligned-report.txt",
+         PlacementUnits::Millimetres,
+         {"25.4", "12.7", "90", "top"}},
+        {"as-is drops only the suffix",
+         "fixtures/placement-aligned-report.txt",
+         PlacementUnits::AsIs,
+         {"1000", "500", "90", "top"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List list = ListOf({"c1", " R1 ", "C1", "X9", "R1 R2", "", "U1-U3"});
+        PlacementImportReport report;
+        ImportPlacement(list.table, list.lastCol, Read(c.file), 0, c.units, report);
+        EXPECT_EQ(list.lastCol, 5);
+        EXPECT_EQ(RowCells(list.table, 1, 1, 4), c.c1);
+        EXPECT_EQ(RowCells(list.table, 3, 1, 4), c.c1);  // both spellings of C1
+        EXPECT_EQ(list.table.Cell(4, 2), "bottom");      // R1, trimmed
+        EXPECT_EQ(report.placed, 3u);
+        EXPECT_EQ(report.notInList, (Cells{"U1"}));
+        EXPECT_EQ(report.rowsWithoutPlacement, (Cells{"X9"}));
+        EXPECT_EQ(report.severalReferenceRows, 2u);
+        EXPECT_EQ(list.table.Cell(1, 4), "");
+        EXPECT_EQ(list.table.Cell(1, 5), "");
+    }
+}
+
+TEST(ImportPlacement, RefusalsChangeNothing) {
+    test::TempFolder folder;
+    const std::string empty = folder / "empty.pos";
+    test::WriteBytes(empty, "### Footprint positions ###\n## Unit = mm\n## End\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {kData + "/fixtures/placement-no-columns.csv",
+         "Not a placement file: " + kData + "/fixtures/placement-no-columns.csv"},
+        {empty, "No placements in " + empty},
+        {kData + "/partslists/tillitis-tp1-bom.csv",
+         "Not a placement file: " + kData + "/partslists/tillitis-tp1-bom.csv"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        List list = ListOf({"R1"});
+        PlacementImportReport report;
+        const auto refused = ImportPlacementFile(list.table, list.lastCol, path, 0,
+                                                 PlacementUnits::Millimetres, report);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(*refused, message);
+        EXPECT_EQ(list.lastCol, 1);
+        EXPECT_EQ(list.table.ColCount(), CellTable::kDefaultColCount);
+    }
+    List list = ListOf({"R1"});
+    PlacementImportReport report;
+    EXPECT_THROW((void)ImportPlacementFile(list.table, list.lastCol, folder / "missing.pos", 0,
+                                           PlacementUnits::Millimetres, report),
+                 EFOpenError);
+    EXPECT_THROW(ImportPlacement(list.table, list.lastCol, Read("pos/tillitis-tp1-top.pos"), -1,
+                                 PlacementUnits::Millimetres, report),
+                 EListError);
+    EXPECT_EQ(list.lastCol, 1);
+}
+
+TEST(ImportPlacement, WidensANarrowTable) {
+    List list;
+    list.table = CellTable(2, 3);
+    list.table.SetCell(0, 1, "D1");
+    list.lastCol = 2;
+    PlacementImportReport report;
+    ImportPlacement(list.table, list.lastCol, Read("fixtures/placement-no-end.pos"), 0,
+                    PlacementUnits::Millimetres, report);
+    EXPECT_EQ(list.table.ColCount(), 6);
+    EXPECT_EQ(RowCells(list.table, 1, 2, 4), (Cells{"10", "20", "90", "top"}));
+}
+
+TEST(CheckPlacement, EveryFindingOnTheRangesFixture) {
+    const List list = ImportList("fixtures/partslist-ranges.csv");
+    const std::vector<PlacementFile> files = {Read("fixtures/placement-ranges.pos"),
+                                              Read("fixtures/placement-ranges-bottom.csv")};
+    PlacementCheckOptions options{.refColumn = 0};
+    options.doNotFit = DoNotFitRule{.words = DefaultDoNotFitWords(), .columns = {3}};
+    const PlacementCheckReport report = CheckAgainstPlacement(list.table, options, files);
+    EXPECT_EQ(report.listOnly, (Cells{"BTN6", "TP1-TPX"}));
+    EXPECT_EQ(report.placementOnly, (Cells{"FID1"}));
+    EXPECT_EQ(report.doNotFitPlaced, (Cells{"J1"}));
+    ASSERT_EQ(report.caseDifferences.size(), 1u);
+    EXPECT_EQ(report.caseDifferences[0], (std::pair<std::string, std::string>{"c10", "C10"}));
+    EXPECT_EQ(report.duplicatesInList, (Cells{"R4"}));
+    EXPECT_EQ(report.duplicatesInPlacement, (Cells{"FID1"}));
+    EXPECT_EQ(report.rangesNotExpanded, (Cells{"TP1-TPX"}));
+    EXPECT_FALSE(report.Agrees());
+    EXPECT_EQ(FormatPlacementCheckText(report),
+              "Checked 18 references of the list against 18 placements in 2 files.\n"
+              "In the list but in no placement file (2): BTN6 TP1-TPX\n"
+              "In a placement file but not in the list (1): FID1\n"
+              "Marked do-not-fit but placed (1): J1\n"
+              "Spelled in different case (list / placement) (1): c10 / C10\n"
+              "Twice in the list (1): R4\n"
+              "Twice across the placement files (1): FID1\n"
+              "Kept as one reference (not a range we expand) (1): TP1-TPX\n"
+              "The list and the placement files differ.\n");
+
+    // With the rule off, J1 is an ordinary placed part.
+    const PlacementCheckReport ruleOff =
+        CheckAgainstPlacement(list.table, PlacementCheckOptions{.refColumn = 0}, files);
+    EXPECT_TRUE(ruleOff.doNotFitPlaced.empty());
+}
+
+TEST(CheckPlacement, RealFiles) {
+    // The tillitis list groups its references; the mechanical parts are not
+    // placed, and two connectors are placed without being listed.
+    const List tillitis = ImportList("partslists/tillitis-tp1-bom.csv");
+    const PlacementCheckReport a =
+        CheckAgainstPlacement(tillitis.table, PlacementCheckOptions{.refColumn = 0},
+                              {{Read("pos/tillitis-tp1-top.pos")}});
+    EXPECT_EQ(a.listOnly,
+              (Cells{"FOOT1", "FOOT2", "FOOT3", "FOOT4", "SCREW1", "SCREW2", "SCREW3"}));
+    EXPECT_EQ(a.placementOnly, (Cells{"J1", "J2"}));
+    EXPECT_TRUE(a.duplicatesInList.empty());
+
+    // Both sides of a board, against the same file's references: they agree.
+    const std::vector<PlacementFile> sides = {Read("pos/mch2022-top-pos.csv"),
+                                              Read("pos/mch2022-bottom-pos.csv")};
+    std::vector<std::string> refs;
+    for (const PlacementFile& side : sides)
+        for (const PlacementRecord& record : side.records)
+            refs.push_back(record.reference);
+    const List mch = ListOf(refs);
+    const PlacementCheckReport b =
+        CheckAgainstPlacement(mch.table, PlacementCheckOptions{.refColumn = 0}, sides);
+    EXPECT_TRUE(b.Agrees()) << FormatPlacementCheckText(b);
+    EXPECT_EQ(b.placements, 200u);
+    EXPECT_EQ(b.listReferences, 200u);
+
+    // The EasyEDA pair: UTF-16 on both sides, references in column 2.
+    const List yawl = ImportList("partslists/yawl-easyeda-bom.csv");
+    const PlacementCheckReport c = CheckAgainstPlacement(
+        yawl.table, PlacementCheckOptions{.refColumn = 2}, {{Read("pos/yawl-easyeda-pnp.csv")}});
+    EXPECT_TRUE(c.listOnly.empty());
+    EXPECT_EQ(c.listReferences, 30u);
+}
+
+TEST(CheckPlacement, EmptySidesAndNaturalOrder) {
+    const List list = ListOf({"C10", "C2", "R1", "C1"});
+    PlacementFile none;
+    const PlacementCheckReport report =
+        CheckAgainstPlacement(list.table, PlacementCheckOptions{.refColumn = 0}, {{none}});
+    EXPECT_EQ(report.listOnly, (Cells{"C1", "C2", "C10", "R1"}));
+    EXPECT_THROW(
+        (void)CheckAgainstPlacement(list.table, PlacementCheckOptions{.refColumn = -2}, {{none}}),
+        EListError);
+}
+
+}  // namespace

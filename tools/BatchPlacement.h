@@ -1,0 +1,16 @@
+#pragma once
+// The batch program's placement words: import-placement and check-placement,
+// and the check's JSON report.
+
+#include <string>
+
+#include "core/PlacementCheck.h"
+
+namespace tallovar::batch {
+
+// {"listOnly":[...],"placementOnly":[...],"doNotFitPlaced":[...],
+//  "caseDifferences":[["r1","R1"],...],"duplicatesInList":[...],
+//  "duplicatesInPlacement":[...]} and a line feed.
+[[nodiscard]] std::string PlacementCheckJson(const PlacementCheckReport& report);
+
+}  // namespace tallovar::batch
