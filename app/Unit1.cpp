@@ -19,6 +19,7 @@
 #include "app/BusyCursor.h"
 #include "app/CellTableModel.h"
 #include "app/Clipboard.h"
+#include "app/CollateOptionsStore.h"
 #include "app/FormSettings.h"
 #include "app/MenuShortcuts.h"
 #include "app/Messages.h"
@@ -258,9 +259,11 @@ void TForm1::CheckPlacement1Click() {
     RunCommand([this] {
         TPlixIniFile store(environment_.IniFileName);
         const QString folder = FromPath(LastFolder(store, CurrentFolder()));
-        // The window has no do-not-fit settings of its own yet: the rule is off.
-        const auto path = RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
-                                            DoNotFitRule{.words = {}});
+        // Rows the kept collate-with-options rule marks do-not-fit count as
+        // not placed.
+        const auto path =
+            RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
+                              LoadCollateOptions(environment_.IniFileName).doNotFit);
         if (path) StoreLastFolder(store, ToPath(*path));
     });
 }

@@ -348,17 +348,38 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
-std::string ReadWholeStandardInput() {
-    std::string data;
+namespace {
+
+// Hands standard input block by block to consume until it returns false or
+// the input ends.
+template <typename Consume>
+void ReadStandardInputBlocks(Consume consume) {
     std::vector<char> block(kReadBlock);
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw EFOpenError("-");
-        if (got == 0 ||
-            !AppendTextBlock(data, std::string_view(block.data(), static_cast<std::size_t>(got))))
-            return data;
+        if (got == 0 || !consume(std::string_view(block.data(), static_cast<std::size_t>(got))))
+            return;
     }
+}
+
+}  // namespace
+
+std::string ReadWholeStandardInput() {
+    std::string data;
+    ReadStandardInputBlocks([&](std::string_view block) { return AppendTextBlock(data, block); });
+    return data;
+}
+
+std::string ReadWholeStandardInputBytes() {
+    std::string data;
+    ReadStandardInputBlocks([&](std::string_view block) {
+        data.append(block);
+        return true;
+    });
+    return data;
+}
 
 std::string ReadWholeFileBytes(const std::string& path) {
     const InputFile file(path);

@@ -18,6 +18,9 @@ namespace tallovar {
 // a stream that never ends (/dev/zero) stops at its first NUL byte as a file
 // does. Throws EFOpenError("-") when it cannot be read.
 [[nodiscard]] std::string ReadWholeStandardInput();
+// Every byte of standard input, NULs included, as ReadWholeFileBytes reads a
+// file.
+[[nodiscard]] std::string ReadWholeStandardInputBytes();
 
 // Reads every byte of the file, NULs included, for the readers that decode
 // the text themselves (UTF-16 holds NULs). Throws EFOpenError as

@@ -130,8 +130,8 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             DelimitedTextSummary summary;
             auto refused =
                 step.text == "-"
-                    ? ImportDelimitedText(table_, lastCol_, ReadStandardInput(), importOptions_,
-                                          summary)
+                    ? ImportDelimitedText(table_, lastCol_, ReadWholeStandardInputBytes(),
+                                          importOptions_, summary)
                     : ImportDelimitedFile(table_, lastCol_, step.text, importOptions_, summary);
             if (refused) return message(std::move(refused));
             // The summary informs; the run goes on after it.

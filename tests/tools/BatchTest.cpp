@@ -473,6 +473,7 @@ TEST_F(BatchTest, SaveRefusesAStrangersLinkInASharedFolder) {
     EXPECT_EQ(saved.err, "Cannot create file " + shared + "/bom.tab.\n");
     EXPECT_EQ(ReadFileBytes(secret), "precious\n");
     EXPECT_TRUE(fs::is_symlink(shared + "/bom.tab"));
+}
 
 TEST_F(BatchTest, ImportTableReadsRealExportsAndSaysWhatItFound) {
     const BatchResult kicad = RunBatch(
