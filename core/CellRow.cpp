@@ -200,11 +200,4 @@ void CellRow::Truncate(std::size_t count) {
     Assign(cells, count);
 }
 
-void CellRow::ShiftRight(std::size_t limit) {
-    if (!data_) return;
-    std::vector<std::string_view> cells(1);
-    Views(cells);
-    Assign(cells, limit);
-}
-
 }  // namespace tallovar

@@ -51,9 +51,6 @@ class CellRow {
     void Clear() { Free(); }
     // Forgets the cells at and beyond count.
     void Truncate(std::size_t count);
-    // Moves every cell one place right; the cell that would land at limit or
-    // beyond is dropped, cell 0 becomes empty.
-    void ShiftRight(std::size_t limit);
 
   private:
     // The block: the cell count, then the end of every cell (offsets into the

@@ -115,11 +115,6 @@ void CellTable::EmptyRow(int row) {
     rows_[static_cast<std::size_t>(row)].Clear();
 }
 
-void CellTable::ShiftColumnsRight() {
-    for (CellRow& row : rows_)
-        row.ShiftRight(static_cast<std::size_t>(ColCount()));
-}
-
 void CellTable::ReplaceDataRows(RowList rows) {
     const int before = RowCount();
     const int headerHeight = before > 0 ? rowHeights_[0] : kDefaultRowHeight;
@@ -128,19 +123,6 @@ void CellTable::ReplaceDataRows(RowList rows) {
     rowHeights_.assign(rows_.size(), kDefaultRowHeight);
     rowHeights_[0] = headerHeight;
     if (RowCount() != before) CollapseSelectionAfterCountChange();
-}
-
-void CellTable::RemoveRows(const std::vector<bool>& flags) {
-    std::size_t kept = 0;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        if (r < flags.size() && flags[r]) continue;
-        if (kept != r) {
-            rows_[kept] = std::move(rows_[r]);
-            rowHeights_[kept] = rowHeights_[r];
-        }
-        ++kept;
-    }
-    SetRowCount(static_cast<int>(kept));
 }
 
 std::string_view RowView::Item(int i) const {

@@ -92,17 +92,11 @@ class CellTable {
     // last column drop); the row's other cells keep theirs.
     void OverwriteRow(int row, int firstCol, std::span<const std::string_view> cells);
     void EmptyRow(int row);
-    // Moves every column one place right; column 0 becomes empty and what the
-    // last column held is lost.
-    void ShiftColumnsRight();
     // Puts rows in place of the data rows (row 1 on), each of the default
     // height; the header row stays. No row may hold a cell beyond the last
     // column. For a load that builds its rows first and so fails without a
     // trace.
     void ReplaceDataRows(RowList rows);
-    // Removes the rows whose flag is set, keeping the others in order;
-    // heights move with their rows. flags has one entry per row.
-    void RemoveRows(const std::vector<bool>& flags);
 
   private:
     void CheckNotNegative(int index) const;

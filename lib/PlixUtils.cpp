@@ -87,31 +87,6 @@ std::string FileFolder(std::string_view name) {
     return std::string(name.substr(0, slash + 1));
 }
 
-std::string FileFolderWindows(std::string_view name, LeadBytePredicate isLeadByte) {
-    // Mark the bytes that may be separators: the second byte of a double-byte
-    // character can be a "\" and is not one. That needs a scan from the start.
-    std::vector<bool> separator(name.size(), false);
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(name[i]);
-        if (isLeadByte != nullptr && isLeadByte(byte) && i + 1 < name.size()) {
-            ++i;
-            continue;
-        }
-        separator[i] = byte == '\\' || byte == ':';
-    }
-    std::size_t found = name.size();
-    for (std::size_t i = name.size(); i-- > 0;) {
-        if (separator[i]) {
-            found = i;
-            break;
-        }
-    }
-    if (found == name.size()) return {};
-    if (name[found] == '\\' && found > 0 && !separator[found - 1])
-        return std::string(name.substr(0, found));
-    return std::string(name.substr(0, found + 1));
-}
-
 std::string GetSpecialFolderPath(int folder) {
     if (folder != CSIDL_APPDATA) return {};
     const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -32,14 +32,6 @@ class EInvalidFileName : public Exception {
 // "/home/u", "/a.tab" gives "/", "a.tab" gives the empty text.
 [[nodiscard]] std::string FileFolder(std::string_view name);
 
-// The same rule with the Windows separators "\" and ":": "C:\Parts\a.tab"
-// gives "C:\Parts", "C:\a.tab" gives "C:\", "C:a.tab" gives "C:",
-// "\\server\share\a.tab" gives "\\server\share". With `isLeadByte`, a byte
-// after a lead byte of a double-byte code page is never a separator.
-using LeadBytePredicate = bool (*)(unsigned char);
-[[nodiscard]] std::string FileFolderWindows(std::string_view name,
-                                            LeadBytePredicate isLeadByte = nullptr);
-
 // The per-user application-data folder.
 inline constexpr int CSIDL_APPDATA = 26;
 

@@ -25,7 +25,7 @@ JOB = ["--sort", "1", "--skip", "3", "--criteria", "NF", "collate"]
 
 
 def run_once(command, source, output):
-    """Wall seconds and peak memory (KB) of one run of the job."""
+    """Wall seconds, CPU seconds (user + system) and peak memory (KB) of one run."""
     argv = shlex.split(command) + ["open", source] + JOB + ["save", output]
     start = time.perf_counter()
     child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -36,7 +36,7 @@ def run_once(command, source, output):
         raise RuntimeError(f"{command}: exit status {child.returncode}: "
                            f"{child.stderr.read().decode(errors='replace')[:300]}")
     child.stderr.close()
-    return wall, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def digest(path):
@@ -56,6 +56,7 @@ def main():
           f" {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at start;"
           f" {args.runs} interleaved rounds")
     times = {name: [] for name, _ in variants}
+    cpu = {name: [] for name, _ in variants}
     rss = {name: 0 for name, _ in variants}
     with tempfile.TemporaryDirectory() as work:
         # One untimed round warms the page cache and gives the outputs to compare.
@@ -70,18 +71,25 @@ def main():
         for _ in range(args.runs):
             for name, command in variants:
                 output = os.path.join(work, "out.tab")
-                wall, peak = run_once(command, args.list, output)
+                wall, seconds, peak = run_once(command, args.list, output)
                 if digest(output) != expected:
                     sys.exit(f"{name}: output differs from {variants[0][0]}'s")
                 times[name].append(wall)
+                cpu[name].append(seconds)
                 rss[name] = max(rss[name], peak)
     base = statistics.median(times[variants[0][0]])
-    print("| variant | median s | min s | median / first | peak RSS MB |")
-    print("|---|---:|---:|---:|---:|")
+    # Wall time is what a user waits; CPU time does not depend on the share of
+    # the cores a busy machine leaves the program (a second thread gets a
+    # second share there).
+    base_cpu = statistics.median(cpu[variants[0][0]])
+    print("| variant | median s | min s | median / first | median CPU s | CPU / first |"
+          " peak RSS MB |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
     for name, _ in variants:
         median = statistics.median(times[name])
+        median_cpu = statistics.median(cpu[name])
         print(f"| {name} | {median:.3f} | {min(times[name]):.3f} | {median / base:.2f} |"
-              f" {rss[name] / 1024:.0f} |")
+              f" {median_cpu:.3f} | {median_cpu / base_cpu:.2f} | {rss[name] / 1024:.0f} |")
     print("Every output identical to the first variant's.")
 
 

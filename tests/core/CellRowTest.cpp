@@ -37,11 +37,6 @@ class PlainRow {
         if (cells_.size() > count) cells_.resize(count);
         Trim();
     }
-    void ShiftRight(std::size_t limit) {
-        if (cells_.empty()) return;
-        cells_.insert(cells_.begin(), std::string());
-        Truncate(limit);
-    }
     [[nodiscard]] const std::vector<std::string>& Cells() const { return cells_; }
 
   private:
@@ -79,7 +74,7 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
             for (auto& cell : cells)
                 cell = texts[pick(texts.size())];
             const std::size_t limit = 1 + pick(8);
-            switch (pick(9)) {
+            switch (pick(8)) {
                 case 0:
                 case 1: {
                     const std::size_t i = pick(9);
@@ -116,22 +111,18 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
                     plain.Truncate(count);
                     break;
                 }
-                case 5:
-                    row.ShiftRight(limit);
-                    plain.ShiftRight(limit);
-                    break;
-                case 6: {
+                case 5: {
                     const CellRow copy = row;
                     row = copy;
                     break;
                 }
-                case 7: {
+                case 6: {
                     const std::vector<std::string_view> views(cells.begin(), cells.end());
                     row.AssignInArena(views, limit, *arena);
                     plain.Assign(cells, limit);
                     break;
                 }
-                case 8: {
+                case 7: {
                     CellRow moved = std::move(row);
                     row = CellRow(moved);  // a copy owns its block
                     moved = std::move(row);

@@ -188,16 +188,8 @@ TEST(CellTable, WholeRowOperations) {
     table.Row(1).FillFromText("a\nb\nc\nd\n");
     table.Row(2).FillFromText("e\n\n\n");
     table.SetRowHeight(3, 40);
-    table.SetCell(0, 4, "last");
-    table.ShiftColumnsRight();
-    EXPECT_EQ(table.Row(1).ViewText(), "\r\na\r\nb\r\nc\r\n");
-    EXPECT_EQ(table.Row(2).ViewText(), "\r\ne\r\n \r\n \r\n");
-
-    table.RemoveRows({false, true, false, true});
-    EXPECT_EQ(table.RowCount(), 3);
-    EXPECT_EQ(table.Cell(1, 1), "e");
-    EXPECT_EQ(table.Cell(1, 2), "last");
-    EXPECT_EQ(table.RowHeight(1), 24);
+    EXPECT_EQ(table.Row(1).ViewText(), "a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(table.Row(2).ViewText(), "e\r\n \r\n \r\n\r\n");
 
     const std::vector<std::string_view> cells{"p", "", "q", "r", "dropped"};
     table.AssignRow(1, cells);

@@ -149,45 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"BackslashIsAName", "C:\\Parts\\a.tab", ""}),
     [](const auto& p) { return CaseName(p.param.name); });
 
-class WindowsFolder : public ::testing::TestWithParam<FolderCase> {};
-
-TEST_P(WindowsFolder, FolderOfAFileName) {
-    EXPECT_EQ(FileFolderWindows(GetParam().file), GetParam().folder);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowsFolder,
-    ::testing::Values(FolderCase{"InAFolder", "C:\\Parts\\a.tab", "C:\\Parts"},
-                      FolderCase{"DriveRoot", "C:\\a.tab", "C:\\"},
-                      FolderCase{"DriveOnly", "C:a.tab", "C:"}, FolderCase{"Root", "\\a.tab", "\\"},
-                      FolderCase{"Share", "\\\\server\\share\\a.tab", "\\\\server\\share"},
-                      FolderCase{"NoFolder", "a.tab", ""},
-                      FolderCase{"SettingsFile",
-                                 "C:\\Users\\u\\AppData\\Roaming\\PlixSoft\\Tallovar\\Tallovar.ini",
-                                 "C:\\Users\\u\\AppData\\Roaming\\PlixSoft\\Tallovar"},
-                      FolderCase{"MissingAppData", "\\PlixSoft\\Tallovar\\Tallovar.ini",
-                                 "\\PlixSoft\\Tallovar"},
-                      FolderCase{"SlashIsAName", "/home/u/a.tab", ""}, FolderCase{"Empty", "", ""}),
-    [](const auto& p) { return CaseName(p.param.name); });
-
-// Shift-JIS: 0x95 0x5C is one character whose second byte is a backslash.
-bool ShiftJisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-TEST(WindowsFolder, SecondByteOfADoubleByteCharacterIsNoSeparator) {
-    const std::string folderName = "C:\\\x95\x5C";  // C:\ then one double-byte character
-    EXPECT_EQ(FileFolderWindows(folderName + "\\a.tab", ShiftJisLeadByte), folderName);
-    EXPECT_EQ(FileFolderWindows("\x95\x5C"
-                                "a.tab",
-                                ShiftJisLeadByte),
-              "");
-    // Without knowing the code page the byte is taken for a separator.
-    EXPECT_EQ(FileFolderWindows("\x95\x5C"
-                                "a.tab"),
-              "\x95");
-}
-
 // ---------------------------------------------------------------------------
 // GetSpecialFolderPath
 
