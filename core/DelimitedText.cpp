@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <set>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -46,8 +45,9 @@ constexpr DelimitedRecordReader::ByteSet kQuotedStops = MakeByteSet({'"', '\t', 
 
 // The first byte at or after i that is in stops, or the text's size. Every
 // stop must be the byte special or a byte below 0x0E (tab, LF, CR): eight
-// bytes at a time are skipped while none of them can be one, which makes the
-// scan about three times faster on parts lists (bench/README.md).
+// bytes at a time are skipped while none of them can be one. On the quoted
+// 1,000,000-line list this took the import's CPU time from about 0.4 s to
+// 0.16 s (bench/README.md).
 [[nodiscard]] std::size_t FindStop(std::string_view text, std::size_t i,
                                    const DelimitedRecordReader::ByteSet& stops, char special) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -114,76 +114,20 @@ constexpr DelimitedRecordReader::ByteSet kQuotedStops = MakeByteSet({'"', '\t', 
 
 // The column names parts lists and placement files commonly use, lower case,
 // without spaces and punctuation.
+// clang-format off
+constexpr std::string_view kColumnNames[] = {
+    "ref", "refs", "reference", "references", "refdes", "designator", "designators", "part",
+    "parts", "partnumber", "qty", "qnty", "quantity", "count", "amount", "value", "val", "values",
+    "footprint", "package", "pattern", "case", "description", "desc", "comment", "comments",
+    "manufacturer", "mfr", "mfg", "mpn", "manufacturerpartnumber", "manufacturerpart", "supplier",
+    "supplierpartnumber", "vendor", "lcsc", "digikey", "mouser", "datasheet", "id", "item", "no",
+    "dnp", "dnf", "populate", "fitted", "posx", "posy", "midx", "midy", "rot", "rotation", "side",
+    "layer", "name", "type", "price", "unitprice", "component", "library", "libref", "symbol",
+    "tolerance", "voltage", "power", "note", "notes", "link", "url",
+};
+// clang-format on
+
 [[nodiscard]] bool IsColumnName(std::string_view cell) {
-    static const std::set<std::string, std::less<>> kNames = {"ref",
-                                                              "refs",
-                                                              "reference",
-                                                              "references",
-                                                              "refdes",
-                                                              "designator",
-                                                              "designators",
-                                                              "part",
-                                                              "parts",
-                                                              "partnumber",
-                                                              "qty",
-                                                              "qnty",
-                                                              "quantity",
-                                                              "count",
-                                                              "amount",
-                                                              "value",
-                                                              "val",
-                                                              "values",
-                                                              "footprint",
-                                                              "package",
-                                                              "pattern",
-                                                              "case",
-                                                              "description",
-                                                              "desc",
-                                                              "comment",
-                                                              "comments",
-                                                              "manufacturer",
-                                                              "mfr",
-                                                              "mfg",
-                                                              "mpn",
-                                                              "manufacturerpartnumber",
-                                                              "manufacturerpart",
-                                                              "supplier",
-                                                              "supplierpartnumber",
-                                                              "vendor",
-                                                              "lcsc",
-                                                              "digikey",
-                                                              "mouser",
-                                                              "datasheet",
-                                                              "id",
-                                                              "item",
-                                                              "no",
-                                                              "dnp",
-                                                              "dnf",
-                                                              "populate",
-                                                              "fitted",
-                                                              "posx",
-                                                              "posy",
-                                                              "midx",
-                                                              "midy",
-                                                              "rot",
-                                                              "rotation",
-                                                              "side",
-                                                              "layer",
-                                                              "name",
-                                                              "type",
-                                                              "price",
-                                                              "unitprice",
-                                                              "component",
-                                                              "library",
-                                                              "libref",
-                                                              "symbol",
-                                                              "tolerance",
-                                                              "voltage",
-                                                              "power",
-                                                              "note",
-                                                              "notes",
-                                                              "link",
-                                                              "url"};
     std::string key;
     for (const char ch : Trim(cell)) {
         if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) key.push_back(ch);
@@ -191,7 +135,8 @@ constexpr DelimitedRecordReader::ByteSet kQuotedStops = MakeByteSet({'"', '\t', 
         if (static_cast<unsigned char>(ch) >= 0x80) return false;
         if (key.size() > 32) return false;
     }
-    return kNames.contains(key);
+    return std::find(std::begin(kColumnNames), std::end(kColumnNames), key) !=
+           std::end(kColumnNames);
 }
 
 // Reads records, leaving out blank ones, until fn returns false.
@@ -639,7 +584,12 @@ DelimitedTextResult ReadDelimitedText(std::string bytes, const DelimitedTextOpti
         return true;
     });
     // The row that found the limit full was counted but not kept.
-    if (!result.complete) --result.summary.rows;
+    if (!result.complete) {
+        result.summary.rows = result.rows.size();
+        result.summary.columns = 0;
+        for (const auto& row : result.rows)
+            result.summary.columns = std::max(result.summary.columns, row.size());
+    }
     return result;
 }
 
@@ -674,8 +624,14 @@ std::optional<std::string> ImportDelimitedFile(CellTable& table, int& lastCol,
     const InputFile file(path);
     // Only a regular file can be read a second time, should its bytes turn
     // out not to be UTF-8 part-way; anything else is read whole first.
-    if (!file.RegularSize())
-        return ImportDelimitedText(table, lastCol, ReadWholeFileBytes(path), options, summary);
+    if (!file.RegularSize()) {
+        std::string bytes;
+        file.ReadBlocks(0, InputFile::kToTheEnd, [&](std::string_view block) {
+            bytes.append(block);
+            return true;
+        });
+        return ImportDelimitedText(table, lastCol, std::move(bytes), options, summary);
+    }
 
     EncodingChoice choice = options.encoding;
     for (;;) {

@@ -4,7 +4,7 @@
 // Windows-1252, perhaps with a few preamble lines and a header row before the
 // table. The reader works on file bytes and on clipboard text alike, says in a
 // summary what it found and what it changed, and never fails on odd input: it
-// reads what is there in one pass over the text.
+// reads what is there, in time linear in the text's length.
 
 #include <array>
 #include <cstddef>
@@ -111,9 +111,9 @@ class TextDecoder {
 [[nodiscard]] char DetectSeparator(std::string_view text);
 
 // Cuts UTF-8 text into records at the separator (any byte but '"', CR and
-// LF; tab, comma or semicolon in practice), quotes respected: a field that starts with '"'
-// runs to its closing quote, "" inside it is one quote, and separators and
-// line breaks inside it belong to the field. A tab, CR, LF or CR LF inside a
+// LF; tab, comma or semicolon in practice), quotes respected: a field that
+// starts with '"' runs to its closing quote, "" inside it is one quote, and
+// separators and line breaks inside it belong to the field. A tab, CR, LF or CR LF inside a
 // field becomes one space (a cell cannot carry them); a quote that is never
 // closed before the end of the text ends its field at the end of its line.
 // Blank lines give a record with no field. Runs in linear time overall.
@@ -202,7 +202,7 @@ struct DelimitedTextResult {
 // on holds the rows, and the header flag is set from what was found (or as
 // chosen). Returns "No rows to import" when the text holds no row; a refused
 // or failed import (ETooLarge, std::bad_alloc) changes nothing. The summary is
-// filled in either way.
+// filled in whenever it returns.
 [[nodiscard]] std::optional<std::string> ImportDelimitedText(CellTable& table, int& lastCol,
                                                              std::string bytes,
                                                              const DelimitedTextOptions& options,

@@ -129,7 +129,6 @@ std::size_t ReplaceNuls(std::string& text) {
 }
 
 void AppendWindows1252(std::string& out, std::string_view bytes) {
-    out.reserve(out.size() + bytes.size() + bytes.size() / 4);
     for (const char ch : bytes) {
         const auto byte = static_cast<unsigned char>(ch);
         if (byte < 0x80)
@@ -151,7 +150,6 @@ void AppendWindows1252(std::string& out, std::string_view bytes) {
 // final odd byte or high surrogate stays for the next block to complete;
 // when last they become U+FFFD, as unpaired surrogates do anywhere.
 std::size_t AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian, bool last) {
-    out.reserve(out.size() + bytes.size() / 2 + bytes.size() / 4);
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
         const char16_t code = Utf16Unit(bytes, i, bigEndian);
