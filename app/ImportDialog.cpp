@@ -22,6 +22,8 @@ namespace {
 // preview stops at this many columns and this many characters a cell.
 constexpr std::size_t kPreviewColumns = 256;
 constexpr qsizetype kPreviewCellLength = 1000;
+// Columns as wide as their text in the preview, up to this many pixels.
+constexpr int kPreviewColumnWidth = 200;
 
 ImportDialogHook& Hook() {
     static ImportDialogHook hook;
@@ -105,6 +107,8 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
     PreviewTable->setWordWrap(false);
     PreviewTable->verticalHeader()->setDefaultSectionSize(CellTable::kDefaultRowHeight);
     PreviewTable->horizontalHeader()->setDefaultSectionSize(CellTable::kDefaultColWidth);
+    // A label cut short keeps its number, which starts it.
+    PreviewTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ImportButton = buttons->button(QDialogButtonBox::Ok);
@@ -189,6 +193,10 @@ void ImportDialog::ShowRows() {
             PreviewTable->setItem(static_cast<int>(r), static_cast<int>(col), item);
         }
     }
+    PreviewTable->resizeColumnsToContents();
+    for (int col = 0; col < PreviewTable->columnCount(); ++col)
+        PreviewTable->setColumnWidth(col,
+                                     std::min(PreviewTable->columnWidth(col), kPreviewColumnWidth));
 }
 
 FileDialog PartsListFileDialog() {

@@ -17,8 +17,10 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <fstream>
 #include <functional>
 
 #include "WindowFixture.h"
@@ -28,6 +30,7 @@
 #include "app/ImportPreview.h"
 #include "app/StringGrid.h"
 #include "core/DelimitedText.h"
+#include "core/FileIO.h"
 #include "lib/PlixCustIni.h"
 
 namespace tallovar::testing {
@@ -58,6 +61,10 @@ QString Cell(const QTableWidget& table, int row, int col) {
 
 QString HeaderLabel(const QTableWidget& table, int col) {
     return table.horizontalHeaderItem(col)->text();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
 }
 
 bool Bold(const QTableWidget& table, int row, int col) {
@@ -139,6 +146,41 @@ TEST(ImportDialogPreview, ARealExportWithItsPreamble) {
     EXPECT_EQ(HeaderLabel(table, 1), "1 Qnty");
     EXPECT_EQ(Cell(table, 2, 0), "FID1,FID2,FID3");
     EXPECT_EQ(Cell(table, 2, 1), "3");
+}
+
+// On every real list of the test data, the preview holds exactly the first
+// rows the reader gives for the whole file, and finds what it finds.
+TEST(ImportDialogPreview, ShowsTheFirstRowsOfEveryRealListAsTheReaderReadsThem) {
+    const QStringList names = QDir(kSamples + "/partslists").entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        const std::string path = QFile::encodeName(kSamples + "/partslists/" + name).toStdString();
+        const ImportPreview preview = ReadImportPreview(FileSample(path), {});
+        const DelimitedTextResult whole = ReadDelimitedText(ReadWholeFileBytes(path), {});
+        const std::size_t shown = std::min(whole.rows.size(), kPreviewRows);
+        EXPECT_EQ(preview.Rows, std::vector<std::vector<std::string>>(whole.rows.begin(),
+                                                                      whole.rows.begin() + shown))
+            << name.toStdString();
+        EXPECT_EQ(preview.Summary.separator, whole.summary.separator) << name.toStdString();
+        EXPECT_EQ(preview.Summary.encoding, whole.summary.encoding) << name.toStdString();
+        EXPECT_EQ(preview.Summary.headerRow, whole.summary.headerRow) << name.toStdString();
+        EXPECT_EQ(preview.Summary.preambleLines, whole.summary.preambleLines) << name.toStdString();
+    }
+}
+
+TEST(ImportDialogPreview, AFileSampleIsTheStartOfALargeFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("large.csv");
+    std::string bytes;
+    while (bytes.size() < kSampleBytes * 3 / 2)
+        bytes += "R1,10k,0603\r\n";
+    WriteBytes(path, bytes);
+    const ImportSample sample = FileSample(QFile::encodeName(path).toStdString());
+    EXPECT_FALSE(sample.Whole);
+    EXPECT_EQ(sample.Bytes, bytes.substr(0, kSampleBytes));
+
+    WriteBytes(path, bytes.substr(0, kSampleBytes));
+    EXPECT_TRUE(FileSample(QFile::encodeName(path).toStdString()).Whole);
 }
 
 // The start of a long text is read up to its last whole line: a character cut
