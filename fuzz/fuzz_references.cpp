@@ -75,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::sort(sorted.begin(), sorted.end(), NaturalReferenceLess);
     for (std::size_t i = 1; i < sorted.size(); ++i)
         FUZZ_CHECK(!NaturalReferenceLess(sorted[i], sorted[i - 1]), "sort order");
+    std::vector<std::string_view> views(cell.references.begin(), cell.references.end());
+    SortReferencesNaturally(views);
+    FUZZ_CHECK(std::equal(views.begin(), views.end(), sorted.begin(), sorted.end()),
+               "SortReferencesNaturally differs on " + Quote(text));
     const std::vector<std::string>* const lists[] = {&cell.references, &sorted};
     for (const std::vector<std::string>* list : lists) {
         std::vector<std::string> again;
