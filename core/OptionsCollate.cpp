@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -99,8 +100,15 @@ struct RowInfo {
 struct GroupInfo {
     int headRow = 0;
     std::uint64_t hash = 0;
+    std::size_t keyStart = 0;  // its folded key in the grouping's key text
+    std::size_t keySize = 0;
     bool doNotFit = false;
     bool hasKey = true;
+    // A hash of the first row's cells that a conflict looks at, and whether a
+    // later row's differs: a group whose rows all match needs no cell-by-cell
+    // look for conflicts.
+    bool restDiffers = false;
+    std::uint64_t restHash = 0;
     int into = kNoGroup;  // the group it merges into as a near duplicate
 };
 
@@ -114,6 +122,12 @@ class RowGrouping {
         const auto rowCount = static_cast<std::size_t>(table.RowCount());
         rows_.resize(rowCount);
         if (options.quantityColumn) quantities_.assign(rowCount, -1);
+        excluded_.assign(static_cast<std::size_t>(table.ColCount()), false);
+        for (const int col : options.keyColumns)
+            excluded_[static_cast<std::size_t>(col)] = true;
+        excluded_[static_cast<std::size_t>(options.refColumn)] = true;
+        if (options.quantityColumn)
+            excluded_[static_cast<std::size_t>(*options.quantityColumn)] = true;
         for (int r = firstRow; r < table.RowCount(); ++r)
             AddRow(r);
     }
@@ -131,53 +145,96 @@ class RowGrouping {
         return table_.RowCells(row).Get(static_cast<std::size_t>(col));
     }
 
-    std::uint64_t KeyHash(int row, bool& hasKey) const {
+    // Hashes the row's key and writes its folded form into key_: every key
+    // cell trimmed, ASCII letters lowered, each after its length, so that
+    // ("ab", "c") and ("a", "bc") stay apart.
+    std::uint64_t KeyHash(int row, bool& hasKey) {
         std::uint64_t hash = 14695981039346656037ull;
         hasKey = false;
+        key_.clear();
         for (const int col : options_.keyColumns) {
             const std::string_view key = Trim(Cell(row, col));
             hasKey = hasKey || !key.empty();
+            const auto size = static_cast<std::uint32_t>(key.size());
+            key_.append(reinterpret_cast<const char*>(&size), sizeof size);
             for (const char ch : key) {
-                hash ^= static_cast<unsigned char>(AsciiLower(ch));
+                const char lower = AsciiLower(ch);
+                key_.push_back(lower);
+                hash ^= static_cast<unsigned char>(lower);
                 hash *= 1099511628211ull;
             }
-            hash ^= 0x1f;  // keeps "ab","c" apart from "a","bc"
+            hash ^= size;
             hash *= 1099511628211ull;
         }
         return hash ^ (hash >> 29);
     }
 
-    bool SameKey(int a, int b) const {
-        for (const int col : options_.keyColumns)
-            if (!SameTextAscii(Trim(Cell(a, col)), Trim(Cell(b, col)))) return false;
-        return true;
+    // The hash of the trimmed cells that are neither key, reference nor
+    // quantity.
+    std::uint64_t RestHash(const CellRow& cells) const {
+        std::uint64_t hash = 0;
+        for (std::size_t c = 0; c < cells.StoredCount(); ++c) {
+            if (c < excluded_.size() && excluded_[c]) continue;
+            // Eight bytes a step: this runs over most of the table's text.
+            const std::string_view text = Trim(cells.Get(c));
+            std::size_t i = 0;
+            for (; i + 8 <= text.size(); i += 8) {
+                std::uint64_t chunk = 0;
+                std::memcpy(&chunk, text.data() + i, 8);
+                hash = Mix(hash ^ chunk);
+            }
+            std::uint64_t tail = text.size() - i;  // where one cell ends, too
+            for (; i < text.size(); ++i)
+                tail = (tail << 8) | static_cast<unsigned char>(text[i]);
+            hash = Mix(hash ^ tail ^ (std::uint64_t{c} << 48));
+        }
+        return hash;
     }
 
+    static std::uint64_t Mix(std::uint64_t value) {
+        value *= 0x9E3779B97F4A7C15ull;
+        return value ^ (value >> 31);
+    }
+
+    // The group of the key in key_, made when there is none. The slots keep
+    // part of the hash, and the keys lie side by side, so that a lookup
+    // reads neither the group list nor a row elsewhere in the table.
     int FindOrAddGroup(int row, std::uint64_t hash, bool doNotFit) {
         if ((groups_.size() + 1) * 2 > slots_.size()) GrowSlots();
         const std::size_t mask = slots_.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32) ^ (doNotFit ? 1U : 0U);
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const int id = slots_[slot];
-            if (id == kNoGroup) {
-                slots_[slot] = static_cast<int>(groups_.size());
-                groups_.push_back(GroupInfo{.headRow = row, .hash = hash, .doNotFit = doNotFit});
-                return slots_[slot];
-            }
-            const GroupInfo& group = groups_[static_cast<std::size_t>(id)];
-            if (group.hash == hash && group.doNotFit == doNotFit && SameKey(group.headRow, row))
+            const Slot candidate = slots_[slot];
+            if (candidate.id == kNoGroup) {
+                const auto id = static_cast<int>(groups_.size());
+                slots_[slot] = Slot{id, tag};
+                groups_.push_back(GroupInfo{.headRow = row,
+                                            .hash = hash,
+                                            .keyStart = keyText_.size(),
+                                            .keySize = key_.size(),
+                                            .doNotFit = doNotFit});
+                keyText_.append(key_);
                 return id;
+            }
+            if (candidate.tag != tag) continue;
+            const GroupInfo& group = groups_[static_cast<std::size_t>(candidate.id)];
+            if (group.doNotFit == doNotFit && group.keySize == key_.size() &&
+                std::string_view(keyText_).substr(group.keyStart, group.keySize) == key_)
+                return candidate.id;
         }
     }
 
     void GrowSlots() {
-        LargeVector<int> slots(slots_.empty() ? 1024 : slots_.size() * 2, kNoGroup);
+        LargeVector<Slot> slots(slots_.empty() ? 1024 : slots_.size() * 2);
         const std::size_t mask = slots.size() - 1;
         for (std::size_t id = 0; id < groups_.size(); ++id) {
-            if (!groups_[id].hasKey) continue;
-            std::size_t slot = groups_[id].hash & mask;
-            while (slots[slot] != kNoGroup)
+            const GroupInfo& group = groups_[id];
+            if (!group.hasKey) continue;
+            std::size_t slot = group.hash & mask;
+            while (slots[slot].id != kNoGroup)
                 slot = (slot + 1) & mask;
-            slots[slot] = static_cast<int>(id);
+            slots[slot] = Slot{static_cast<int>(id), static_cast<std::uint32_t>(group.hash >> 32) ^
+                                                         (group.doNotFit ? 1U : 0U)};
         }
         slots_ = std::move(slots);
     }
@@ -252,14 +309,24 @@ class RowGrouping {
         RowInfo& info = rows_[static_cast<std::size_t>(row)];
         info.refBegin = static_cast<std::uint32_t>(refBegin);
         info.refCount = static_cast<std::uint32_t>(refCount);
+        const std::uint64_t rest = RestHash(cells);
         if (hasKey) {
+            const std::size_t before = groups_.size();
             info.group = FindOrAddGroup(row, hash, doNotFit);
+            GroupInfo& group = groups_[static_cast<std::size_t>(info.group)];
+            if (groups_.size() > before)
+                group.restHash = rest;
+            else
+                group.restDiffers = group.restDiffers || rest != group.restHash;
         } else {
             // A row without a key stays on its own.
             report_.rowsWithoutKey.push_back(row);
             info.group = static_cast<int>(groups_.size());
-            groups_.push_back(
-                GroupInfo{.headRow = row, .hash = hash, .doNotFit = doNotFit, .hasKey = false});
+            groups_.push_back(GroupInfo{.headRow = row,
+                                        .hash = hash,
+                                        .doNotFit = doNotFit,
+                                        .hasKey = false,
+                                        .restHash = rest});
         }
     }
 
@@ -270,7 +337,14 @@ class RowGrouping {
     LargeVector<RowInfo> rows_;
     LargeVector<std::int64_t> quantities_;
     LargeVector<GroupInfo> groups_;
-    LargeVector<int> slots_;
+    struct Slot {
+        int id = kNoGroup;
+        std::uint32_t tag = 0;
+    };
+    LargeVector<Slot> slots_;
+    std::string key_;             // the folded key of the row at hand
+    std::string keyText_;         // the folded keys of the groups, side by side
+    std::vector<bool> excluded_;  // columns a conflict does not look at
     LargeVector<std::string_view> refs_;
     std::vector<std::string> expanded_;
     std::size_t expandedTotal_ = 0;
@@ -284,7 +358,13 @@ LargeVector<std::uint8_t> FindDuplicateReferences(const LargeVector<std::string_
     std::size_t size = 1024;
     while (size < refs.size() * 2)
         size *= 2;
-    LargeVector<std::uint32_t> slots(size, UINT32_MAX);
+    // Each slot keeps part of its reference's hash, so that a lookup reads a
+    // reference's text only when that part matches.
+    struct Slot {
+        std::uint32_t index = UINT32_MAX;
+        std::uint32_t tag = 0;
+    };
+    LargeVector<Slot> slots(size);
     const std::size_t mask = size - 1;
     std::vector<std::uint32_t> reported;
     for (std::size_t i = 0; i < refs.size(); ++i) {
@@ -294,18 +374,19 @@ LargeVector<std::uint8_t> FindDuplicateReferences(const LargeVector<std::string_
             hash *= 1099511628211ull;
         }
         hash ^= hash >> 29;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t other = slots[slot];
-            if (other == UINT32_MAX) {
-                slots[slot] = static_cast<std::uint32_t>(i);
+            const Slot other = slots[slot];
+            if (other.index == UINT32_MAX) {
+                slots[slot] = Slot{static_cast<std::uint32_t>(i), tag};
                 break;
             }
-            if (refs[other] == refs[i]) {
+            if (other.tag == tag && refs[other.index] == refs[i]) {
                 seen[i] = 1;
                 // The first copy tells, once, that the reference is doubled.
-                if (seen[other] != 2) {
-                    seen[other] = 2;
-                    reported.push_back(other);
+                if (seen[other.index] != 2) {
+                    seen[other.index] = 2;
+                    reported.push_back(other.index);
                 }
                 break;
             }
@@ -319,11 +400,11 @@ LargeVector<std::uint8_t> FindDuplicateReferences(const LargeVector<std::string_
 }
 
 void SortNaturally(std::vector<std::string>& refs) {
-    std::sort(refs.begin(), refs.end(), [](const std::string& a, const std::string& b) {
-        return NaturalReferenceLess(a, b);
-    });
+    std::vector<std::string_view> views(refs.begin(), refs.end());
+    SortReferencesNaturally(views);
+    std::vector<std::string> sorted(views.begin(), views.end());
+    refs.swap(sorted);
 }
-
 }  // namespace
 
 std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
@@ -356,6 +437,7 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
     // spelt one way.
     {
         std::unordered_map<std::string, int> firstOfForm;
+        firstOfForm.reserve(groups.size());
         std::vector<std::vector<int>> clusters;
         std::unordered_map<int, std::size_t> clusterOf;
         for (std::size_t id = 0; id < groups.size(); ++id) {
@@ -379,6 +461,13 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
                 keys.push_back(keyText(groups[static_cast<std::size_t>(id)].headRow));
             report.nearDuplicateKeys.push_back(std::move(keys));
         }
+    }
+    // A merged group differs where one of its parts does or their first rows do.
+    for (GroupInfo& part : groups) {
+        if (part.into == kNoGroup) continue;
+        GroupInfo& whole = groups[static_cast<std::size_t>(part.into)];
+        whole.restDiffers =
+            whole.restDiffers || part.restDiffers || part.restHash != whole.restHash;
     }
     auto finalGroup = [&](int id) {
         const int into = groups[static_cast<std::size_t>(id)].into;
@@ -474,8 +563,7 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
             quantity += given >= 0 ? given : (info.refCount == 0 ? 1 : kept);
         }
         if (group.doNotFit) quantity = 0;
-        if (options.referenceOrder == ReferenceOrder::Natural)
-            std::sort(groupRefs.begin(), groupRefs.end(), NaturalReferenceLess);
+        if (options.referenceOrder == ReferenceOrder::Natural) SortReferencesNaturally(groupRefs);
         joined.clear();
         auto join = [&](const auto& list) {
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -499,7 +587,7 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
 
         // Conflicts: columns other than the key, reference and quantity ones
         // whose trimmed cells differ within the group.
-        if (members.size() > 1) {
+        if (members.size() > 1 && group.restDiffers) {
             std::size_t width = 0;
             for (const int r : members)
                 width = std::max(width, table.RowCells(r).StoredCount());

@@ -161,6 +161,51 @@ int CompareReferencesNaturally(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+void SortReferencesNaturally(std::span<std::string_view> refs) {
+    // A reference made of a prefix of up to 8 bytes without digits or NULs
+    // and a number of up to 18 digits compares, under the natural rule, as
+    // (prefix without case, number, bytes). The lowered prefix packed
+    // first-byte-highest into a number compares as the prefix does, shorter
+    // first. Other references take the general comparison.
+    struct Entry {
+        std::string_view ref;
+        std::uint64_t prefix = 0;
+        std::uint64_t number = 0;
+        bool simple = false;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(refs.size());
+    for (const std::string_view ref : refs) {
+        Entry entry{ref, 0, 0, false};
+        std::size_t i = 0;
+        std::uint64_t packed = 0;
+        bool nul = false;
+        while (i < ref.size() && !IsDigit(ref[i])) {
+            if (i < 8)
+                packed |= std::uint64_t{static_cast<unsigned char>(AsciiLower(ref[i]))}
+                          << (56 - 8 * i);
+            nul = nul || ref[i] == '\0';
+            ++i;
+        }
+        const std::string_view digits = ref.substr(i);
+        if (i <= 8 && !nul && !digits.empty() && digits.size() <= kMaxBoundDigits &&
+            AllDigits(digits)) {
+            entry.prefix = packed;
+            entry.number = *BoundValue(digits);
+            entry.simple = true;
+        }
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (!a.simple || !b.simple) return CompareReferencesNaturally(a.ref, b.ref) < 0;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.number != b.number) return a.number < b.number;
+        return a.ref < b.ref;
+    });
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        refs[i] = entries[i].ref;
+}
+
 std::vector<std::string> CompressReferenceRanges(const std::vector<std::string>& refs) {
     const std::vector<std::string_view> views(refs.begin(), refs.end());
     return CompressReferenceRanges(views);

@@ -70,6 +70,11 @@ void SplitReferenceCell(std::string_view text, ReferenceCell& cell);
     return CompareReferencesNaturally(a, b) < 0;
 }
 
+// Sorts references in natural order; faster than std::sort with
+// NaturalReferenceLess on the usual references (a prefix and a number), which
+// it reads once rather than at every comparison.
+void SortReferencesNaturally(std::span<std::string_view> refs);
+
 // Writes runs of three or more consecutive references ("R1 R2 R3") as one
 // range ("R1-R3"). Consecutive means: the same prefix (without digits or
 // '-'), a number without leading zeros and nothing after it, the numbers one

@@ -71,11 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPieces(text, cell);
     CheckOrder(cell.references);
 
-    std::vector<std::string> sorted = cell.references;
+    // Sorting and compressing millions of written-out references would only
+    // slow the search down; the first ones show the same properties.
+    std::vector<std::string> sorted(
+        cell.references.begin(),
+        cell.references.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                      cell.references.size(), 2 * kMaxRangeLength)));
+    const std::vector<std::string> listed = sorted;
     std::sort(sorted.begin(), sorted.end(), NaturalReferenceLess);
     for (std::size_t i = 1; i < sorted.size(); ++i)
         FUZZ_CHECK(!NaturalReferenceLess(sorted[i], sorted[i - 1]), "sort order");
-    const std::vector<std::string>* const lists[] = {&cell.references, &sorted};
+    std::vector<std::string_view> views(listed.begin(), listed.end());
+    SortReferencesNaturally(views);
+    FUZZ_CHECK(std::equal(views.begin(), views.end(), sorted.begin(), sorted.end()),
+               "SortReferencesNaturally differs on " + Quote(text));
+    const std::vector<std::string>* const lists[] = {&listed, &sorted};
     for (const std::vector<std::string>* list : lists) {
         std::vector<std::string> again;
         for (const std::string& piece : CompressReferenceRanges(*list)) {

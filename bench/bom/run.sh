@@ -24,21 +24,24 @@ size=$(stat -c %s "$list")
 measure() {  # name, then the batch words
   local name=$1
   shift
-  local times=() mems=()
+  local times=() mems=() cpus=()
   for _ in $(seq "$runs"); do
-    /usr/bin/time -f '%e %M' -o "$work/time" "$batch" "$@" >/dev/null 2>"$work/err" ||
+    /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$batch" "$@" >/dev/null 2>"$work/err" ||
       { cat "$work/err" >&2; exit 1; }
-    read -r t m <"$work/time"
+    read -r t m u s <"$work/time"
     times+=("$t")
     mems+=("$m")
+    cpus+=("$(python3 -c "print($u + $s)")")
   done
-  python3 - "$name" "$size" "${times[*]}" "${mems[*]}" <<'PY'
+  python3 - "$name" "$size" "${times[*]}" "${mems[*]}" "${cpus[*]}" <<'PY'
 import statistics, sys
-name, size, times, mems = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), sys.argv[4].split()
-t = [float(x) for x in times]
-m = [int(x) * 1024 for x in mems]
-print(f"{name:8} time median {statistics.median(t):6.2f} s  min {min(t):6.2f} s   "
-      f"peak memory median {statistics.median(m) / 2**20:7.1f} MiB "
+name, size = sys.argv[1], int(sys.argv[2])
+t = [float(x) for x in sys.argv[3].split()]
+m = [int(x) * 1024 for x in sys.argv[4].split()]
+c = [float(x) for x in sys.argv[5].split()]
+print(f"{name:8} wall median {statistics.median(t):6.2f} s min {min(t):6.2f} s | "
+      f"cpu (user+sys) median {statistics.median(c):6.2f} s min {min(c):6.2f} s | "
+      f"peak memory median {statistics.median(m) / 2**20:6.1f} MiB "
       f"({statistics.median(m) / size:4.2f}x the file)")
 PY
 }

@@ -115,17 +115,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(References, NaturalOrderSortsShuffledReferencesTheSameWay) {
-    Strings refs{"C10A", "C2", "c2", "C10", "R1", "R02", "R2", "BTN0", "btn10", "BTN9", "TP1.1"};
+    Strings refs{"C10A",
+                 "C2",
+                 "c2",
+                 "C10",
+                 "R1",
+                 "R02",
+                 "R2",
+                 "BTN0",
+                 "btn10",
+                 "BTN9",
+                 "TP1.1",
+                 "7",
+                 "R99999999999999999999"};
     Strings expected = refs;
     std::sort(expected.begin(), expected.end(), NaturalReferenceLess);
     std::mt19937 random(7);
     for (int round = 0; round < 20; ++round) {
         std::shuffle(refs.begin(), refs.end(), random);
+        std::vector<std::string_view> views(refs.begin(), refs.end());
+        SortReferencesNaturally(views);
+        EXPECT_EQ(Strings(views.begin(), views.end()), expected);
         std::sort(refs.begin(), refs.end(), NaturalReferenceLess);
         EXPECT_EQ(refs, expected);
     }
-    EXPECT_EQ(expected, (Strings{"BTN0", "BTN9", "btn10", "C2", "c2", "C10", "C10A", "R1", "R02",
-                                 "R2", "TP1.1"}));
+    EXPECT_EQ(expected, (Strings{"7", "BTN0", "BTN9", "btn10", "C2", "c2", "C10", "C10A", "R1",
+                                 "R02", "R2", "R99999999999999999999", "TP1.1"}));
 }
 
 struct CompressCase {
