@@ -54,6 +54,13 @@ TEST(RowArena, BlocksDoNotOverlapAndStayAligned) {
 // all still allow: under a cap, the cap rules.
 TEST(AvailableMemory, AnAddressSpaceCapBoundsWhatIsLeft) {
     EXPECT_GT(tallovar::AvailableMemory(), 0.0);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's address space is beyond any cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "a sanitizer's address space is beyond any cap";
+#endif
+#endif
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
