@@ -245,8 +245,9 @@ void TForm1::CheckPlacement1Click() {
         TPlixIniFile store(environment_.IniFileName);
         const QString folder = FromPath(LastFolder(store, CurrentFolder()));
         // The window has no do-not-fit settings of its own yet: the rule is off.
-        const auto path = RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
-                                            DoNotFitRule{.words = {}});
+        const auto path =
+            RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
+                              DoNotFitRule{.words = {}, .columns = {}, .anyColumn = false});
         if (path) StoreLastFolder(store, ToPath(*path));
     });
 }
