@@ -85,7 +85,7 @@ void SplitBlanks(std::string_view line, std::vector<Token>& tokens) {
 [[nodiscard]] std::string_view Unquote(std::string_view text) {
     text = Trim(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        text = text.substr(1, text.size() - 2);
+        text = Trim(text.substr(1, text.size() - 2));
     return text;
 }
 
@@ -242,12 +242,19 @@ struct AlignedColumn {
 }
 
 // The column a value lies under: the one its span overlaps most, else the
-// nearest.
+// nearest. Columns are in line order, so only those from the last one that
+// begins at or before the value up to the first that begins after its end
+// can be it: a line costs its length, not its values times the columns.
 [[nodiscard]] std::size_t ColumnUnder(const Token& token,
                                       const std::vector<AlignedColumn>& columns) {
-    std::size_t best = 0;
+    const auto after = std::upper_bound(
+        columns.begin(), columns.end(), token.begin,
+        [](std::size_t at, const AlignedColumn& column) { return at < column.begin; });
+    std::size_t c =
+        after == columns.begin() ? 0 : static_cast<std::size_t>(after - columns.begin()) - 1;
+    std::size_t best = c;
     long long bestScore = LLONG_MIN;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (; c < columns.size(); ++c) {
         const auto lo = static_cast<long long>(std::max(token.begin, columns[c].begin));
         const auto hi = static_cast<long long>(std::min(token.end, columns[c].end));
         const long long score = hi - lo;  // overlap, or minus the gap
@@ -255,6 +262,7 @@ struct AlignedColumn {
             bestScore = score;
             best = c;
         }
+        if (columns[c].begin >= token.end) break;  // this one and the rest lie after it
     }
     return best;
 }
