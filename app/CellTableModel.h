@@ -4,6 +4,7 @@
 // model row i is table row i + 1. Cell texts are the locale's 8-bit text.
 
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "core/CellTable.h"
 
@@ -24,8 +25,12 @@ class CellTableModel : public QAbstractTableModel {
     // After a command changed the table under the model: counts, cells, all.
     void Reload();
 
+    // Runs before an edit changes a cell (the window's undo takes its state).
+    void SetBeforeEdit(std::function<void()> hook) { beforeEdit_ = std::move(hook); }
+
     [[nodiscard]] static int TableRow(const QModelIndex& index) { return index.row() + 1; }
 
   private:
     tallovar::CellTable& table_;
+    std::function<void()> beforeEdit_;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Files dropped on the window: a .tab file opens as File > Open does, a .pos
-// file is imported as File > Import does.
+// Files dropped on the window: a .tab, .tsv or .txt file opens as a
+// tab-delimited table as File > Open does, a .pos file is imported as
+// File > Import does.
 
 #include <QList>
 #include <QString>

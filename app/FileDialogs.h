@@ -16,7 +16,7 @@ struct FileDialog {
 
     QString Name;  // the widget name: "OpenDialog2", ...
     Mode DialogMode = Mode::Open;
-    QString Filter;         // one entry, shown without its pattern: "Tab Text *.tab (*.tab)"
+    QString Filter;         // entries split by ";;", shown without their patterns
     QString DefaultSuffix;  // added to a name typed without one (saving only)
     QString FileName;       // the file chosen last, kept between uses
     QString InitialDir;     // set by the command before each use
@@ -33,6 +33,11 @@ using FileDialogHook = std::function<std::optional<QString>(const FileDialog& di
 // Replaces the hook (an empty hook brings back the real dialogs); gives the
 // one it replaced.
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
+
+// The file dialogs keep what they remember (the folders visited, the view)
+// for the run only: nothing goes to a settings file of the toolkit's own
+// beside Tallovar.ini. Done before the first dialog is made.
+void KeepFileDialogStateInMemory();
 
 // Shows the dialog. When the user chooses a file, its path becomes the
 // dialog's FileName and the result is true.

@@ -14,17 +14,23 @@ struct TMainMenu {
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Clear1 = nullptr;
+    QAction* Recover1 = nullptr;
     QAction* Save1 = nullptr;
     QMenu* Import1 = nullptr;
     QAction* ModulesPosition1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
     QAction* Paste1 = nullptr;
     QAction* Copy1 = nullptr;
     QAction* Sort1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* ResetColumnWidths1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* README1 = nullptr;
     QAction* License1 = nullptr;
+    QAction* About1 = nullptr;
 };
 
 struct TPopupMenu {

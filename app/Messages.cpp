@@ -3,9 +3,19 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <new>
 
 namespace tallovar {
@@ -21,26 +31,140 @@ QString FromLocal8Bit(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Tied to the active window so the window manager keeps it in front, but
-// placed at the screen's centre rather than over the window.
-void ShowBox(MessageKind kind, const QString& text) {
-    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.adjustSize();
-    QScreen* screen = QApplication::activeWindow() != nullptr
-                          ? QApplication::activeWindow()->screen()
-                          : QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
+constexpr int kLongLines = 25;
+constexpr qsizetype kLongCharacters = 2000;
+constexpr int kWrapColumn = 100;  // characters on a line of the scrollable box
+
+// Where a box of size goes: centred over the area, kept inside the screen.
+QPoint CentredPosition(const QSize& size, const QRect& over, const QRect& screen) {
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(over.center());
+    if (!screen.isEmpty()) {
+        frame.moveLeft(
+            std::max(screen.left(), std::min(frame.left(), screen.right() + 1 - size.width())));
+        frame.moveTop(
+            std::max(screen.top(), std::min(frame.top(), screen.bottom() + 1 - size.height())));
     }
+    return frame.topLeft();
+}
+
+QScreen* ScreenOf(const QWidget* over) {
+    QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::screenAt(QCursor::pos());
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+// Moves the box as it is shown, once its size is final and before the window
+// system places it.
+class Centring : public QObject {
+  public:
+    Centring(QWidget* box, QWidget* over) : QObject(box), box_(box), over_(over) {
+        box->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && event->type() == QEvent::Show) {
+            QScreen* screen = ScreenOf(over_);
+            const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+            const QRect target = over_ != nullptr ? over_->frameGeometry() : area;
+            box_->move(CentredPosition(box_->frameGeometry().size(), target, area));
+        }
+        return false;
+    }
+
+  private:
+    QWidget* box_;
+    QPointer<QWidget> over_;
+};
+
+// A long text broken into lines at spaces (a word longer than a line stays
+// whole), so that the view lays out only the lines in sight.
+QString BrokenIntoLines(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / kWrapColumn + 1);
+    qsizetype lineStart = 0;
+    qsizetype lastSpace = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\n')) {
+            out += text.mid(lineStart, i - lineStart + 1);
+            lineStart = i + 1;
+            lastSpace = -1;
+            continue;
+        }
+        if (ch == QLatin1Char(' ')) lastSpace = i;
+        if (i - lineStart >= kWrapColumn && lastSpace > lineStart) {
+            out += text.mid(lineStart, lastSpace - lineStart + 1);
+            out += QLatin1Char('\n');
+            lineStart = lastSpace + 1;
+            lastSpace = -1;
+        }
+    }
+    out += text.mid(lineStart);
+    return out;
+}
+
+std::unique_ptr<QDialog> LongMessageBox(MessageKind kind, const QString& text, QWidget* over) {
+    auto box = std::make_unique<QDialog>(over);
+    box->setWindowTitle(ApplicationTitle());
+    auto* layout = new QVBoxLayout(box.get());
+    auto* row = new QHBoxLayout;
+    if (kind == MessageKind::Error) {
+        auto* icon = new QLabel(box.get());
+        const int size =
+            box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
+        icon->setPixmap(box->style()
+                            ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, box.get())
+                            .pixmap(size, size));
+        icon->setAlignment(Qt::AlignTop);
+        row->addWidget(icon);
+    }
+    auto* view = new QPlainTextEdit(box.get());
+    view->setObjectName(QStringLiteral("MessageText"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setPlainText(BrokenIntoLines(text));
+    row->addWidget(view, 1);
+    layout->addLayout(row, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    layout->addWidget(buttons);
+    // Bounded: a fraction of the screen, whatever the text's length.
+    QScreen* screen = ScreenOf(over);
+    const QSize area = screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
+    box->resize(std::min(640, area.width() * 3 / 4), std::min(420, area.height() * 3 / 4));
+    return box;
+}
+
+}  // namespace
+
+bool IsLongMessage(const QString& text) {
+    return text.size() > kLongCharacters || text.count(QLatin1Char('\n')) >= kLongLines;
+}
+
+std::unique_ptr<QDialog> MessageBoxFor(MessageKind kind, const QString& text, QWidget* over) {
+    std::unique_ptr<QDialog> box;
+    if (IsLongMessage(text)) {
+        box = LongMessageBox(kind, text, over);
+    } else {
+        box = std::make_unique<QMessageBox>(
+            kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+            ApplicationTitle(), text, QMessageBox::Ok, over);
+        static_cast<QMessageBox*>(box.get())->setTextFormat(Qt::PlainText);
+    }
+    new Centring(box.get(), over);
+    return box;
+}
+
+namespace {
+
+// Tied to the active window, so the window manager keeps it in front.
+void ShowBox(MessageKind kind, const QString& text) {
+    const std::unique_ptr<QDialog> box = MessageBoxFor(kind, text, QApplication::activeWindow());
     // A busy cursor of the command must not hide the box's own.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
+    box->exec();
     if (busy) QApplication::restoreOverrideCursor();
 }
 

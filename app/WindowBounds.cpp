@@ -1,9 +1,52 @@
 #include "app/WindowBounds.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace tallovar {
+
+namespace {
+
+bool EnoughInSight(const QRect& bounds, const QRect& screen) {
+    const QRect shown = bounds.intersected(screen);
+    return shown.width() >= kMinVisible.width() && shown.height() >= kMinVisible.height();
+}
+
+}  // namespace
+
+QRect PlaceOnScreens(QRect bounds, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return bounds;
+    const QRect* home = nullptr;
+    long long most = 0;
+    for (const QRect& screen : screens) {
+        if (!EnoughInSight(bounds, screen)) continue;
+        const QRect shown = bounds.intersected(screen);
+        const long long area = static_cast<long long>(shown.width()) * shown.height();
+        if (home == nullptr || area > most) {
+            home = &screen;
+            most = area;
+        }
+    }
+    const bool lost = home == nullptr;
+    if (lost) home = &screens.front();
+    // Sizes beyond the screen (up to 2^31 - 1 in a damaged file) shrink first.
+    bounds.setWidth(std::clamp(bounds.width(), 1, home->width()));
+    bounds.setHeight(std::clamp(bounds.height(), 1, home->height()));
+    if (lost) {
+        bounds.moveCenter(home->center());
+    } else if (!home->contains(bounds)) {
+        // What shrank stays on its screen, its title bar in reach.
+        bounds.moveLeft(std::clamp(bounds.left(),
+                                   home->left() - bounds.width() + kMinVisible.width(),
+                                   home->right() + 1 - kMinVisible.width()));
+        bounds.moveTop(
+            std::clamp(bounds.top(), home->top(), home->bottom() + 1 - kMinVisible.height()));
+    }
+    return bounds;
+}
 
 WindowBounds::WindowBounds(QWidget* window)
     : QObject(window), window_(window), outer_(window->size()) {
@@ -14,19 +57,24 @@ QSize WindowBounds::FrameExtra() const {
     return window_->frameGeometry().size() - window_->geometry().size();
 }
 
+// While maximised, the normal bounds: those the window returns to.
 int WindowBounds::Left() const {
+    if (Maximized() && shown_) return window_->normalGeometry().x();
     return window_->frameGeometry().x();
 }
 
 int WindowBounds::Top() const {
+    if (Maximized() && shown_) return window_->normalGeometry().y();
     return window_->frameGeometry().y();
 }
 
 int WindowBounds::Width() const {
+    if (Maximized() && shown_) return window_->normalGeometry().width() + FrameExtra().width();
     return shown_ ? window_->frameGeometry().width() : outer_.width();
 }
 
 int WindowBounds::Height() const {
+    if (Maximized() && shown_) return window_->normalGeometry().height() + FrameExtra().height();
     return shown_ ? window_->frameGeometry().height() : outer_.height();
 }
 
@@ -48,6 +96,31 @@ void WindowBounds::SetHeight(int height) {
     window_->resize(outer_ - FrameExtra());
 }
 
+bool WindowBounds::Maximized() const {
+    return window_->isMaximized() || (window_->windowState() & Qt::WindowMaximized) != 0;
+}
+
+void WindowBounds::SetMaximized(bool maximized) {
+    Qt::WindowStates state = window_->windowState();
+    state.setFlag(Qt::WindowMaximized, maximized);
+    window_->setWindowState(state);
+}
+
+void WindowBounds::KeepOnScreens() {
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) screens.append(screen->availableGeometry());
+    const QRect bounds(Left(), Top(), Width(), Height());
+    const QRect placed = PlaceOnScreens(bounds, screens);
+    if (placed.size() != bounds.size()) {
+        SetWidth(placed.width());
+        SetHeight(placed.height());
+    }
+    if (placed.topLeft() != bounds.topLeft()) window_->move(placed.topLeft());
+}
+
 bool WindowBounds::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_) return false;
     if (event->type() == QEvent::Show) shown_ = true;
@@ -59,7 +132,9 @@ bool WindowBounds::eventFilter(QObject* watched, QEvent* event) {
         const QSize extra = FrameExtra();
         if (extra != QSize(0, 0)) {
             frameKnown_ = true;
-            window_->resize(outer_ - extra);
+            // A maximised window keeps its size; the frame applies to the
+            // normal bounds it returns to.
+            if (!Maximized()) window_->resize(outer_ - extra);
         }
     }
     return false;

@@ -35,12 +35,26 @@ class ColumnView;
 
 using RowList = LargeVector<CellRow>;
 
+// Everything a command can change in a table but the column widths, held
+// apart from it: the rows share their blocks with the table's until either
+// side writes, so holding a table costs a handle and a height a row.
+struct TableContents {
+    RowList Rows;
+    LargeVector<int> RowHeights;
+    int ColCount = 0;
+    GridCoord Anchor;
+    GridCoord Current;
+    bool FirstRowIsHeader = false;
+};
+
 class CellTable {
   public:
     static constexpr int kDefaultColCount = 30;
     static constexpr int kDefaultRowCount = 201;
     static constexpr int kDefaultRowHeight = 24;
     static constexpr int kDefaultColWidth = 64;
+    // The narrowest a column is dragged or stored.
+    static constexpr int kMinColWidth = 8;
 
     CellTable() : CellTable(kDefaultColCount, kDefaultRowCount) {}
     CellTable(int colCount, int rowCount);
@@ -101,6 +115,14 @@ class CellTable {
     // Removes the rows whose flag is set, keeping the others in order;
     // heights move with their rows. flags has one entry per row.
     void RemoveRows(const std::vector<bool>& flags);
+
+    [[nodiscard]] TableContents Contents() const;
+    // Puts contents back; the columns that stay keep their widths, added
+    // ones get the default.
+    void RestoreContents(TableContents contents);
+    // Whether the table holds what contents holds. Rows still sharing their
+    // block with contents are equal at once; the others compare their cells.
+    [[nodiscard]] bool Holds(const TableContents& contents) const;
 
   private:
     void CheckNotNegative(int index) const;
