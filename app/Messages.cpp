@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -53,27 +54,29 @@ QScreen* ScreenOf(const QWidget* over) {
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
 }
 
-// Moves the box as it is shown, once its size is final and before the window
-// system places it.
-class Centring : public QObject {
+void Centre(QWidget* box, QWidget* over) {
+    QScreen* screen = ScreenOf(over);
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QRect target = over != nullptr ? over->frameGeometry() : area;
+    box->move(CentredPosition(box->frameGeometry().size(), target, area));
+}
+
+// A box that centres itself as it is shown: after its own show handling has
+// given it its final size, before the window system places it.
+template <class Box>
+class Centred : public Box {
   public:
-    Centring(QWidget* box, QWidget* over) : QObject(box), box_(box), over_(over) {
-        box->installEventFilter(this);
-    }
+    template <class... Args>
+    explicit Centred(QWidget* over, Args&&... args)
+        : Box(std::forward<Args>(args)..., over), over_(over) {}
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == box_ && event->type() == QEvent::Show) {
-            QScreen* screen = ScreenOf(over_);
-            const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-            const QRect target = over_ != nullptr ? over_->frameGeometry() : area;
-            box_->move(CentredPosition(box_->frameGeometry().size(), target, area));
-        }
-        return false;
+    void showEvent(QShowEvent* event) override {
+        Box::showEvent(event);
+        Centre(this, over_);
     }
 
   private:
-    QWidget* box_;
     QPointer<QWidget> over_;
 };
 
@@ -105,7 +108,7 @@ QString BrokenIntoLines(const QString& text) {
 }
 
 std::unique_ptr<QDialog> LongMessageBox(MessageKind kind, const QString& text, QWidget* over) {
-    auto box = std::make_unique<QDialog>(over);
+    auto box = std::make_unique<Centred<QDialog>>(over);
     box->setWindowTitle(ApplicationTitle());
     auto* layout = new QVBoxLayout(box.get());
     auto* row = new QHBoxLayout;
@@ -147,12 +150,11 @@ std::unique_ptr<QDialog> MessageBoxFor(MessageKind kind, const QString& text, QW
     if (IsLongMessage(text)) {
         box = LongMessageBox(kind, text, over);
     } else {
-        box = std::make_unique<QMessageBox>(
-            kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-            ApplicationTitle(), text, QMessageBox::Ok, over);
+        box = std::make_unique<Centred<QMessageBox>>(
+            over, kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+            ApplicationTitle(), text, QMessageBox::Ok);
         static_cast<QMessageBox*>(box.get())->setTextFormat(Qt::PlainText);
     }
-    new Centring(box.get(), over);
     return box;
 }
 

@@ -497,7 +497,12 @@ void TStringGrid::ApplySizes() {
 
 void TStringGrid::ColumnResized(int column, int /*oldSize*/, int newSize) {
     if (syncing_ || column >= table_.ColCount()) return;
-    table_.SetColWidth(column, CellSize(newSize));
+    const int width = std::max(CellSize(newSize), CellTable::kMinColWidth);
+    table_.SetColWidth(column, width);
+    if (width != CellSize(newSize)) {
+        const QScopedValueRollback guard(syncing_, true);
+        header_->resizeSection(column, SectionSize(width));
+    }
     // A narrower reference column makes its rows grow at the next paint.
     RepaintAll();
 }

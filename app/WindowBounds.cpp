@@ -32,18 +32,17 @@ QRect PlaceOnScreens(QRect bounds, const QList<QRect>& screens) {
     }
     const bool lost = home == nullptr;
     if (lost) home = &screens.front();
-    // Sizes beyond the screen (up to 2^31 - 1 in a damaged file) shrink first.
-    bounds.setWidth(std::clamp(bounds.width(), 1, home->width()));
-    bounds.setHeight(std::clamp(bounds.height(), 1, home->height()));
+    // Sizes beyond the screen (up to 2^31 - 1 in a damaged file) shrink, and
+    // what shrank goes wholly onto its screen.
+    const QSize size(std::clamp(bounds.width(), 1, home->width()),
+                     std::clamp(bounds.height(), 1, home->height()));
+    const bool shrunk = size != bounds.size();
+    bounds.setSize(size);
     if (lost) {
         bounds.moveCenter(home->center());
-    } else if (!home->contains(bounds)) {
-        // What shrank stays on its screen, its title bar in reach.
-        bounds.moveLeft(std::clamp(bounds.left(),
-                                   home->left() - bounds.width() + kMinVisible.width(),
-                                   home->right() + 1 - kMinVisible.width()));
-        bounds.moveTop(
-            std::clamp(bounds.top(), home->top(), home->bottom() + 1 - kMinVisible.height()));
+    } else if (shrunk) {
+        bounds.moveLeft(std::clamp(bounds.left(), home->left(), home->right() + 1 - size.width()));
+        bounds.moveTop(std::clamp(bounds.top(), home->top(), home->bottom() + 1 - size.height()));
     }
     return bounds;
 }
@@ -57,24 +56,35 @@ QSize WindowBounds::FrameExtra() const {
     return window_->frameGeometry().size() - window_->geometry().size();
 }
 
-// While maximised, the normal bounds: those the window returns to.
+// While maximised, the normal bounds: those the window returns to. A window
+// shown maximised from the start still has them as they were set, frame
+// included; once it has been shown normal, they are its inner bounds.
+QRect WindowBounds::NormalBounds() const {
+    const QRect normal = window_->normalGeometry();
+    if (!frameApplied_) return {normal.topLeft(), outer_};
+    const QPoint margin = window_->geometry().topLeft() - window_->frameGeometry().topLeft();
+    return {normal.topLeft() - margin, normal.size() + FrameExtra()};
+}
+
+bool WindowBounds::ShownMaximized() const {
+    return shown_ && Maximized();
+}
+
 int WindowBounds::Left() const {
-    if (Maximized() && shown_) return window_->normalGeometry().x();
-    return window_->frameGeometry().x();
+    return ShownMaximized() ? NormalBounds().x() : window_->frameGeometry().x();
 }
 
 int WindowBounds::Top() const {
-    if (Maximized() && shown_) return window_->normalGeometry().y();
-    return window_->frameGeometry().y();
+    return ShownMaximized() ? NormalBounds().y() : window_->frameGeometry().y();
 }
 
 int WindowBounds::Width() const {
-    if (Maximized() && shown_) return window_->normalGeometry().width() + FrameExtra().width();
+    if (ShownMaximized()) return NormalBounds().width();
     return shown_ ? window_->frameGeometry().width() : outer_.width();
 }
 
 int WindowBounds::Height() const {
-    if (Maximized() && shown_) return window_->normalGeometry().height() + FrameExtra().height();
+    if (ShownMaximized()) return NormalBounds().height();
     return shown_ ? window_->frameGeometry().height() : outer_.height();
 }
 
@@ -124,6 +134,13 @@ void WindowBounds::KeepOnScreens() {
 bool WindowBounds::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_) return false;
     if (event->type() == QEvent::Show) shown_ = true;
+    // A window shown maximised gets its frame taken off the normal bounds
+    // when it first returns to them.
+    if (event->type() == QEvent::WindowStateChange && frameKnown_ && !frameApplied_ &&
+        !Maximized()) {
+        frameApplied_ = true;
+        window_->resize(outer_ - FrameExtra());
+    }
     if (shown_ && !frameKnown_ &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
          event->type() == QEvent::Show)) {
@@ -134,7 +151,10 @@ bool WindowBounds::eventFilter(QObject* watched, QEvent* event) {
             frameKnown_ = true;
             // A maximised window keeps its size; the frame applies to the
             // normal bounds it returns to.
-            if (!Maximized()) window_->resize(outer_ - extra);
+            if (!Maximized()) {
+                frameApplied_ = true;
+                window_->resize(outer_ - extra);
+            }
         }
     }
     return false;

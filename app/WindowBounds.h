@@ -45,11 +45,14 @@ class WindowBounds : public QObject {
 
   private:
     [[nodiscard]] QSize FrameExtra() const;
+    [[nodiscard]] bool ShownMaximized() const;
+    [[nodiscard]] QRect NormalBounds() const;
 
     QWidget* window_;
     QSize outer_;  // the outer size wanted until the frame is known
     bool shown_ = false;
     bool frameKnown_ = false;
+    bool frameApplied_ = false;  // the frame is off the normal bounds
 };
 
 }  // namespace tallovar
