@@ -167,15 +167,9 @@ UndoState TForm1::CurrentState() const {
     return UndoState{table_.Contents(), lastCol_};
 }
 
-void TForm1::RestoreState(UndoState state) {
-    table_.RestoreContents(std::move(state.Table));
-    lastCol_ = state.LastCol;
-    TableChanged();
-}
-
 bool TForm1::Record(const std::string& name, UndoState before) {
     if (lastCol_ == before.LastCol && table_.Holds(before.Table)) return false;
-    history_.Push(name, std::move(before));
+    history_.Push(name, std::move(before), table_, lastCol_);
     UpdateUndoItems();
     return true;
 }
@@ -224,7 +218,8 @@ void TForm1::Undo1Click() {
     FinishCellEdit();
     if (!history_.CanUndo()) return;
     const std::string name = history_.UndoName();
-    RestoreState(history_.Undo(CurrentState()));
+    history_.Undo(table_, lastCol_);
+    TableChanged();
     UpdateUndoItems();
     ShowStatus(
         QStringLiteral("Undone: %1. %2").arg(QString::fromStdString(name), TableSize(table_)));
@@ -234,7 +229,8 @@ void TForm1::Redo1Click() {
     FinishCellEdit();
     if (!history_.CanRedo()) return;
     const std::string name = history_.RedoName();
-    RestoreState(history_.Redo(CurrentState()));
+    history_.Redo(table_, lastCol_);
+    TableChanged();
     UpdateUndoItems();
     ShowStatus(
         QStringLiteral("Redone: %1. %2").arg(QString::fromStdString(name), TableSize(table_)));

@@ -124,7 +124,6 @@ class TForm1 : public QMainWindow {
     auto ChangeTable(Operation&& operation);
     void TableChanged();
     [[nodiscard]] UndoState CurrentState() const;
-    void RestoreState(UndoState state);
     // Adds the step when the table is no longer before; gives whether it did.
     bool Record(const std::string& name, UndoState before);
     void UpdateUndoItems();

@@ -117,6 +117,9 @@ class CellTable {
     void RemoveRows(const std::vector<bool>& flags);
 
     [[nodiscard]] TableContents Contents() const;
+    // Puts cells, which hold no cell beyond the last column, in place of the
+    // row's; a row taken from Contents keeps sharing its block.
+    void PutRow(int row, CellRow cells) { rows_[static_cast<std::size_t>(row)] = std::move(cells); }
     // Puts contents back; the columns that stay keep their widths, added
     // ones get the default.
     void RestoreContents(TableContents contents);

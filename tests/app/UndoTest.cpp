@@ -271,36 +271,71 @@ TEST(UndoHistory, KeepsTheNewestStepsUpToItsCountAndItsMemory) {
     CellTable table(3, 11);
     UndoHistory history(20);
     for (int i = 0; i < 25; ++i) {
-        history.Push("Step " + std::to_string(i), UndoState{table.Contents(), i});
+        UndoState before{table.Contents(), 0};
         table.SetCell(0, 1, std::to_string(i));
+        history.Push("Step " + std::to_string(i), std::move(before), table, 0);
     }
     EXPECT_EQ(history.UndoSteps(), 20u);
     EXPECT_EQ(history.UndoName(), "Step 24");
 
     // A cap smaller than a step keeps the newest step only.
     UndoHistory small(20, 1);
-    small.Push("First", UndoState{table.Contents(), 0});
-    small.Push("Second", UndoState{table.Contents(), 0});
+    for (const int rows : {20, 30}) {
+        UndoState before{table.Contents(), 0};
+        table.SetRowCount(rows);
+        small.Push("Rows " + std::to_string(rows), std::move(before), table, 0);
+    }
     EXPECT_EQ(small.UndoSteps(), 1u);
-    EXPECT_EQ(small.UndoName(), "Second");
+    EXPECT_EQ(small.UndoName(), "Rows 30");
 }
 
-TEST(UndoHistory, AStepSharesTheRowsTheTableStillHolds) {
-    CellTable table(3, 1001);
-    for (int r = 1; r < table.RowCount(); ++r)
+// A table of many rows, each with a text of its own.
+CellTable TallTable(int rows) {
+    CellTable table(3, rows + 1);
+    for (int r = 1; r <= rows; ++r)
         table.SetCell(1, r, std::string(100, 'x'));
+    return table;
+}
+
+TEST(UndoHistory, AStepOfFewRowsKeepsOnlyThoseRows) {
+    CellTable table = TallTable(10000);
     UndoHistory history;
-    history.Push("Edit", UndoState{table.Contents(), 0});
-    const std::size_t shared = history.Bytes();
-    // Only handles and heights: no row's text is held by the step alone.
-    EXPECT_LT(shared, 1001u * (sizeof(CellRow) + sizeof(int)) + 1);
+    UndoState before{table.Contents(), 2};
     table.SetCell(1, 7, std::string(100, 'y'));
-    EXPECT_GT(history.Bytes(), shared + 100);
-    EXPECT_LT(history.Bytes(), shared + 200);
-    // Writing did not reach the step's copy.
-    const UndoState back = history.Undo(UndoState{table.Contents(), 0});
-    EXPECT_EQ(back.Table.Rows[7].Get(1), std::string(100, 'x'));
-    EXPECT_EQ(table.CellView(1, 7), std::string(100, 'y'));
+    table.SetRowHeight(7, 60);
+    table.SetSelection({1, 7, 1, 7});
+    history.Push("Edit", std::move(before), table, 3);
+    // The old row's text and a little bookkeeping: no handle a row.
+    EXPECT_LT(history.Bytes(), 1000u);
+
+    const std::string after = TableState(table, 3);
+    int lastCol = 3;
+    history.Undo(table, lastCol);
+    EXPECT_EQ(table.CellView(1, 7), std::string(100, 'x'));
+    EXPECT_EQ(table.RowHeight(7), CellTable::kDefaultRowHeight);
+    EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
+    EXPECT_EQ(lastCol, 2);
+    history.Redo(table, lastCol);
+    EXPECT_EQ(TableState(table, lastCol), after);
+}
+
+TEST(UndoHistory, AStepThatRemadeTheTableKeepsTheOldOneSharingItsRows) {
+    CellTable table = TallTable(10000);
+    const std::string before = TableState(table, 0);
+    UndoHistory history;
+    UndoState state{table.Contents(), 0};
+    // Every row is new, but only the step holds the old ones now.
+    for (int r = 1; r < table.RowCount(); ++r)
+        table.SetCell(1, r, "z");
+    history.Push("Remake", std::move(state), table, 0);
+    EXPECT_GT(history.Bytes(), 10000u * 100);
+
+    int lastCol = 0;
+    history.Undo(table, lastCol);
+    EXPECT_EQ(TableState(table, lastCol), before);
+    // Undone, the old rows are the table's again and the redo step holds the
+    // new ones: their one-letter texts, not the hundred-letter ones.
+    EXPECT_LT(history.Bytes(), 10001u * 50);
 }
 
 }  // namespace
