@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -34,7 +35,7 @@ QString FromLocal8Bit(const std::string& text) {
 
 constexpr int kLongLines = 25;
 constexpr qsizetype kLongCharacters = 2000;
-constexpr int kWrapColumn = 100;  // characters on a line of the scrollable box
+constexpr int kWrapColumn = 72;  // characters on a line of the scrollable box
 
 // Where a box of size goes: centred over the area, kept inside the screen.
 QPoint CentredPosition(const QSize& size, const QRect& over, const QRect& screen) {
@@ -160,9 +161,18 @@ std::unique_ptr<QDialog> MessageBoxFor(MessageKind kind, const QString& text, QW
 
 namespace {
 
-// Tied to the active window, so the window manager keeps it in front.
+// The active window; just after a file dialog has closed, none is active
+// yet, and the main window stands in.
+QWidget* BoxOwner() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && qobject_cast<QMainWindow*>(widget) != nullptr) return widget;
+    return nullptr;
+}
+
+// Tied to its owner, so the window manager keeps it in front.
 void ShowBox(MessageKind kind, const QString& text) {
-    const std::unique_ptr<QDialog> box = MessageBoxFor(kind, text, QApplication::activeWindow());
+    const std::unique_ptr<QDialog> box = MessageBoxFor(kind, text, BoxOwner());
     // A busy cursor of the command must not hide the box's own.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
