@@ -9,12 +9,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStringListModel>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -82,30 +83,30 @@ class Centred : public Box {
 };
 
 // A long text broken into lines at spaces (a word longer than a line stays
-// whole), so that the view lays out only the lines in sight.
-QString BrokenIntoLines(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / kWrapColumn + 1);
+// whole). A list of lines of one height shows a million references at once,
+// where a text view lays out seconds of text first.
+QStringList BrokenIntoLines(const QString& text) {
+    QStringList lines;
+    lines.reserve(text.size() / kWrapColumn + 1);
     qsizetype lineStart = 0;
     qsizetype lastSpace = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
         if (ch == QLatin1Char('\n')) {
-            out += text.mid(lineStart, i - lineStart + 1);
+            lines.append(text.sliced(lineStart, i - lineStart));
             lineStart = i + 1;
             lastSpace = -1;
             continue;
         }
         if (ch == QLatin1Char(' ')) lastSpace = i;
         if (i - lineStart >= kWrapColumn && lastSpace > lineStart) {
-            out += text.mid(lineStart, lastSpace - lineStart + 1);
-            out += QLatin1Char('\n');
+            lines.append(text.sliced(lineStart, lastSpace - lineStart));
             lineStart = lastSpace + 1;
             lastSpace = -1;
         }
     }
-    out += text.mid(lineStart);
-    return out;
+    lines.append(text.sliced(lineStart));
+    return lines;
 }
 
 std::unique_ptr<QDialog> LongMessageBox(MessageKind kind, const QString& text, QWidget* over) {
@@ -123,11 +124,13 @@ std::unique_ptr<QDialog> LongMessageBox(MessageKind kind, const QString& text, Q
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon);
     }
-    auto* view = new QPlainTextEdit(box.get());
+    auto* lines = new QStringListModel(BrokenIntoLines(text), box.get());
+    auto* view = new QListView(box.get());
     view->setObjectName(QStringLiteral("MessageText"));
-    view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    view->setPlainText(BrokenIntoLines(text));
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setModel(lines);
     row->addWidget(view, 1);
     layout->addLayout(row, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());

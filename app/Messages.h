@@ -29,7 +29,7 @@ MessageHook SetMessageHook(MessageHook hook);
 
 // The message box: the title, no icon, the text and one OK button, centred on
 // the active window (on the screen when there is none) at its final size. A
-// long text shows in a scrollable area of bounded size. The std::string forms
+// long text shows in a scrollable list of its lines, of bounded size. The std::string forms
 // take the table's 8-bit text.
 void ShowMessage(const QString& text);
 void ShowMessage(const std::string& text);

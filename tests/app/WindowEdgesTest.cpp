@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QTest>
 #include <cstdlib>
 
@@ -189,15 +191,16 @@ TEST_F(Edges, MessageBoxesAreCentredOnTheWindowAndLongOnesScroll) {
         QCoreApplication::processEvents();
         const QPoint offset = box->frameGeometry().center() - window->frameGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 2) << count;
-        const auto* view = box->findChild<QPlainTextEdit*>(QStringLiteral("MessageText"));
+        const auto* view = box->findChild<QListView*>(QStringLiteral("MessageText"));
         if (count == 3) {
             EXPECT_EQ(view, nullptr);
             EXPECT_EQ(static_cast<QMessageBox*>(box.get())->text(), text);
         } else {
             ASSERT_NE(view, nullptr);
             // The same words, broken into lines of the box's width.
-            QString shown = view->toPlainText();
-            shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const auto* model = qobject_cast<QStringListModel*>(view->model());
+            ASSERT_NE(model, nullptr);
+            const QString shown = model->stringList().join(QLatin1Char(' '));
             EXPECT_EQ(shown.split(QLatin1Char(' '), Qt::SkipEmptyParts),
                       text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
             EXPECT_LE(box->height(), 420);
