@@ -33,6 +33,7 @@ bool CellTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const QByteArray text = value.toString().toLocal8Bit();
     const std::string_view bytes(text.constData(), static_cast<std::size_t>(text.size()));
     if (table_.CellView(index.column(), TableRow(index)) == bytes) return true;
+    if (beforeEdit_) beforeEdit_();
     table_.SetCell(index.column(), TableRow(index), bytes);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     if (index.row() == 0 && table_.FirstRowIsHeader())

@@ -6,6 +6,7 @@
 // their names join the column numbers in the header labels ("3 Value").
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <string_view>
 
 #include "core/CellTable.h"
@@ -32,8 +33,12 @@ class CellTableModel : public QAbstractTableModel {
     // A column's header label: its number, then the name, if any.
     [[nodiscard]] static QString ColumnLabel(int col, std::string_view name);
 
+    // Runs before an edit changes a cell (the window's undo takes its state).
+    void SetBeforeEdit(std::function<void()> hook) { beforeEdit_ = std::move(hook); }
+
     [[nodiscard]] static int TableRow(const QModelIndex& index) { return index.row() + 1; }
 
   private:
     tallovar::CellTable& table_;
+    std::function<void()> beforeEdit_;
 };

@@ -13,9 +13,12 @@ QList<DroppedFile> DroppedFiles(const QMimeData& data) {
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
         const QString suffix = QFileInfo(path).suffix();
-        if (suffix.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
+        const auto is = [&suffix](const char* wanted) {
+            return suffix.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+        };
+        if (is("tab") || is("tsv") || is("txt"))
             files.append({DroppedFile::Kind::Table, path});
-        else if (suffix.compare(QLatin1String("pos"), Qt::CaseInsensitive) == 0)
+        else if (is("pos"))
             files.append({DroppedFile::Kind::ModulePositions, path});
         else if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
             files.append({DroppedFile::Kind::PartsList, path});

@@ -1,7 +1,7 @@
 #pragma once
-// Files dropped on the window: a .tab file opens as File > Open does, a .pos
-// file is imported as File > Import does, a .csv file opens the parts-list
-// import dialog.
+// Files dropped on the window: a .tab, .tsv or .txt file opens as a
+// tab-delimited table as File > Open does, a .pos file is imported as
+// File > Import does, a .csv file opens the parts-list import dialog.
 
 #include <QList>
 #include <QString>

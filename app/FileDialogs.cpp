@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace tallovar {
 
@@ -13,9 +15,10 @@ FileDialogHook& Hook() {
 }
 
 std::optional<QString> ShowFileDialog(FileDialog& request, QWidget* parent) {
+    KeepFileDialogStateInMemory();
     QFileDialog dialog(parent);
     dialog.setObjectName(request.Name);
-    dialog.setNameFilter(request.Filter);
+    dialog.setNameFilters(request.Filter.split(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (request.DialogMode == FileDialog::Mode::Save) {
@@ -51,7 +54,8 @@ FileDialog ModulePositionsDialog() {
 FileDialog OpenTableDialog() {
     return {QStringLiteral("OpenDialog2"),
             FileDialog::Mode::Open,
-            QStringLiteral("Tab delimited file *.tab (*.tab *.TAB)"),
+            QStringLiteral("Tab delimited file *.tab *.tsv *.txt "
+                           "(*.tab *.TAB *.tsv *.TSV *.txt *.TXT);;All files (*)"),
             {},
             {},
             {},
@@ -66,6 +70,20 @@ FileDialog SaveTableDialog() {
             QStringLiteral("Untitled"),
             {},
             {}};
+}
+
+void KeepFileDialogStateInMemory() {
+    // The dialog writes its state through QSettings under the user's folder of
+    // the toolkit; that folder becomes one that lives as long as the program.
+    static QTemporaryDir folder;
+    static const bool done = [] {
+        if (folder.isValid()) {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        }
+        return true;
+    }();
+    (void)done;
 }
 
 FileDialogHook SetFileDialogHook(FileDialogHook hook) {

@@ -36,6 +36,11 @@ using FileDialogHook = std::function<std::optional<QString>(FileDialog& dialog)>
 // one it replaced.
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
+// The file dialogs keep what they remember (the folders visited, the view)
+// for the run only: nothing goes to a settings file of the toolkit's own
+// beside Tallovar.ini. Done before the first dialog is made.
+void KeepFileDialogStateInMemory();
+
 // Shows the dialog. When the user chooses a file, its path becomes the
 // dialog's FileName, the filter entry shown becomes its SelectedFilter, and
 // the result is true.

@@ -22,6 +22,14 @@ void FlowLayout::KeepWithNext(QWidget* widget) {
     keptWithNext_.append(widget);
 }
 
+void FlowLayout::SetDivider(QWidget* widget) {
+    dividers_.append(widget);
+}
+
+bool FlowLayout::IsDivider(const QLayoutItem* item) const {
+    return item->widget() != nullptr && dividers_.contains(item->widget());
+}
+
 bool FlowLayout::KeptWithNext(const QLayoutItem* item) const {
     return item->widget() != nullptr && keptWithNext_.contains(item->widget());
 }
@@ -51,10 +59,16 @@ int FlowLayout::heightForWidth(int width) const {
 }
 
 QSize FlowLayout::minimumSize() const {
-    // The widest item on a row of its own.
+    // The widest item on a row of its own, a caption with its box counting as
+    // one: narrower, a box would be cut off.
     QSize size;
-    for (const QLayoutItem* item : items_)
-        size = size.expandedTo(item->sizeHint());
+    int run = 0;
+    for (const QLayoutItem* item : items_) {
+        if (item->isEmpty()) continue;
+        run += item->sizeHint().width();
+        size = size.expandedTo(QSize(run, item->sizeHint().height()));
+        if (!KeptWithNext(item)) run = 0;
+    }
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
@@ -82,6 +96,7 @@ int FlowLayout::DoLayout(const QRect& rect, bool apply) const {
 
     // Split into rows first: each row's height centres its items.
     QList<QList<QLayoutItem*>> rows(1);
+    QList<QLayoutItem*> dropped;
     int x = area.x();
     for (qsizetype i = 0; i < items_.size(); ++i) {
         QLayoutItem* item = items_[i];
@@ -96,9 +111,20 @@ int FlowLayout::DoLayout(const QRect& rect, bool apply) const {
             rows.append(QList<QLayoutItem*>());
             x = area.x();
         }
+        if (IsDivider(item) && rows.back().isEmpty()) {
+            dropped.append(item);  // it would start the row
+            continue;
+        }
         rows.back().append(item);
         x += itemWidth;
     }
+    for (QList<QLayoutItem*>& row : rows) {
+        while (!row.isEmpty() && IsDivider(row.back()))
+            dropped.append(row.takeLast());  // it would end the row
+    }
+    if (apply)
+        for (QLayoutItem* item : dropped)
+            item->setGeometry(QRect(area.topLeft(), QSize(0, item->sizeHint().height())));
 
     int y = area.y();
     for (const QList<QLayoutItem*>& row : rows) {

@@ -18,6 +18,9 @@ class FlowLayout : public QLayout {
     void addItem(QLayoutItem* item) override;
     // The widget never ends a row: it wraps together with the next one.
     void KeepWithNext(QWidget* widget);
+    // The widget (a divider, whose width may shrink to 0) neither starts nor
+    // ends a row: there it gets no room.
+    void SetDivider(QWidget* widget);
     [[nodiscard]] int count() const override;
     [[nodiscard]] QLayoutItem* itemAt(int index) const override;
     [[nodiscard]] QLayoutItem* takeAt(int index) override;
@@ -33,9 +36,11 @@ class FlowLayout : public QLayout {
     int DoLayout(const QRect& rect, bool apply) const;
 
     [[nodiscard]] bool KeptWithNext(const QLayoutItem* item) const;
+    [[nodiscard]] bool IsDivider(const QLayoutItem* item) const;
 
     QList<QLayoutItem*> items_;
     QList<QWidget*> keptWithNext_;
+    QList<QWidget*> dividers_;
 };
 
 }  // namespace tallovar

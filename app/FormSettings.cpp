@@ -67,6 +67,14 @@ void TFormSettings::SetLeft(int left) {
     bounds_.SetLeft(left);
 }
 
+bool TFormSettings::Maximized() const {
+    return bounds_.Maximized();
+}
+
+void TFormSettings::SetMaximized(bool maximized) {
+    bounds_.SetMaximized(maximized);
+}
+
 int TFormSettings::SortIndex() const {
     return toolBar_.SortIndex1->Value();
 }

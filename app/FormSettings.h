@@ -31,6 +31,8 @@ class TFormSettings final : public SettingsTarget {
     void SetTop(int top) override;
     [[nodiscard]] int Left() const override;
     void SetLeft(int left) override;
+    [[nodiscard]] bool Maximized() const override;
+    void SetMaximized(bool maximized) override;
 
     [[nodiscard]] int SortIndex() const override;
     void SetSortIndex(int value) override;

@@ -13,7 +13,8 @@ GridHeader::GridHeader(const tallovar::CellTable& table, QWidget* parent)
     setSectionsMovable(false);
     setHighlightSections(false);
     setStretchLastSection(false);
-    setMinimumSectionSize(1);
+    // Never so narrow that the border can no longer be caught.
+    setMinimumSectionSize(SectionSize(tallovar::CellTable::kMinColWidth));
     setDefaultSectionSize(SectionSize(tallovar::CellTable::kDefaultColWidth));
 }
 

@@ -35,6 +35,7 @@ TMainMenu BuildMainMenu(QWidget* parent) {
     m.File1 = Menu(m.MainMenu1, "File1", QStringLiteral("&File"));
     m.Open1 = Item(m.File1, "Open1", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     m.Clear1 = Item(m.File1, "Clear1", QStringLiteral("Clear"));
+    m.Recover1 = Item(m.File1, "Recover1", QStringLiteral("&Recover Previous Table"));
     m.Save1 = Item(m.File1, "Save1", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m.Import1 = Menu(m.File1, "Import1", QStringLiteral("Import"));
     m.File1->addMenu(m.Import1);
@@ -44,6 +45,14 @@ TMainMenu BuildMainMenu(QWidget* parent) {
     m.Exit1 = Item(m.File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     m.Edit1 = Menu(m.MainMenu1, "Edit1", QStringLiteral("&Edit"));
+    m.Undo1 = Item(m.Edit1, "Undo1", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m.Redo1 = Item(m.Edit1, "Redo1", QStringLiteral("&Redo"),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    m.Redo1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m.Undo1->setEnabled(false);
+    m.Redo1->setEnabled(false);
+    m.Edit1->addSeparator();
     m.Paste1 =
         Item(m.Edit1, "Paste1", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     m.Copy1 = Item(m.Edit1, "Copy1", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -57,9 +66,14 @@ TMainMenu BuildMainMenu(QWidget* parent) {
     m.CheckPlacement1 =
         Item(m.Tools1, "CheckPlacement1", QStringLiteral("Check Against Placement…"));
 
+    m.View1 = Menu(m.MainMenu1, "View1", QStringLiteral("&View"));
+    m.ResetColumnWidths1 =
+        Item(m.View1, "ResetColumnWidths1", QStringLiteral("Reset &Column Widths"));
+
     m.Help1 = Menu(m.MainMenu1, "Help1", QStringLiteral("&Help"));
     m.README1 = Item(m.Help1, "README1", QStringLiteral("&README"));
     m.License1 = Item(m.Help1, "License1", QStringLiteral("&License"));
+    m.About1 = Item(m.Help1, "About1", QStringLiteral("&About Tallovar"));
 
     // Delimited-text import and export, and the table's header flag.
     m.ImportPartsList1 = Item(m.Import1, "ImportPartsList1", QStringLiteral("Parts &List\u2026"));
@@ -76,6 +90,7 @@ TMainMenu BuildMainMenu(QWidget* parent) {
 
     m.MainMenu1->addMenu(m.File1);
     m.MainMenu1->addMenu(m.Edit1);
+    m.MainMenu1->addMenu(m.View1);
     m.MainMenu1->addMenu(m.Tools1);
     m.MainMenu1->addMenu(m.Help1);
     return m;

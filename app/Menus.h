@@ -14,22 +14,28 @@ struct TMainMenu {
     QMenu* File1 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Clear1 = nullptr;
+    QAction* Recover1 = nullptr;
     QAction* Save1 = nullptr;
     QMenu* Import1 = nullptr;
     QAction* ModulesPosition1 = nullptr;
     QAction* PlacementFile1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Edit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
     QAction* Paste1 = nullptr;
     QAction* Copy1 = nullptr;
     QAction* Sort1 = nullptr;
     QAction* CollateWithOptions1 = nullptr;  // asks for the options
     QAction* CollateAgain1 = nullptr;        // runs with the kept ones
+    QMenu* View1 = nullptr;
+    QAction* ResetColumnWidths1 = nullptr;
     QMenu* Tools1 = nullptr;
     QAction* CheckPlacement1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* README1 = nullptr;
     QAction* License1 = nullptr;
+    QAction* About1 = nullptr;
 
     // Delimited-text import and export, and the table's header flag.
     QAction* ImportPartsList1 = nullptr;  // File > Import

@@ -6,7 +6,11 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+
+class QDialog;
+class QWidget;
 
 namespace tallovar {
 
@@ -24,7 +28,9 @@ MessageHook SetMessageHook(MessageHook hook);
 [[nodiscard]] QString ApplicationTitle();
 
 // The message box: the title, no icon, the text and one OK button, centred on
-// the screen. The std::string forms take the table's 8-bit text.
+// the active window (on the screen when there is none) at its final size. A
+// long text shows in a scrollable list of its lines, of bounded size. The std::string forms
+// take the table's 8-bit text.
 void ShowMessage(const QString& text);
 void ShowMessage(const std::string& text);
 
@@ -32,6 +38,15 @@ void ShowMessage(const std::string& text);
 void ShowError(const std::string& text);
 // The error box for an error that ended a command.
 void ShowError(const std::exception& error);
+
+// The box that ShowMessage and ShowError show for kind and text, owned by the
+// caller and not yet shown; it centres itself on over (or the screen) when
+// shown. The real boxes run it modally; tests look at it.
+[[nodiscard]] std::unique_ptr<QDialog> MessageBoxFor(MessageKind kind, const QString& text,
+                                                     QWidget* over);
+
+// Whether a text is shown in the scrollable box: many lines or many characters.
+[[nodiscard]] bool IsLongMessage(const QString& text);
 
 // Runs a command; an error it does not handle ends it and is shown in the
 // error box, and the program goes on.

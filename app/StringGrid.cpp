@@ -122,7 +122,9 @@ TStringGrid::TStringGrid(CellTable& table, QWidget* parent)
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // By pixels: a row of a long reference list can be taller than the view,
+    // and every line of it must come into sight. The keys still move by cells.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     verticalScrollBar()->setTracking(true);
     horizontalScrollBar()->setTracking(true);
@@ -132,6 +134,8 @@ TStringGrid::TStringGrid(CellTable& table, QWidget* parent)
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { SelectionFromView(); });
     connect(header_, &QHeaderView::sectionResized, this, &TStringGrid::ColumnResized);
+    disconnect(header_, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(header_, &QHeaderView::sectionHandleDoubleClicked, this, &TStringGrid::FitColumn);
     TableChanged();
 }
 
@@ -181,6 +185,34 @@ void TStringGrid::StringGrid1DblClick() {
 
 void TStringGrid::SetPopupMenu(QMenu* menu) {
     popup_ = menu;
+}
+
+void TStringGrid::SetHeaderActions(const QList<QAction*>& actions) {
+    header_->addActions(actions);
+    header_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TStringGrid::SetCellEditHooks(std::function<void()> starting, std::function<void()> ended) {
+    model_->SetBeforeEdit(std::move(starting));
+    editEnded_ = std::move(ended);
+}
+
+void TStringGrid::FitColumn(int column) {
+    if (column < 0 || column >= table_.ColCount()) return;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int r = 1; r < table_.RowCount(); ++r) {
+        const std::string_view text = table_.CellView(column, r);
+        if (text.empty()) continue;
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLocal8Bit(
+                                      text.data(), static_cast<qsizetype>(text.size()))));
+    }
+    int width = std::max(widest + 2 * kTextOffset, CellTable::kMinColWidth);
+    if (static_cast<long long>(CompRefIndex()) + 1 == column)
+        width = std::min(width, std::max(CellTable::kMinColWidth, viewport()->width() - 1));
+    table_.SetColWidth(column, std::min(width, kMaxCellSize));
+    ApplySizes();
+    RepaintAll();
 }
 
 void TStringGrid::GrowRow(int tableRow, int height) {
@@ -250,6 +282,7 @@ void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
     QTableView::closeEditor(editor, hint);
     if (!closingEditor_) state_.EditorClosed();
     RepaintAll();
+    if (editEnded_) editEnded_();
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
@@ -464,7 +497,12 @@ void TStringGrid::ApplySizes() {
 
 void TStringGrid::ColumnResized(int column, int /*oldSize*/, int newSize) {
     if (syncing_ || column >= table_.ColCount()) return;
-    table_.SetColWidth(column, CellSize(newSize));
+    const int width = std::max(CellSize(newSize), CellTable::kMinColWidth);
+    table_.SetColWidth(column, width);
+    if (width != CellSize(newSize)) {
+        const QScopedValueRollback guard(syncing_, true);
+        header_->resizeSection(column, SectionSize(width));
+    }
     // A narrower reference column makes its rows grow at the next paint.
     RepaintAll();
 }

@@ -11,6 +11,7 @@
 // column numbers; the program may select it (drawn as selected), the user's own
 // moves never reach it. Rows cannot be resized by dragging; columns can.
 
+#include <QList>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "app/GridEditingState.h"
 #include "core/CellTable.h"
 
+class QAction;
 class QMenu;
 class CellTableModel;
 class GridDelegate;
@@ -53,6 +55,17 @@ class TStringGrid : public QTableView {
 
     // Opened by the right mouse button (PopupMenu1, owned by the window).
     void SetPopupMenu(QMenu* menu);
+    // The header's context menu (the window owns the actions).
+    void SetHeaderActions(const QList<QAction*>& actions);
+
+    // starting runs before the editor first changes its cell, ended after the
+    // editor has closed: the window makes one undo step of an edit.
+    void SetCellEditHooks(std::function<void()> starting, std::function<void()> ended);
+
+    // Sets the column as wide as the widest text it holds (the reference
+    // column no wider than the view); a double click on its right border in
+    // the header does this.
+    void FitColumn(int column);
 
     [[nodiscard]] const tallovar::CellTable& Table() const { return table_; }
     [[nodiscard]] CellTableModel* Model() const { return model_; }
@@ -97,6 +110,7 @@ class TStringGrid : public QTableView {
     GridDelegate* delegate_;
     tallovar::GridEditingState state_;
     std::function<int()> compRefIndex_;
+    std::function<void()> editEnded_;
     QPointer<QMenu> popup_;
     // The anchor the view was last given or reported, to tell a program's new
     // selection from the one the view already shows.

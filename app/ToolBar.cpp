@@ -46,13 +46,27 @@ QWidget* Gap(QWidget* parent, const char* name, int width) {
     return gap;
 }
 
-// A gap with a vertical line in its middle.
+// A gap with a vertical line in its middle; the layout may take its width
+// away at the end of a row.
+class DividerLine : public QFrame {
+  public:
+    DividerLine(QWidget* parent, int width) : QFrame(parent), width_(width) {
+        setFrameShape(QFrame::VLine);
+        setFrameShadow(QFrame::Sunken);
+        setFixedHeight(kButtonHeight);
+        setMinimumWidth(0);
+        setMaximumWidth(width);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {width_, kButtonHeight}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {0, kButtonHeight}; }
+
+  private:
+    int width_;
+};
+
 QWidget* Divider(QWidget* parent, const char* name, int width) {
-    auto* line = new QFrame(parent);
+    auto* line = new DividerLine(parent, width);
     line->setObjectName(QString::fromLatin1(name));
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedSize(width, kButtonHeight);
     return line;
 }
 
@@ -126,6 +140,8 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) {
           static_cast<QWidget*>(SkipIndex1), static_cast<QWidget*>(Label1),
           static_cast<QWidget*>(Criteria1)})
         layout->addWidget(widget);
+    for (QWidget* divider : {toolButton8, toolButton7})
+        layout->SetDivider(divider);
     // A wrap never parts a caption from its box.
     for (QWidget* caption : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label2),
                              static_cast<QWidget*>(Skip1), static_cast<QWidget*>(Label1)})

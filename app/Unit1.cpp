@@ -20,10 +20,13 @@
 #include "app/CellTableModel.h"
 #include "app/Clipboard.h"
 #include "app/CollateOptionsStore.h"
+#include "app/CommandReport.h"
+#include "app/DocumentWindow.h"
 #include "app/FormSettings.h"
 #include "app/MenuShortcuts.h"
 #include "app/Messages.h"
 #include "app/PlacementDialogs.h"
+#include "app/RecoveryFile.h"
 #include "app/SpinEdit.h"
 #include "app/StringGrid.h"
 #include "app/ToolBar.h"
@@ -66,7 +69,8 @@ constexpr int kDesignHeight = 513;
 }  // namespace
 
 FormEnvironment FormEnvironment::FromSystem() {
-    return {tallovar::IniFileName(), QCoreApplication::applicationFilePath()};
+    return {tallovar::IniFileName(), QCoreApplication::applicationFilePath(),
+            tallovar::RecoveryFileName()};
 }
 
 TForm1::TForm1(FormEnvironment environment, QWidget* parent)
@@ -108,6 +112,9 @@ void TForm1::BuildWidgets() {
     layout->addWidget(ToolBar1);
     layout->addWidget(StringGrid1, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    StringGrid1->SetCellEditHooks([this] { CellEditStarting(); }, [this] { FinishCellEdit(); });
+    StringGrid1->SetHeaderActions({Menu.ResetColumnWidths1});
 }
 
 void TForm1::Connect() {
@@ -126,6 +133,11 @@ void TForm1::Connect() {
     connect(Menu.CollateAgain1, &QAction::triggered, this, &TForm1::CollateAgain1Click);
     connect(Menu.README1, &QAction::triggered, this, &TForm1::README1Click);
     connect(Menu.License1, &QAction::triggered, this, &TForm1::License1Click);
+    connect(Menu.About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Menu.Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
+    connect(Menu.Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
+    connect(Menu.Recover1, &QAction::triggered, this, &TForm1::Recover1Click);
+    connect(Menu.ResetColumnWidths1, &QAction::triggered, this, &TForm1::ResetColumnWidths1Click);
     connect(Popup.Copy2, &QAction::triggered, this, &TForm1::Copy1Click);
     connect(Menu.ImportPartsList1, &QAction::triggered, this, &TForm1::ImportPartsList1Click);
     connect(Menu.PasteSpecial1, &QAction::triggered, this, &TForm1::PasteSpecial1Click);
@@ -146,7 +158,8 @@ void TForm1::Connect() {
     shortcuts_ = new MenuShortcutFilter(
         this,
         {Menu.Open1, Menu.Save1, Menu.Exit1, Menu.Paste1, Menu.Copy1, Menu.Clear1,
-         Menu.ModulesPosition1, Menu.Sort1, Menu.README1, Menu.License1, Menu.PasteSpecial1},
+         Menu.ModulesPosition1, Menu.Sort1, Menu.README1, Menu.License1, Menu.PasteSpecial1,
+         Menu.Undo1, Menu.Redo1},
         Menu.Edit1, [this] { Edit1Click(); });
     QCoreApplication::instance()->installEventFilter(shortcuts_);
 }
@@ -158,6 +171,87 @@ ColumnOptions TForm1::Options() const {
 void TForm1::TableChanged() {
     StringGrid1->TableChanged();
     Menu.FirstRowIsHeader1->setChecked(table_.FirstRowIsHeader());
+}
+
+void TForm1::ShowStatus(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+QString TForm1::StatusText() const {
+    return statusBar()->currentMessage();
+}
+
+UndoState TForm1::CurrentState() const {
+    return UndoState{table_.Contents(), lastCol_};
+}
+
+bool TForm1::Record(const std::string& name, UndoState before) {
+    if (lastCol_ == before.LastCol && table_.Holds(before.Table)) return false;
+    history_.Push(name, std::move(before), table_, lastCol_);
+    UpdateUndoItems();
+    return true;
+}
+
+bool TForm1::RunUndoable(const std::string& name, const std::function<void()>& command) {
+    FinishCellEdit();
+    UndoState before = CurrentState();
+    try {
+        command();
+    } catch (...) {
+        // Work done before the error can be undone as well.
+        Record(name, std::move(before));
+        throw;
+    }
+    return Record(name, std::move(before));
+}
+
+void TForm1::UpdateUndoItems() {
+    const auto caption = [](const char* verb, const std::string& name) {
+        QString text = QString::fromLatin1(verb);
+        if (!name.empty()) text += QLatin1Char(' ') + QString::fromStdString(name);
+        return text;
+    };
+    Menu.Undo1->setEnabled(history_.CanUndo());
+    Menu.Undo1->setText(caption("&Undo", history_.UndoName()));
+    Menu.Redo1->setEnabled(history_.CanRedo());
+    Menu.Redo1->setText(caption("&Redo", history_.RedoName()));
+}
+
+void TForm1::CellEditStarting() {
+    if (cellEditBefore_) return;
+    cellEditBefore_ = CurrentState();
+    // Undo while the editor is open takes the edit back.
+    Menu.Undo1->setEnabled(true);
+    Menu.Undo1->setText(QStringLiteral("&Undo Cell Edit"));
+}
+
+void TForm1::FinishCellEdit() {
+    if (!cellEditBefore_) return;
+    UndoState before = std::move(*cellEditBefore_);
+    cellEditBefore_.reset();
+    Record("Cell Edit", std::move(before));
+}
+
+void TForm1::Undo1Click() {
+    FinishCellEdit();
+    if (!history_.CanUndo()) return;
+    const std::string name = history_.UndoName();
+    history_.Undo(table_, lastCol_);
+    TableChanged();
+    UpdateUndoItems();
+    ShowStatus(
+        QStringLiteral("Undone: %1. %2").arg(QString::fromStdString(name), TableSize(table_)));
+}
+
+void TForm1::Redo1Click() {
+    FinishCellEdit();
+    if (!history_.CanRedo()) return;
+    const std::string name = history_.RedoName();
+    history_.Redo(table_, lastCol_);
+    TableChanged();
+    UpdateUndoItems();
+    ShowStatus(
+        QStringLiteral("Redone: %1. %2").arg(QString::fromStdString(name), TableSize(table_)));
 }
 
 template <typename Operation>
@@ -173,6 +267,7 @@ auto TForm1::ChangeTable(Operation&& operation) {
 void TForm1::FormCreate() {
     RunCommand([this] {
         RestoreSettings(*settings_, environment_.IniFileName);
+        bounds_->KeepOnScreens();
         ToolBar1->SortIndex1->SetBounds(0, table_.ColCount() - 1);
         const std::string version = GetFileVersionString(ToPath(environment_.ExecutablePath));
         setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromStdString(version));
@@ -198,6 +293,7 @@ void TForm1::FormClose(QCloseEvent* event) {
     try {
         SaveSettings(*settings_, environment_.IniFileName);
         event->accept();
+        (void)WriteRecoveryFile(table_, environment_.RecoveryFileName);
     } catch (const std::exception& error) {
         // Only a settings file that exists but cannot be read gets here.
         ShowError(error);
@@ -210,9 +306,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::OpenTabFile(const QString& path) {
-    const std::optional<std::string> message =
-        ChangeTable([&] { return LoadTabFile(table_, lastCol_, ToPath(path)); });
+    std::optional<std::string> message;
+    RunUndoable("Open", [&] {
+        message = ChangeTable([&] { return LoadTabFile(table_, lastCol_, ToPath(path)); });
+    });
     if (message) ShowMessage(*message);
+    if (!message)
+        ShowStatus(
+            QStringLiteral("Opened %1: %2").arg(QFileInfo(path).fileName(), TableSize(table_)));
 }
 
 void TForm1::Open1Click() {
@@ -240,9 +341,22 @@ void TForm1::Save1Click() {
 
 void TForm1::ImportPositionFile(const QString& path) {
     const ColumnOptions options = Options();
-    const std::optional<std::string> message = ChangeTable(
-        [&] { return ImportModulePositionFile(table_, lastCol_, ToPath(path), options); });
+    std::optional<std::string> message;
+    const TableContents before = table_.Contents();
+    RunUndoable("Modules Position Import", [&] {
+        message = ChangeTable(
+            [&] { return ImportModulePositionFile(table_, lastCol_, ToPath(path), options); });
+    });
+    // The rows the import wrote to are the ones no longer sharing their cells.
+    int placed = 0;
+    for (int r = 1; r < table_.RowCount() && static_cast<std::size_t>(r) < before.Rows.size(); ++r)
+        if (!table_.RowCells(r).SameBlock(before.Rows[static_cast<std::size_t>(r)])) ++placed;
+    const int notFound = message ? NotFoundCount(*message) : 0;
     if (message) ShowMessage(*message);
+    ShowStatus(QStringLiteral("Imported %1: %2 rows placed, %3 references not found")
+                   .arg(QFileInfo(path).fileName())
+                   .arg(placed)
+                   .arg(notFound));
 }
 
 void TForm1::PlacementFile1Click() {
@@ -280,7 +394,10 @@ void TForm1::ModulesPosition1Click() {
 }
 
 void TForm1::ClearTable() {
-    RunCommand([this] { ChangeTable([this] { ClearGrid(table_, lastCol_); }); });
+    RunCommand([this] {
+        RunUndoable("Clear", [this] { ChangeTable([this] { ClearGrid(table_, lastCol_); }); });
+        ShowStatus(QStringLiteral("Cleared: %1").arg(TableSize(table_)));
+    });
 }
 
 void TForm1::Clear1Click() {
@@ -294,9 +411,16 @@ void TForm1::ToolButton5Click() {
 void TForm1::CollateTable() {
     RunCommand([this] {
         const ColumnOptions options = Options();
-        const std::optional<std::string> message =
-            ChangeTable([&] { return Collate(table_, lastCol_, options); });
+        const int rowsIn = FilledRows(table_);
+        std::optional<std::string> message;
+        const bool changed = RunUndoable("Collate", [&] {
+            message = ChangeTable([&] { return Collate(table_, lastCol_, options); });
+        });
         if (message) ShowMessage(*message);
+        if (changed && !message)
+            ShowStatus(CollateReport(CountCollated(table_, rowsIn), table_));
+        else
+            ShowStatus(QStringLiteral("Collate changed nothing"));
     });
 }
 
@@ -323,11 +447,15 @@ void TForm1::Paste1Click() {
         if (!ClipboardHasText()) return;
         const std::string text = ClipboardText();
         const ColumnOptions options = Options();
-        const std::optional<std::string> message = ChangeTable([&] {
-            return PasteImport(table_, lastCol_, text, options.SortIndex, options.DoSkip,
-                               options.SkipIndex);
+        std::optional<std::string> message;
+        RunUndoable("Paste", [&] {
+            message = ChangeTable([&] {
+                return PasteImport(table_, lastCol_, text, options.SortIndex, options.DoSkip,
+                                   options.SkipIndex);
+            });
         });
         if (message) ShowMessage(*message);
+        if (!message) ShowStatus(QStringLiteral("Pasted: %1").arg(TableSize(table_)));
     });
 }
 
@@ -337,11 +465,45 @@ void TForm1::Copy1Click() {
     });
 }
 
-void TForm1::OpenDocument(const QString& name) const {
+void TForm1::OpenDocument(const QString& name) {
     // The desktop's viewer opens the file by itself; a missing document is the
-    // viewer's to report.
-    const QString folder = QFileInfo(environment_.ExecutablePath).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/') + name));
+    // viewer's to report. Without a viewer, the program shows it itself.
+    const QString path =
+        QFileInfo(environment_.ExecutablePath).absolutePath() + QLatin1Char('/') + name;
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    RunCommand([&] { ShowDocument(path, this); });
+}
+
+void TForm1::About1Click() {
+    const QString version =
+        QString::fromStdString(GetFileVersionString(ToPath(environment_.ExecutablePath)));
+    ShowMessage(QStringLiteral("Tallovar %1\n\nTurns a flat parts list into a bill of materials.\n"
+                               "Released under the MIT License (Help > License).\n\n"
+                               "Settings file: %2")
+                    .arg(version, FromPath(environment_.IniFileName)));
+}
+
+void TForm1::Recover1Click() {
+    RunCommand([this] {
+        const std::string& path = environment_.RecoveryFileName;
+        if (path.empty() || !QFileInfo::exists(FromPath(path))) {
+            ShowMessage(QStringLiteral("There is no previous table to recover."));
+            return;
+        }
+        std::optional<std::string> message;
+        RunUndoable("Recover Previous Table", [&] {
+            message = ChangeTable([&] { return LoadTabFile(table_, lastCol_, path); });
+        });
+        if (message) ShowMessage(*message);
+        if (!message)
+            ShowStatus(QStringLiteral("Recovered the previous table: %1").arg(TableSize(table_)));
+    });
+}
+
+void TForm1::ResetColumnWidths1Click() {
+    for (int c = 0; c < table_.ColCount(); ++c)
+        table_.SetColWidth(c, CellTable::kDefaultColWidth);
+    TableChanged();
 }
 
 void TForm1::README1Click() {

@@ -6,7 +6,9 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CsvExport.h"
@@ -14,6 +16,7 @@
 #include "app/FileDialogs.h"
 #include "app/ImportDialog.h"
 #include "app/Menus.h"
+#include "app/UndoHistory.h"
 #include "core/CellTable.h"
 #include "core/ColumnOptions.h"
 #include "core/OptionsCollate.h"
@@ -30,12 +33,15 @@ class TToolBar;
 class WindowBounds;
 
 // Where the window finds its settings file and its own executable (for the
-// caption's version, the help documents and the import dialog's first folder).
+// caption's version, the help documents and the import dialog's first folder),
+// and where it keeps the table at close (none when empty).
 struct FormEnvironment {
     std::string IniFileName;
     QString ExecutablePath;
+    std::string RecoveryFileName;
 
-    // The settings file IniFileName() and the running executable.
+    // The settings file IniFileName(), the running executable and the
+    // recovery file RecoveryFileName().
     [[nodiscard]] static FormEnvironment FromSystem();
 };
 
@@ -53,6 +59,19 @@ class TForm1 : public QMainWindow {
     [[nodiscard]] CellTable& Table() { return table_; }
     [[nodiscard]] int LastCol() const { return lastCol_; }
     [[nodiscard]] ColumnOptions Options() const;
+
+    // Runs command, which may change the table, as one step of Edit > Undo
+    // named name. A step is added when the table (cells, counts, row heights,
+    // selection, header flag, lastCol) differs afterwards, also when the
+    // command ended with an error half-way; a command that changed nothing
+    // adds none. Gives whether a step was added; an error goes on to the
+    // caller. A new table command joins undo with one line:
+    //     RunUndoable("Import Parts List", [&] { ... the command's work ... });
+    bool RunUndoable(const std::string& name, const std::function<void()>& command);
+    // The status line under the grid.
+    void ShowStatus(const QString& text);
+    [[nodiscard]] QString StatusText() const;
+    [[nodiscard]] const UndoHistory& History() const { return history_; }
 
     void FormCreate();
     void FormShow();
@@ -82,6 +101,11 @@ class TForm1 : public QMainWindow {
     void PasteSpecial1Click();
     void ExportCsv1Click();
     void FirstRowIsHeader1Click(bool checked);
+    void About1Click();
+    void Undo1Click();
+    void Redo1Click();
+    void Recover1Click();
+    void ResetColumnWidths1Click();
 
     TToolBar* ToolBar1 = nullptr;
     TStringGrid* StringGrid1 = nullptr;
@@ -112,7 +136,7 @@ class TForm1 : public QMainWindow {
     // dialogs and the last folder (a dropped file takes this way too).
     void OpenTabFile(const QString& path);
     void ImportPositionFile(const QString& path);
-    void OpenDocument(const QString& name) const;
+    void OpenDocument(const QString& name);
     // The parts-list import dialog on the file, then its import (a dropped
     // .csv file takes this way too).
     void ImportPartsListFile(const QString& path);
@@ -127,6 +151,13 @@ class TForm1 : public QMainWindow {
     template <typename Operation>
     auto ChangeTable(Operation&& operation);
     void TableChanged();
+    [[nodiscard]] UndoState CurrentState() const;
+    // Adds the step when the table is no longer before; gives whether it did.
+    bool Record(const std::string& name, UndoState before);
+    void UpdateUndoItems();
+    // A cell edit is one step from the first change to the editor's close.
+    void CellEditStarting();
+    void FinishCellEdit();
 
     FormEnvironment environment_;
     CellTable table_;
@@ -134,6 +165,8 @@ class TForm1 : public QMainWindow {
     WindowBounds* bounds_ = nullptr;
     MenuShortcutFilter* shortcuts_ = nullptr;
     std::unique_ptr<TFormSettings> settings_;
+    UndoHistory history_;
+    std::optional<UndoState> cellEditBefore_;
     bool shown_ = false;
     ReportDock* reportDock_ = nullptr;  // made at the first collate with options
 };

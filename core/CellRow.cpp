@@ -36,6 +36,18 @@ std::size_t BlockSizeFor(std::span<const std::string_view> cells, std::size_t co
     return (1 + count) * kWord + total;
 }
 
+// A heap block for size bytes, with the holder count before it set to one.
+// The row's data starts kWord bytes in.
+std::unique_ptr<char[]> NewBlock(std::size_t size) {
+    auto block = std::make_unique_for_overwrite<char[]>(kWord + size);
+    Store(block.get(), 0, 1);
+    return block;
+}
+
+char* Payload(const std::unique_ptr<char[]>& block) {
+    return block.get() + kWord;
+}
+
 void FillBlock(char* block, std::span<const std::string_view> cells, std::size_t count) {
     Store(block, 0, count);
     char* text = block + (1 + count) * kWord;
@@ -49,12 +61,8 @@ void FillBlock(char* block, std::span<const std::string_view> cells, std::size_t
 
 }  // namespace
 
-CellRow::CellRow(const CellRow& other) {
-    if (!other.data_) return;
-    const std::size_t size = other.BlockSize();
-    auto block = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(block.get(), other.data_, size);
-    data_ = block.release();
+CellRow::CellRow(const CellRow& other) : data_(other.data_), arena_(other.arena_) {
+    if (data_ != nullptr) SetHolders(Holders() + 1);
 }
 
 CellRow::CellRow(CellRow&& other) noexcept : data_(other.data_), arena_(other.arena_) {
@@ -77,17 +85,41 @@ CellRow& CellRow::operator=(const CellRow& other) {
 }
 
 void CellRow::Free() noexcept {
-    if (arena_ != nullptr)
-        arena_->Release();
-    else
-        delete[] data_;
+    if (data_ != nullptr) {
+        const std::uint32_t holders = Holders();
+        if (holders > 1)
+            SetHolders(holders - 1);
+        else if (arena_ != nullptr)
+            arena_->Release();
+        else
+            delete[](data_ - kWord);
+    }
     data_ = nullptr;
     arena_ = nullptr;
 }
 
 void CellRow::Adopt(std::unique_ptr<char[]> block) noexcept {
     Free();
-    data_ = block.release();
+    data_ = block.release() + kWord;
+}
+
+void CellRow::Unshare() {
+    if (Holders() == 1) return;
+    const std::size_t size = BlockSize();
+    auto block = NewBlock(size);
+    std::memcpy(Payload(block), data_, size);
+    Adopt(std::move(block));
+}
+
+bool CellRow::SameCells(const CellRow& other) const {
+    if (data_ == other.data_) return true;
+    const std::size_t count = StoredCount();
+    if (count == 0 || count != other.StoredCount()) return false;
+    return std::memcmp(data_, other.data_, (1 + count) * kWord) == 0 && Text() == other.Text();
+}
+
+std::size_t CellRow::UnsharedBytes() const {
+    return data_ != nullptr && Holders() == 1 ? kWord + BlockSize() : 0;
 }
 
 std::size_t CellRow::BlockSize() const {
@@ -109,8 +141,8 @@ void CellRow::Assign(std::span<const std::string_view> cells, std::size_t limit)
         return;
     }
     // The cells may lie in this row's own block: build the new one first.
-    auto block = std::make_unique_for_overwrite<char[]>(BlockSizeFor(cells, count));
-    FillBlock(block.get(), cells, count);
+    auto block = NewBlock(BlockSizeFor(cells, count));
+    FillBlock(Payload(block), cells, count);
     Adopt(std::move(block));
 }
 
@@ -121,10 +153,11 @@ void CellRow::AssignInArena(std::span<const std::string_view> cells, std::size_t
         Free();
         return;
     }
-    char* block = arena.Allocate(BlockSizeFor(cells, count));
-    FillBlock(block, cells, count);
+    char* block = arena.Allocate(kWord + BlockSizeFor(cells, count));
+    Store(block, 0, 1);
+    FillBlock(block + kWord, cells, count);
     Free();
-    data_ = block;
+    data_ = block + kWord;
     arena_ = &arena;
 }
 
@@ -136,21 +169,25 @@ void CellRow::Set(std::size_t i, std::string_view value) {
         // Append, with empty cells between the last stored one and cell i.
         if (oldText + value.size() > kMaxRowText)
             throw ETooLarge("A table row cannot hold more than 4 GiB of text");
-        auto block =
-            std::make_unique_for_overwrite<char[]>((2 + i) * kWord + oldText + value.size());
-        Store(block.get(), 0, i + 1);
+        auto owner = NewBlock((2 + i) * kWord + oldText + value.size());
+        char* block = Payload(owner);
+        Store(block, 0, i + 1);
         for (std::size_t k = 0; k < i; ++k)
-            Store(block.get(), 1 + k, k < count ? End(k) : oldText);
-        Store(block.get(), 1 + i, oldText + value.size());
-        char* text = block.get() + (2 + i) * kWord;
+            Store(block, 1 + k, k < count ? End(k) : oldText);
+        Store(block, 1 + i, oldText + value.size());
+        char* text = block + (2 + i) * kWord;
         if (oldText > 0) std::memcpy(text, TextStart(), oldText);
         std::memcpy(text + oldText, value.data(), value.size());
-        Adopt(std::move(block));
+        Adopt(std::move(owner));
         return;
     }
     const std::size_t begin = Begin(i);
     const std::size_t end = End(i);
     if (value.size() == end - begin) {
+        if (value == Get(i)) return;
+        // Written in place, into a block of this row's own; a value lying in
+        // the shared block stays valid, as its other holders keep it.
+        Unshare();
         if (!value.empty())
             std::memmove(data_ + (1 + count) * kWord + begin, value.data(), value.size());
         return;
@@ -162,16 +199,17 @@ void CellRow::Set(std::size_t i, std::string_view value) {
     const std::size_t total = oldText - (end - begin) + value.size();
     if (total > kMaxRowText) throw ETooLarge("A table row cannot hold more than 4 GiB of text");
     // The value may lie in this row's own block: build the new one first.
-    auto block = std::make_unique_for_overwrite<char[]>((1 + count) * kWord + total);
-    std::memcpy(block.get(), data_, (1 + i) * kWord);
+    auto owner = NewBlock((1 + count) * kWord + total);
+    char* block = Payload(owner);
+    std::memcpy(block, data_, (1 + i) * kWord);
     for (std::size_t k = i; k < count; ++k)
-        Store(block.get(), 1 + k, End(k) - end + begin + value.size());
-    char* text = block.get() + (1 + count) * kWord;
+        Store(block, 1 + k, End(k) - end + begin + value.size());
+    char* text = block + (1 + count) * kWord;
     const char* old = TextStart();
     std::memcpy(text, old, begin);
     if (!value.empty()) std::memcpy(text + begin, value.data(), value.size());
     std::memcpy(text + begin + value.size(), old + end, oldText - end);
-    Adopt(std::move(block));
+    Adopt(std::move(owner));
 }
 
 void CellRow::Overwrite(std::size_t first, std::span<const std::string_view> cells,

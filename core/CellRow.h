@@ -3,7 +3,11 @@
 // with the end of each cell. Cells after the last stored one are empty, and
 // trailing empty cells are never stored, so a row costs what its text costs
 // (plus four bytes a cell), and an empty row costs nothing but its handle.
-// A row either owns its block or holds one carved out of a RowArena.
+// A row's block lies on the heap or is carved out of a RowArena.
+//
+// A copy shares the block, which counts its holders: copying a table (for
+// the window's undo history) costs a handle a row, not its text. Whichever
+// holder writes first gets a block of its own; the others keep the old one.
 
 #include <cstdint>
 #include <cstring>
@@ -52,6 +56,14 @@ class CellRow {
     // Forgets the cells at and beyond count.
     void Truncate(std::size_t count);
 
+    // Both rows hold the very same block (or are both empty): a write to
+    // either since one was copied from the other would have parted them.
+    [[nodiscard]] bool SameBlock(const CellRow& other) const { return data_ == other.data_; }
+    // The same cells, whether or not in the same block.
+    [[nodiscard]] bool SameCells(const CellRow& other) const;
+    // The bytes of the block when this row is its only holder, else 0.
+    [[nodiscard]] std::size_t UnsharedBytes() const;
+
   private:
     // The block: the cell count, then the end of every cell (offsets into the
     // text), all as 32-bit numbers, then the text.
@@ -68,9 +80,20 @@ class CellRow {
     [[nodiscard]] std::size_t BlockSize() const;
     // The stored cells as views into the block, for rebuilding the row.
     void Views(std::vector<std::string_view>& out) const;
+    // The number of rows holding the block, kept in the word before it.
+    [[nodiscard]] std::uint32_t Holders() const {
+        std::uint32_t number = 0;
+        std::memcpy(&number, data_ - sizeof number, sizeof number);
+        return number;
+    }
+    void SetHolders(std::uint32_t number) const {
+        std::memcpy(data_ - sizeof number, &number, sizeof number);
+    }
+    // Before a write in place: a shared block is copied first.
+    void Unshare();
     // Lets go of the block: the row is then empty.
     void Free() noexcept;
-    // Makes block (from the heap) the row's own, after letting go of the old one.
+    // Makes block (from NewBlock) the row's own, after letting go of the old one.
     void Adopt(std::unique_ptr<char[]> block) noexcept;
 
     char* data_ = nullptr;

@@ -125,6 +125,29 @@ void CellTable::ReplaceDataRows(RowList rows) {
     if (RowCount() != before) CollapseSelectionAfterCountChange();
 }
 
+TableContents CellTable::Contents() const {
+    return TableContents{rows_, rowHeights_, ColCount(), anchor_, current_, firstRowIsHeader_};
+}
+
+void CellTable::RestoreContents(TableContents contents) {
+    rows_ = std::move(contents.Rows);
+    rowHeights_ = std::move(contents.RowHeights);
+    colWidths_.resize(static_cast<std::size_t>(contents.ColCount), kDefaultColWidth);
+    anchor_ = contents.Anchor;
+    current_ = contents.Current;
+    firstRowIsHeader_ = contents.FirstRowIsHeader;
+}
+
+bool CellTable::Holds(const TableContents& contents) const {
+    if (contents.ColCount != ColCount() || contents.Rows.size() != rows_.size() ||
+        contents.Anchor != anchor_ || contents.Current != current_ ||
+        contents.FirstRowIsHeader != firstRowIsHeader_ || contents.RowHeights != rowHeights_)
+        return false;
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        if (!rows_[r].SameCells(contents.Rows[r])) return false;
+    return true;
+}
+
 std::string_view RowView::Item(int i) const {
     if (i < 0) return {};
     return table_->CellView(i, row_);

@@ -35,12 +35,26 @@ class ColumnView;
 
 using RowList = LargeVector<CellRow>;
 
+// Everything a command can change in a table but the column widths, held
+// apart from it: the rows share their blocks with the table's until either
+// side writes, so holding a table costs a handle and a height a row.
+struct TableContents {
+    RowList Rows;
+    LargeVector<int> RowHeights;
+    int ColCount = 0;
+    GridCoord Anchor;
+    GridCoord Current;
+    bool FirstRowIsHeader = false;
+};
+
 class CellTable {
   public:
     static constexpr int kDefaultColCount = 30;
     static constexpr int kDefaultRowCount = 201;
     static constexpr int kDefaultRowHeight = 24;
     static constexpr int kDefaultColWidth = 64;
+    // The narrowest a column is dragged or stored.
+    static constexpr int kMinColWidth = 8;
 
     CellTable() : CellTable(kDefaultColCount, kDefaultRowCount) {}
     CellTable(int colCount, int rowCount);
@@ -97,6 +111,17 @@ class CellTable {
     // column. For a load that builds its rows first and so fails without a
     // trace.
     void ReplaceDataRows(RowList rows);
+
+    [[nodiscard]] TableContents Contents() const;
+    // Puts cells, which hold no cell beyond the last column, in place of the
+    // row's; a row taken from Contents keeps sharing its block.
+    void PutRow(int row, CellRow cells) { rows_[static_cast<std::size_t>(row)] = std::move(cells); }
+    // Puts contents back; the columns that stay keep their widths, added
+    // ones get the default.
+    void RestoreContents(TableContents contents);
+    // Whether the table holds what contents holds. Rows still sharing their
+    // block with contents are equal at once; the others compare their cells.
+    [[nodiscard]] bool Holds(const TableContents& contents) const;
 
   private:
     void CheckNotNegative(int index) const;

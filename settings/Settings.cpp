@@ -71,8 +71,10 @@ void RestoreSettings(SettingsTarget& window, const std::string& iniFileName) {
     try {
         const std::string defaultWidth = std::to_string(CellTable::kDefaultColWidth);
         for (int col = 0; col < window.ColCount(); ++col)
-            window.SetColWidth(col, StrictWholeNumber(store.FetchValue(
-                                        kColumnWidths, std::to_string(col), defaultWidth)));
+            window.SetColWidth(
+                col, std::max(CellTable::kMinColWidth,
+                              StrictWholeNumber(store.FetchValue(kColumnWidths, std::to_string(col),
+                                                                 defaultWidth))));
         // The header row's height is stored but never read back.
         const std::string defaultHeight = std::to_string(CellTable::kDefaultRowHeight);
         for (int row = 1; row < window.RowCount(); ++row)
@@ -89,6 +91,7 @@ void RestoreSettings(SettingsTarget& window, const std::string& iniFileName) {
         window.SetSkipIndex(store.FetchInt(kMainSection, "SkipIndex", 1));
         window.SetCriteria(store.FetchValue(kMainSection, "Criteria", ""));
         window.SetCompRefIndex(store.FetchInt(kMainSection, "CompRefIndex", 0));
+        window.SetMaximized(store.FetchFlag(kMainSection, "Maximized", false));
 
         window.SetFirstRowIsHeader(store.FetchFlag(kTableSection, "FirstRowIsHeader", false));
     } catch (...) {
@@ -123,6 +126,7 @@ void SaveSettings(SettingsTarget& window, const std::string& iniFileName) {
         store.StoreInt(kMainSection, "SkipIndex", window.SkipIndex());
         store.StoreValue(kMainSection, "Criteria", window.Criteria());
         store.StoreInt(kMainSection, "CompRefIndex", window.CompRefIndex());
+        store.StoreFlag(kMainSection, "Maximized", window.Maximized());
 
         store.StoreFlag(kTableSection, "FirstRowIsHeader", window.FirstRowIsHeader());
 

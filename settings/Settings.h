@@ -20,8 +20,9 @@ namespace tallovar {
 [[nodiscard]] std::string IniFileName();
 
 // Start-up: creates the settings folder (message "Can't create file <file>"
-// when that fails), then reads the column widths, row heights, window bounds
-// and toolbar values into the window. Any error while reading or applying ends
+// when that fails), then reads the column widths (one below
+// CellTable::kMinColWidth as that width), row heights, window bounds,
+// toolbar values and the maximised flag into the window. Any error while reading or applying ends
 // the restore with "Error reading ini file: <errno>"; what was applied stays.
 // The table's header flag is read last, from the section "Table" (key
 // FirstRowIsHeader, 0 when absent).

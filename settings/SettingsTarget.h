@@ -32,6 +32,10 @@ class SettingsTarget {
     virtual void SetTop(int top) = 0;
     [[nodiscard]] virtual int Left() const = 0;
     virtual void SetLeft(int left) = 0;
+    // Whether the window is maximised; the bounds above are then those it
+    // returns to. A target without the notion keeps the default.
+    [[nodiscard]] virtual bool Maximized() const { return false; }
+    virtual void SetMaximized(bool /*maximized*/) {}
 
     // The toolbar's five column options. The three spin boxes hold text: the
     // getter gives the text read as a whole number, or 0 (the lower bound)

@@ -50,7 +50,9 @@ TEST_F(FileCommands, OpenStartsInTheWorkingFolderAndStoresTheChosenFilesFolder) 
     window->Open1Click();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(LastDialog().Name, "OpenDialog2");
-    EXPECT_EQ(LastDialog().Filter, "Tab delimited file *.tab (*.tab *.TAB)");
+    EXPECT_EQ(LastDialog().Filter,
+              "Tab delimited file *.tab *.tsv *.txt (*.tab *.TAB *.tsv *.TSV *.txt *.TXT);;"
+              "All files (*)");
     EXPECT_EQ(LastDialog().DialogMode, FileDialog::Mode::Open);
     EXPECT_EQ(LastDialog().InitialDir, QDir::currentPath());
     EXPECT_EQ(LastDialog().FileName, "");
@@ -256,10 +258,22 @@ TEST_F(FileCommands, DroppedTableAndPositionsAreOpenedAndImportedInOrder) {
     EXPECT_FALSE(IniExists());
 }
 
+TEST_F(FileCommands, DroppedTsvAndTxtFilesOpenAsTabDelimited) {
+    for (const char* name : {"list.tsv", "notes.TXT"}) {
+        WriteFile(Path(name), "R1\t10k\r\nR2\t22k\r\n");
+        Drop(*window, {QUrl::fromLocalFile(Path(name))}, true);
+        EXPECT_EQ(window->Table().RowCount(), 3) << name;
+        EXPECT_EQ(window->Table().Cell(1, 2), "22k") << name;
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(FileCommands, OtherDroppedFilesAreRefused) {
-    WriteFile(Path("notes.txt"), "R1\t10k\r\n");
-    Drop(*window, {QUrl::fromLocalFile(Path("notes.txt"))}, false);
-    EXPECT_EQ(window->Table().Cell(0, 1), "");
+    for (const char* name : {"notes.doc", "list.csv", "noext"}) {
+        WriteFile(Path(name), "R1\t10k\r\n");
+        Drop(*window, {QUrl::fromLocalFile(Path(name))}, false);
+        EXPECT_EQ(window->Table().Cell(0, 1), "") << name;
+    }
 }
 
 TEST_F(FileCommands, ADroppedFileThatFailsShowsItsError) {

@@ -24,6 +24,7 @@
 #include "app/SpinEdit.h"
 #include "app/StringGrid.h"
 #include "app/ToolBar.h"
+#include "app/WindowBounds.h"
 #include "lib/PlixUtils.h"
 #include "settings/Settings.h"
 
@@ -63,6 +64,13 @@ QString ClipboardText() {
 }
 
 class MainWindow : public WindowFixture {};
+
+// The design bounds as the window keeps them on the test's screen, which may
+// be smaller.
+QRect DesignBoundsOnScreen() {
+    return PlaceOnScreens(QRect(252, 134, 856, 513),
+                          {QGuiApplication::primaryScreen()->availableGeometry()});
+}
 
 // ---- Start-up --------------------------------------------------------------
 
@@ -118,9 +126,13 @@ TEST_F(MainWindow, AFirstRunClosedAtOnceWritesTheDesignBoundsAndDefaults) {
     const std::string ini = Ini();
     const auto columns = ini.find("[Column widths]\r\n0=64\r\n");
     const auto rows = ini.find("[Row Heights]\r\n0=24\r\n");
-    const auto main = ini.find(
-        "[]\r\nWidth=856\r\nHeight=513\r\nTop=134\r\nLeft=252\r\nSortIndex=4\r\nDoSkip=0\r\n"
-        "SkipIndex=1\r\nCriteria=\r\nCompRefIndex=0\r\n");
+    const QRect bounds = DesignBoundsOnScreen();
+    const auto main = ini.find("[]\r\nWidth=" + std::to_string(bounds.width()) +
+                               "\r\nHeight=" + std::to_string(bounds.height()) +
+                               "\r\nTop=" + std::to_string(bounds.top()) +
+                               "\r\nLeft=" + std::to_string(bounds.left()) +
+                               "\r\nSortIndex=4\r\nDoSkip=0\r\n"
+                               "SkipIndex=1\r\nCriteria=\r\nCompRefIndex=0\r\nMaximized=0\r\n");
     ASSERT_NE(columns, std::string::npos) << ini;
     ASSERT_NE(rows, std::string::npos) << ini;
     ASSERT_NE(main, std::string::npos) << ini;
@@ -183,7 +195,7 @@ TEST_F(MainWindow, AMalformedColumnWidthStopsTheRestoreWithAMessage) {
     EXPECT_TRUE(window->ToolBar1->Skip1->isChecked());
     EXPECT_EQ(window->ToolBar1->SkipIndex1->text(), "7");
     EXPECT_EQ(window->ToolBar1->Criteria1->text(), "0");
-    EXPECT_EQ(window->size(), QSize(856, 513));
+    EXPECT_EQ(window->size(), DesignBoundsOnScreen().size());
     EXPECT_EQ(window->windowTitle(), "Tallovar 1.3.0.0");  // the start-up went on
 }
 

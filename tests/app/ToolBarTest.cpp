@@ -150,14 +150,24 @@ struct MenuCase {
 
 TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     const MenuCase items[] = {
-        {"Open1", "&Open", "Ctrl+O"}, {"Clear1", "Clear", ""},
-        {"Save1", "&Save", "Ctrl+S"}, {"ModulesPosition1", "Modules Position (*.POS)", ""},
-        {"Exit1", "Exit", "Ctrl+X"},  {"Paste1", "&Paste", "Ctrl+V"},
-        {"Copy1", "&Copy", "Ctrl+C"}, {"Sort1", "Co&llate", ""},
-        {"README1", "&README", ""},   {"License1", "&License", ""},
+        {"Open1", "&Open", "Ctrl+O"},
+        {"Clear1", "Clear", ""},
+        {"Save1", "&Save", "Ctrl+S"},
+        {"ModulesPosition1", "Modules Position (*.POS)", ""},
+        {"Exit1", "Exit", "Ctrl+X"},
+        {"Paste1", "&Paste", "Ctrl+V"},
+        {"Copy1", "&Copy", "Ctrl+C"},
+        {"Sort1", "Co&llate", ""},
+        {"README1", "&README", ""},
+        {"License1", "&License", ""},
         {"Copy2", "Copy", ""},
         {"CollateWithOptions1", "Collate with &Options\u2026", ""},
         {"CollateAgain1", "Collate with Options &Again", "Ctrl+Shift+L"},
+        {"Recover1", "&Recover Previous Table", ""},
+        {"Undo1", "&Undo", "Ctrl+Z"},
+        {"Redo1", "&Redo", "Ctrl+Shift+Z"},
+        {"ResetColumnWidths1", "Reset &Column Widths", ""},
+        {"About1", "&About Tallovar", ""},
     };
     auto window = CreateWindow();
     for (const MenuCase& c : items) {
@@ -173,7 +183,7 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     QStringList menus;
     for (const QAction* action : bar->actions())
         menus << action->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
 
     const auto names = [](const QMenu* menu) {
         QStringList list;
@@ -182,7 +192,7 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
         return list;
     };
     EXPECT_EQ(names(window->findChild<QMenu*>("File1")),
-              QStringList({"Open1", "Clear1", "Save1", "Import1", "Export1", "Exit1"}));
+              QStringList({"Open1", "Clear1", "Recover1", "Save1", "Import1", "Export1", "Exit1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Import1")->title(), "Import");
     EXPECT_EQ(names(window->findChild<QMenu*>("Import1")),
               QStringList({"ModulesPosition1", "ImportPartsList1", "PlacementFile1"}));
@@ -190,9 +200,11 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     EXPECT_EQ(names(window->findChild<QMenu*>("Export1")), QStringList({"ExportCsv1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Tools1")), QStringList({"CheckPlacement1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")),
-              QStringList({"Paste1", "PasteSpecial1", "Copy1", "Sort1", "CollateWithOptions1",
-                           "CollateAgain1", "", "FirstRowIsHeader1"}));
-    EXPECT_EQ(names(window->findChild<QMenu*>("Help1")), QStringList({"README1", "License1"}));
+              QStringList({"Undo1", "Redo1", "", "Paste1", "PasteSpecial1", "Copy1", "Sort1",
+                           "CollateWithOptions1", "CollateAgain1", "", "FirstRowIsHeader1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("View1")), QStringList({"ResetColumnWidths1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("Help1")),
+              QStringList({"README1", "License1", "About1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("PopupMenu1")), QStringList({"Copy2"}));
 }
 

@@ -44,7 +44,8 @@ std::unique_ptr<TForm1> WindowFixture::CreateWindow() {
 
 std::unique_ptr<TForm1> WindowFixture::CreateWindow(const QString& executablePath) {
     return std::make_unique<TForm1>(
-        FormEnvironment{QFile::encodeName(iniFile_).toStdString(), executablePath});
+        FormEnvironment{QFile::encodeName(iniFile_).toStdString(), executablePath,
+                        QFile::encodeName(RecoveryFile()).toStdString()});
 }
 
 void WindowFixture::Activate(TForm1& window) {

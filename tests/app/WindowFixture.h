@@ -39,6 +39,10 @@ class WindowFixture : public ::testing::Test {
     // file, but opening it for reading fails, even for root.
     static void MakeUnreadableFile(const QString& path);
     [[nodiscard]] QString IniFile() const { return iniFile_; }
+    // Where this test's windows keep their table at close.
+    [[nodiscard]] QString RecoveryFile() const {
+        return temp_.filePath(QStringLiteral("data/PlixSoft/Tallovar/Recovery.tab"));
+    }
     [[nodiscard]] bool IniExists() const;
     [[nodiscard]] std::string Ini() const { return ReadFile(iniFile_); }
     // The value of a key of the section with the empty name, or nothing.

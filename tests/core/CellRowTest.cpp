@@ -69,12 +69,15 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
         const RowArena::Hold arena = RowArena::Create();
         CellRow row;
         PlainRow plain;
+        // Copies taken along the way share the row's block; whatever the row
+        // does afterwards, each keeps reading what it read when taken.
+        std::vector<std::pair<CellRow, std::vector<std::string>>> kept;
         for (int step = 0; step < 60; ++step) {
             std::vector<std::string> cells(pick(7));
             for (auto& cell : cells)
                 cell = texts[pick(texts.size())];
             const std::size_t limit = 1 + pick(8);
-            switch (pick(8)) {
+            switch (pick(9)) {
                 case 0:
                 case 1: {
                     const std::size_t i = pick(9);
@@ -124,12 +127,18 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
                 }
                 case 7: {
                     CellRow moved = std::move(row);
-                    row = CellRow(moved);  // a copy owns its block
+                    row = CellRow(moved);  // a copy shares the block
                     moved = std::move(row);
                     row = std::move(moved);
                     break;
                 }
+                case 8:
+                    kept.emplace_back(row, plain.Cells());
+                    ASSERT_TRUE(kept.back().first.SameBlock(row));
+                    break;
             }
+            for (const auto& [copy, then] : kept)
+                ASSERT_EQ(Read(copy), then) << "round " << round << ", step " << step;
             ASSERT_EQ(Read(row), plain.Cells()) << "round " << round << ", step " << step;
             std::string joined;
             for (const auto& cell : plain.Cells())
@@ -137,5 +146,35 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
             ASSERT_EQ(row.Text(), joined);
             ASSERT_EQ(row.Empty(), plain.Cells().empty());
         }
+    }
+}
+
+TEST(CellRow, CopiesShareTheBlockUntilOneOfThemWrites) {
+    const std::vector<std::string_view> cells = {"R1", "10k", "0603"};
+    const RowArena::Hold arena = RowArena::Create();
+    for (const bool inArena : {false, true}) {
+        CellRow row;
+        if (inArena)
+            row.AssignInArena(cells, 8, *arena);
+        else
+            row.Assign(cells, 8);
+        const std::size_t alone = row.UnsharedBytes();
+        EXPECT_GT(alone, 0u);
+        CellRow copy = row;
+        EXPECT_TRUE(copy.SameBlock(row));
+        EXPECT_EQ(row.UnsharedBytes(), 0u);
+        // Writing the same text changes nothing and parts nothing.
+        copy.Set(1, "10k");
+        EXPECT_TRUE(copy.SameBlock(row));
+        // A write of the same length would go in place: the writer gets a block
+        // of its own first.
+        copy.Set(1, "22k");
+        EXPECT_FALSE(copy.SameBlock(row));
+        EXPECT_EQ(row.Get(1), "10k");
+        EXPECT_EQ(copy.Get(1), "22k");
+        EXPECT_FALSE(copy.SameCells(row));
+        copy.Set(1, "10k");
+        EXPECT_TRUE(copy.SameCells(row));
+        EXPECT_EQ(row.UnsharedBytes(), alone);
     }
 }

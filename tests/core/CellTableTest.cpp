@@ -210,3 +210,52 @@ TEST(CellTable, CellsChangeInPlaceWithoutDisturbingTheirNeighbours) {
     table.SetCell(2, 1, "");
     EXPECT_TRUE(table.RowCells(1).Empty());
 }
+
+TEST(CellTable, ContentsTakenComeBackExactlyAndTellAChange) {
+    CellTable table(4, 6);
+    table.SetCell(0, 1, "R1");
+    table.SetCell(1, 2, "10k");
+    table.SetRowHeight(2, 50);
+    table.SetColWidth(1, 90);
+    table.SetSelection({0, 1, 1, 2});
+    table.SetFirstRowIsHeader(true);
+    TableContents taken = table.Contents();
+    EXPECT_TRUE(table.Holds(taken));
+
+    // Each kind of change is seen.
+    const std::pair<const char*, std::function<void(CellTable&)>> changes[] = {
+        {"a cell", [](CellTable& t) { t.SetCell(1, 2, "22k"); }},
+        {"a cell of the same length", [](CellTable& t) { t.SetCell(0, 1, "R2"); }},
+        {"a row height", [](CellTable& t) { t.SetRowHeight(3, 30); }},
+        {"the row count", [](CellTable& t) { t.SetRowCount(7); }},
+        {"the column count", [](CellTable& t) { t.SetColCount(5); }},
+        {"the selection",
+         [](CellTable& t) {
+             t.SetSelection({2, 2, 2, 2});
+         }},
+        {"the header flag", [](CellTable& t) { t.SetFirstRowIsHeader(false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        CellTable changed = table;
+        change(changed);
+        EXPECT_FALSE(changed.Holds(taken)) << name;
+    }
+    // The same text written again, in a new block, is no change.
+    CellTable rewritten = table;
+    const std::vector<std::string_view> same = {"R1"};
+    rewritten.AssignRow(1, same);
+    EXPECT_TRUE(rewritten.Holds(taken));
+
+    CellTable other(2, 3);
+    other.SetColWidth(0, 33);
+    other.RestoreContents(std::move(taken));
+    EXPECT_EQ(other.ColCount(), 4);
+    EXPECT_EQ(other.RowCount(), 6);
+    EXPECT_EQ(other.Cell(1, 2), "10k");
+    EXPECT_EQ(other.RowHeight(2), 50);
+    EXPECT_EQ(other.Selection(), (GridRect{0, 1, 1, 2}));
+    EXPECT_TRUE(other.FirstRowIsHeader());
+    // Widths are not contents: the columns that stay keep theirs.
+    EXPECT_EQ(other.ColWidth(0), 33);
+    EXPECT_EQ(other.ColWidth(3), CellTable::kDefaultColWidth);
+}

@@ -46,6 +46,7 @@ class FakeWindow : public SettingsTarget {
     std::string criteria = "0";
     int compRefIndex = 0;
     bool firstRowIsHeader = false;
+    bool maximized = false;
     std::vector<std::string> messages;
     // Makes the next SetHeight fail after setting errno, as a window whose
     // setter runs into a system error would.
@@ -91,6 +92,8 @@ class FakeWindow : public SettingsTarget {
     void SetCompRefIndex(int value) override { compRefIndex = value; }
     bool FirstRowIsHeader() const override { return firstRowIsHeader; }
     void SetFirstRowIsHeader(bool value) override { firstRowIsHeader = value; }
+    bool Maximized() const override { return maximized; }
+    void SetMaximized(bool value) override { maximized = value; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 };
 
@@ -175,7 +178,8 @@ TEST_F(Settings, FirstRunClosedAtOnceWritesTheThreeSectionsThenTheTableSection) 
         lines.push_back(std::to_string(row) + "=24");
     lines.insert(lines.end(), {"", "[]", "Width=1033", "Height=641", "Top=120", "Left=250",
                                "SortIndex=4", "DoSkip=0", "SkipIndex=1", "Criteria=",
-                               "CompRefIndex=0", "", "[Table]", "FirstRowIsHeader=0", ""});
+                               "CompRefIndex=0", "Maximized=0", "", "[Table]", "FirstRowIsHeader=0",
+                               ""});
     EXPECT_EQ(ReadBytes(IniFileName()), Lines(lines));
     EXPECT_FALSE(test::Exists(IniDir() + "Tallovar.~ini"));
 }
@@ -199,6 +203,7 @@ TEST_F(Settings, SavedValuesComeBackAtTheNextStart) {
     before.criteria = " DNF ";
     before.compRefIndex = -1;
     before.firstRowIsHeader = true;
+    before.maximized = true;
     SaveSettings(before);
 
     FakeWindow after;
@@ -217,6 +222,7 @@ TEST_F(Settings, SavedValuesComeBackAtTheNextStart) {
     EXPECT_EQ(after.criteria, " DNF ");
     EXPECT_EQ(after.compRefIndex, -1);
     EXPECT_TRUE(after.firstRowIsHeader);
+    EXPECT_TRUE(after.maximized);
 }
 
 TEST_F(Settings, SaveKeepsOtherKeysAndKeysBeyondTheCounts) {
@@ -279,8 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"Plain", "[Column widths]\r\n3=80\r\n" + kRest, false, 80, 900, 2},
         StoredCase{"LeadingSpace", "[Column widths]\r\n3= 80\r\n" + kRest, false, 80, 900, 2},
         StoredCase{"Hexadecimal", "[Column widths]\r\n3=$50\r\n" + kRest, false, 80, 900, 2},
-        StoredCase{"NegativeAppliedUnchanged", "[Column widths]\r\n3=-5\r\n" + kRest, false, -5,
-                   900, 2},
+        StoredCase{"NegativeReadAsTheMinimum", "[Column widths]\r\n3=-5\r\n" + kRest, false, 8, 900,
+                   2},
+        StoredCase{"ZeroReadAsTheMinimum", "[Column widths]\r\n3=0\r\n" + kRest, false, 8, 900, 2},
         StoredCase{"TrailingSpace", "[Column widths]\r\n3=80 \r\n" + kRest, true, 64, 1033, 7},
         StoredCase{"Word", "[Column widths]\r\n3=wide\r\n" + kRest, true, 64, 1033, 7},
         StoredCase{"EmptyWidth", "[Column widths]\r\n3=\r\n" + kRest, true, 64, 1033, 7},
