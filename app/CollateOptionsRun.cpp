@@ -32,7 +32,7 @@ void TForm1::CollateAgain1Click() {
 void TForm1::CollateWithOptions(const CollateOptions& options) {
     CollateReport report;
     std::optional<std::string> message;
-    {
+    RunUndoable("Collate with Options", [&] {
         // As ChangeTable does: the grid follows the table, also after an error.
         struct Refresh {
             TForm1* form;
@@ -40,7 +40,7 @@ void TForm1::CollateWithOptions(const CollateOptions& options) {
         } const refresh{this};
         const BusyCursor busy;
         message = tallovar::CollateWithOptions(table_, lastCol_, options, report);
-    }
+    });
     if (message) {
         ShowMessage(*message);
         return;

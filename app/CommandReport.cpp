@@ -38,7 +38,7 @@ CollateCounts CountCollated(const CellTable& after, int rowsIn) {
     return counts;
 }
 
-QString CollateReport(const CollateCounts& counts, const CellTable& after) {
+QString CollateStatusText(const CollateCounts& counts, const CellTable& after) {
     return QStringLiteral("Collated %1 rows into %2 groups, %3 rows skipped: %4")
         .arg(counts.RowsIn)
         .arg(counts.Groups)

@@ -23,7 +23,7 @@ struct CollateCounts {
 [[nodiscard]] int FilledRows(const CellTable& table);
 // After: the groups and the rows they stand for, from the quantities in column 0.
 [[nodiscard]] CollateCounts CountCollated(const CellTable& after, int rowsIn);
-[[nodiscard]] QString CollateReport(const CollateCounts& counts, const CellTable& after);
+[[nodiscard]] QString CollateStatusText(const CollateCounts& counts, const CellTable& after);
 
 // The references a position import did not find, from its message (they follow
 // its colon, one word each); 0 without a message.

@@ -155,12 +155,12 @@ void TForm1::Connect() {
     connect(ToolBar1->CompRefSpin1, &TSpinEdit::TextEdited, StringGrid1,
             [this] { StringGrid1->viewport()->update(); });
 
-    shortcuts_ = new MenuShortcutFilter(
-        this,
-        {Menu.Open1, Menu.Save1, Menu.Exit1, Menu.Paste1, Menu.Copy1, Menu.Clear1,
-         Menu.ModulesPosition1, Menu.Sort1, Menu.README1, Menu.License1, Menu.PasteSpecial1,
-         Menu.Undo1, Menu.Redo1},
-        Menu.Edit1, [this] { Edit1Click(); });
+    shortcuts_ =
+        new MenuShortcutFilter(this,
+                               {Menu.Open1, Menu.Save1, Menu.Exit1, Menu.Paste1, Menu.Copy1,
+                                Menu.Clear1, Menu.ModulesPosition1, Menu.Sort1, Menu.README1,
+                                Menu.License1, Menu.PasteSpecial1, Menu.Undo1, Menu.Redo1},
+                               Menu.Edit1, [this] { Edit1Click(); });
     QCoreApplication::instance()->installEventFilter(shortcuts_);
 }
 
@@ -363,8 +363,11 @@ void TForm1::PlacementFile1Click() {
     RunCommand([this] {
         TPlixIniFile store(environment_.IniFileName);
         const QString folder = FromPath(LastFolder(store, CurrentFolder()));
-        const auto path = RunImportPlacement(this, folder, table_, lastCol_, Options().CompRefIndex,
-                                             [this] { TableChanged(); });
+        std::optional<QString> path;
+        RunUndoable("Placement Import", [&] {
+            path = RunImportPlacement(this, folder, table_, lastCol_, Options().CompRefIndex,
+                                      [this] { TableChanged(); });
+        });
         if (path) StoreLastFolder(store, ToPath(*path));
     });
 }
@@ -375,9 +378,8 @@ void TForm1::CheckPlacement1Click() {
         const QString folder = FromPath(LastFolder(store, CurrentFolder()));
         // Rows the kept collate-with-options rule marks do-not-fit count as
         // not placed.
-        const auto path =
-            RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
-                              LoadCollateOptions(environment_.IniFileName).doNotFit);
+        const auto path = RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
+                                            LoadCollateOptions(environment_.IniFileName).doNotFit);
         if (path) StoreLastFolder(store, ToPath(*path));
     });
 }
@@ -418,7 +420,7 @@ void TForm1::CollateTable() {
         });
         if (message) ShowMessage(*message);
         if (changed && !message)
-            ShowStatus(CollateReport(CountCollated(table_, rowsIn), table_));
+            ShowStatus(CollateStatusText(CountCollated(table_, rowsIn), table_));
         else
             ShowStatus(QStringLiteral("Collate changed nothing"));
     });
@@ -554,8 +556,9 @@ void TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&
         AskImportChoices(title, std::move(sample), LoadImportChoices(store), this);
     if (!choices) return;
     DelimitedTextSummary summary;
-    const std::optional<std::string> message =
-        ChangeTable([&] { return import(*choices, summary); });
+    std::optional<std::string> message;
+    RunUndoable("Import",
+                [&] { message = ChangeTable([&] { return import(*choices, summary); }); });
     if (message)
         ShowMessage(*message);
     else
@@ -611,8 +614,10 @@ void TForm1::ExportCsv1Click() {
 }
 
 void TForm1::FirstRowIsHeader1Click(bool checked) {
-    table_.SetFirstRowIsHeader(checked);
-    StringGrid1->Model()->HeaderRowChanged();
+    RunCommand([&] {
+        RunUndoable("First Row Is Header", [&] { table_.SetFirstRowIsHeader(checked); });
+        StringGrid1->Model()->HeaderRowChanged();
+    });
 }
 
 }  // namespace tallovar

@@ -51,12 +51,11 @@ std::string PlacementText(std::size_t rows) {
         if (random.Below(4) == 0)
             for (char& ch : reference)
                 ch = AsciiLower(ch);
-        std::snprintf(record, sizeof record, "%-9s %-9s %-22s %9.4f %10.4f %9.4f  %s\n",
-                      reference.c_str(), "10k", "R_0603_1608Metric",
-                      static_cast<double>(random.Below(100000)) / 1000.0,
-                      static_cast<double>(random.Below(100000)) / 1000.0,
-                      static_cast<double>(random.Below(4) * 90),
-                      random.Below(2) ? "top" : "bottom");
+        std::snprintf(
+            record, sizeof record, "%-9s %-9s %-22s %9.4f %10.4f %9.4f  %s\n", reference.c_str(),
+            "10k", "R_0603_1608Metric", static_cast<double>(random.Below(100000)) / 1000.0,
+            static_cast<double>(random.Below(100000)) / 1000.0,
+            static_cast<double>(random.Below(4) * 90), random.Below(2) ? "top" : "bottom");
         text += record;
     }
     return text + "## End\n";
@@ -89,8 +88,7 @@ void BM_CheckAgainstPlacement(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     int lastCol = 0;
     const CellTable table = ListTable(rows, lastCol);
-    const std::vector<PlacementFile> files = {
-        ReadPlacementText(PlacementText(rows), "board.pos")};
+    const std::vector<PlacementFile> files = {ReadPlacementText(PlacementText(rows), "board.pos")};
     for (auto _ : state) {
         const PlacementCheckReport report =
             CheckAgainstPlacement(table, PlacementCheckOptions{.refColumn = 0}, files);

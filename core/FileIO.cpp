@@ -1,6 +1,8 @@
 #include "core/FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -96,13 +98,41 @@ struct NewFile {
     int error = 0;     // why there is none, when fd is -1
 };
 
+// A hidden name is the saver's only while its save runs, and the save holds a
+// lock on the file all that time. One whose lock nobody holds belongs to a
+// save that was killed (the replace of an existing name gives the new file a
+// hidden name for a moment): the next save in the folder removes it. Only the
+// saver's own regular files are touched.
+void RemoveStaleHiddenFiles(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != 10 || name.substr(0, 4) != ".~tv") continue;
+        const std::string path = folder + "/" + std::string(name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 // Unnamed where the system offers it, so that a process killed mid-save leaves
 // nothing behind; elsewhere under a hidden name, made with exclusive create
-// and never through a link. fd is -1 when the folder takes no new file.
+// and never through a link. fd is -1 when the folder takes no new file. The
+// file is locked for as long as it is open (see RemoveStaleHiddenFiles).
 NewFile CreateInFolder(const std::string& folder) {
+    RemoveStaleHiddenFiles(folder);
     if (CanNameUnnamedFiles()) {
         const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) return {fd, {}, 0};
+        if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return {fd, {}, 0};
+        }
         // Any other error would stop a named file as well.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {-1, {}, errno};
     }
@@ -110,7 +140,10 @@ NewFile CreateInFolder(const std::string& folder) {
         std::string name = HiddenName(folder);
         const int fd =
             ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return {fd, std::move(name), 0};
+        if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return {fd, std::move(name), 0};
+        }
         if (errno != EEXIST) return {-1, {}, errno};
     }
     return {-1, {}, EEXIST};

@@ -35,7 +35,8 @@ namespace {
 
 void CheckNumber(const Coordinate& c, const char* what) {
     Coordinate again;
-    FUZZ_CHECK(ParseCoordinate(c.text, c.unit, again), std::string(what) + " text " + Quote(c.text));
+    FUZZ_CHECK(ParseCoordinate(c.text, c.unit, again),
+               std::string(what) + " text " + Quote(c.text));
     FUZZ_CHECK(again.value == c.value && again.unit == c.unit,
                std::string(what) + " reads back differently: " + Quote(c.text));
     const std::string mm = FormatPlacementNumber(c.Millimetres());

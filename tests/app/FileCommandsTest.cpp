@@ -268,8 +268,9 @@ TEST_F(FileCommands, DroppedTsvAndTxtFilesOpenAsTabDelimited) {
     EXPECT_TRUE(messages.empty());
 }
 
+// (A .csv file goes to the parts-list import dialog.)
 TEST_F(FileCommands, OtherDroppedFilesAreRefused) {
-    for (const char* name : {"notes.doc", "list.csv", "noext"}) {
+    for (const char* name : {"notes.doc", "noext"}) {
         WriteFile(Path(name), "R1\t10k\r\n");
         Drop(*window, {QUrl::fromLocalFile(Path(name))}, false);
         EXPECT_EQ(window->Table().Cell(0, 1), "") << name;

@@ -195,7 +195,7 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
               QStringList({"Open1", "Clear1", "Recover1", "Save1", "Import1", "Export1", "Exit1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Import1")->title(), "Import");
     EXPECT_EQ(names(window->findChild<QMenu*>("Import1")),
-              QStringList({"ModulesPosition1", "ImportPartsList1", "PlacementFile1"}));
+              QStringList({"ModulesPosition1", "PlacementFile1", "ImportPartsList1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Export1")->title(), "Export");
     EXPECT_EQ(names(window->findChild<QMenu*>("Export1")), QStringList({"ExportCsv1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Tools1")), QStringList({"CheckPlacement1"}));

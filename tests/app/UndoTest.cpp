@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "WindowFixture.h"
+#include "app/ImportDialog.h"
 #include "app/SpinEdit.h"
 #include "app/StringGrid.h"
 #include "app/ToolBar.h"
@@ -122,6 +123,20 @@ TEST_F(Undo, EveryTableCommandIsOneStepThatComesBackExactly) {
              WriteFile(RecoveryFile(), "X1\tkept\r\n");
              w.Recover1Click();
          }},
+        {"Edit > Paste Special", "Import",
+         [](TForm1& w) {
+             QGuiApplication::clipboard()->setText(
+                 QStringLiteral("\"U1\",\"MCU, QFN\"\r\n\"U2\",\"LDO\"\r\n"));
+             const ImportDialogHook kept = SetImportDialogHook([](ImportDialog&) { return true; });
+             w.PasteSpecial1Click();
+             SetImportDialogHook(kept);
+         }},
+        {"Edit > Collate with Options Again", "Collate with Options",
+         [](TForm1& w) { w.CollateAgain1Click(); }},
+        {"Edit > First Row Is Header", "First Row Is Header",
+         [](TForm1& w) { w.Menu.FirstRowIsHeader1->trigger(); },
+         // The menu shows the flag Fill set.
+         [](TForm1& w) { w.Menu.FirstRowIsHeader1->setChecked(true); }},
     };
     for (const CommandCase& c : cases) {
         window = CreateWindow();

@@ -67,8 +67,7 @@ Kind TableKind(int rows = 6000) {
     std::string fresh;
     for (int r = 1; r <= rows; ++r)
         fresh += RowLine(table, r) + "\r\n";
-    return {"Table", "R1\t10k\r\nR2\t22k\r\n", fresh,
-            [table](const std::string& path) {
+    return {"Table", "R1\t10k\r\nR2\t22k\r\n", fresh, [table](const std::string& path) {
                 return [table, path] { SaveTabFile(table, path); };
             }};
 }
@@ -565,7 +564,12 @@ TEST_P(KilledSaves, LeaveNoFileBehind) {
         std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-        EXPECT_EQ(Names(folder.Path()), expectedNames) << "round " << round;
+        // A kill in the moment a replacing file has a hidden name leaves that
+        // name; the next save in the folder removes it.
+        std::string names = Names(folder.Path());
+        if (names.rfind(".~tv", 0) == 0 && names.size() > 11 && names[10] == ' ')
+            names.erase(0, 11);
+        EXPECT_EQ(names, expectedNames) << "round " << round;
         const std::string content = Content(path);
         // Written in place, the file may be cut short; it is never mixed up.
         if (!inPlace)
@@ -574,6 +578,10 @@ TEST_P(KilledSaves, LeaveNoFileBehind) {
             EXPECT_TRUE(kind.fresh.compare(0, content.size(), content) == 0 || content == kind.old)
                 << "round " << round;
     }
+    reset();
+    const pid_t last = startSave();
+    ::waitpid(last, &status, 0);
+    EXPECT_EQ(Names(folder.Path()), expectedNames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, KilledSaves,

@@ -176,10 +176,10 @@ TEST_F(Settings, FirstRunClosedAtOnceWritesTheThreeSectionsThenTheTableSection) 
     lines.insert(lines.end(), {"", "[Row Heights]"});
     for (int row = 0; row <= 200; ++row)
         lines.push_back(std::to_string(row) + "=24");
-    lines.insert(lines.end(), {"", "[]", "Width=1033", "Height=641", "Top=120", "Left=250",
-                               "SortIndex=4", "DoSkip=0", "SkipIndex=1", "Criteria=",
-                               "CompRefIndex=0", "Maximized=0", "", "[Table]", "FirstRowIsHeader=0",
-                               ""});
+    lines.insert(lines.end(),
+                 {"", "[]", "Width=1033", "Height=641", "Top=120", "Left=250", "SortIndex=4",
+                  "DoSkip=0", "SkipIndex=1", "Criteria=", "CompRefIndex=0", "Maximized=0", "",
+                  "[Table]", "FirstRowIsHeader=0", ""});
     EXPECT_EQ(ReadBytes(IniFileName()), Lines(lines));
     EXPECT_FALSE(test::Exists(IniDir() + "Tallovar.~ini"));
 }
