@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/DelimitedText.h"
+#include "core/TextEncoding.h"
 
 namespace tallovar {
 
@@ -13,13 +14,6 @@ namespace {
 
 // How much of a text without a byte-order mark is looked at for UTF-16.
 constexpr std::size_t kUtf16Window = 1024;
-
-// Windows-1252's 0x80-0x9F; the five bytes it leaves undefined map to the C1
-// controls of the same number, as browsers do.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -89,18 +83,6 @@ constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
     return i;
 }
 
-[[nodiscard]] bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        i = SkipPlainAscii(text, i);
-        if (i >= text.size()) break;
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 // NULs become spaces in place; returns how many.
 std::size_t ReplaceNuls(std::string& text) {
     std::size_t count = 0;
@@ -126,18 +108,6 @@ std::size_t ReplaceNuls(std::string& text) {
         if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return false;
     }
     return true;
-}
-
-void AppendWindows1252(std::string& out, std::string_view bytes) {
-    for (const char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x80)
-            out.push_back(ch);
-        else if (byte < 0xA0)
-            AppendUtf8(out, kCp1252High[byte - 0x80]);
-        else
-            AppendUtf8(out, byte);
-    }
 }
 
 [[nodiscard]] char16_t Utf16Unit(std::string_view bytes, std::size_t i, bool bigEndian) {
@@ -310,7 +280,7 @@ bool TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
     const std::size_t start = out.size();
     switch (encoding_) {
         case TextEncoding::Windows1252:
-            AppendWindows1252(out, bytes);
+            AppendWindows1252AsUtf8(out, bytes);
             break;
         case TextEncoding::Utf16Le:
         case TextEncoding::Utf16Be: {

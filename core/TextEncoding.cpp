@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tallovar {
 
@@ -32,6 +33,12 @@ bool IsValidUtf8(std::string_view bytes) {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = at + bytes.size();
     while (at < end) {
+        // Plain ASCII eight bytes at a time: most text is mostly that.
+        std::uint64_t eight = 0;
+        if (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            at += 8;
+            continue;
+        }
         const unsigned char lead = *at;
         if (lead < 0x80) {
             ++at;
@@ -67,6 +74,11 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
+    AppendWindows1252AsUtf8(out, bytes);
+    return out;
+}
+
+void AppendWindows1252AsUtf8(std::string& out, std::string_view bytes) {
     for (const char ch : bytes) {
         const auto byte = static_cast<unsigned char>(ch);
         if (byte < 0x80)
@@ -76,7 +88,6 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
         else
             AppendUtf8(out, byte);
     }
-    return out;
 }
 
 std::string TextAsUtf8(std::string_view bytes) {

@@ -16,6 +16,8 @@ namespace tallovar {
 // encoding leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control
 // characters of the same number, so no byte is ever replaced or lost.
 [[nodiscard]] std::string Windows1252ToUtf8(std::string_view bytes);
+// The same, appended to out.
+void AppendWindows1252AsUtf8(std::string& out, std::string_view bytes);
 
 // The text as UTF-8: as it is when it is UTF-8, read as Windows-1252 when not.
 [[nodiscard]] std::string TextAsUtf8(std::string_view bytes);
