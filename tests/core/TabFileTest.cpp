@@ -181,6 +181,57 @@ TEST_F(TabFileTest, LinesThatCrossReadBlocksAreCutTheSame) {
     }
 }
 
+TEST_F(TabFileTest, ABigFileReadInTwoHalvesGivesTheLinesOfOneReading) {
+    // A file of 8 MiB or more is read in two halves at once, the second from
+    // the first line start past its middle. Whatever lies at the middle (line
+    // ends of each kind, empty lines, a NUL, a line longer than the stretch
+    // searched for a break), moved across every byte there, the lines and the
+    // widest line must come out as reading front to back cuts them.
+    constexpr std::size_t kSize = (std::size_t{8} << 20) + 2;
+    constexpr std::size_t kMiddle = kSize / 2;
+    const std::string fillerLine =
+        "R12\t10k\t0402\tresistor 1% thick film\tmaker\tRC0402FR-0710KL\r\n";  // 6 fields
+    // Whole filler lines, then as many bytes of a line without a break, n in all.
+    auto filler = [&](std::size_t n) {
+        std::string text;
+        text.reserve(n);
+        while (text.size() + fillerLine.size() <= n)
+            text += fillerLine;
+        return text + std::string(n - text.size(), 'y');
+    };
+    const std::string wideLine = "w\tw\tw\tw\tw\tw\tw\tw\tw\tw\tw\tw\r\n";  // 12 fields
+    struct Case {
+        const char* name;
+        std::string region;  // put so that the middle falls on each of its bytes
+    };
+    const Case cases[] = {
+        {"LineEndsOfEachKind", "a\tb\r\nc\r\rd\n\re\n\nf\r\n"},
+        {"EmptyLines", "\n\n\r\n\r\r"},
+        {"Nul", std::string("x\ty\r\nz\0w\r\nq\n", 13)},
+        {"NoBreakNearTheMiddle", "s\r\n" + std::string(70000, 'L') + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        // The long line gets a few places only: each costs two 8 MiB files.
+        const std::size_t places = std::min<std::size_t>(c.region.size() + 2, 24);
+        for (std::size_t k = 0; k < places; ++k) {
+            // The middle falls k - 1 bytes into the region.
+            std::string text = filler(kMiddle - 1 - k) + "\r\n" + c.region + wideLine;
+            text += filler(kSize - text.size());
+            ASSERT_EQ(text.size(), kSize) << c.name;
+            int lastCol = 0;
+            const CellTable table = Load(text, lastCol);
+            std::vector<std::string> expected;
+            for (const std::string_view line : SplitLines(UpToFirstNul(text)))
+                expected.emplace_back(TrimRight(line));
+            const std::vector<std::string> lines = Lines(table);
+            ASSERT_EQ(lines.size(), expected.size()) << c.name << " at " << k;
+            EXPECT_TRUE(lines == expected) << c.name << " at " << k;
+            const bool wideLineRead = text.find('\0') > text.find(wideLine);
+            EXPECT_EQ(lastCol, wideLineRead ? 12 : 6) << c.name << " at " << k;
+        }
+    }
+}
+
 TEST_F(TabFileTest, OpenClearsTheTableThenGrowsIt) {
     int lastCol = 0;
     WriteBytes(PathOf("in.tab"), "R1\t10k\r\nR2\r\n\r\n");
