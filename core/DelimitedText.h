@@ -27,6 +27,46 @@ enum class PreambleChoice { Auto, Keep };
 // What the text turned out to be encoded in.
 enum class TextEncoding { Utf8, Utf16Le, Utf16Be, Windows1252 };
 
+// The word that names each choice, in the batch program's options and in the
+// settings file alike. The first word of each list is the default.
+template <typename Choice>
+struct ChoiceWord {
+    Choice choice;
+    std::string_view word;
+};
+inline constexpr std::array kSeparatorWords{
+    ChoiceWord<SeparatorChoice>{SeparatorChoice::Auto, "auto"},
+    ChoiceWord<SeparatorChoice>{SeparatorChoice::Tab, "tab"},
+    ChoiceWord<SeparatorChoice>{SeparatorChoice::Comma, "comma"},
+    ChoiceWord<SeparatorChoice>{SeparatorChoice::Semicolon, "semicolon"}};
+inline constexpr std::array kEncodingWords{
+    ChoiceWord<EncodingChoice>{EncodingChoice::Auto, "auto"},
+    ChoiceWord<EncodingChoice>{EncodingChoice::Utf8, "utf-8"},
+    ChoiceWord<EncodingChoice>{EncodingChoice::Utf16, "utf-16"},
+    ChoiceWord<EncodingChoice>{EncodingChoice::Windows1252, "windows-1252"}};
+inline constexpr std::array kHeaderWords{ChoiceWord<HeaderChoice>{HeaderChoice::Auto, "auto"},
+                                         ChoiceWord<HeaderChoice>{HeaderChoice::Yes, "yes"},
+                                         ChoiceWord<HeaderChoice>{HeaderChoice::No, "no"}};
+inline constexpr std::array kPreambleWords{
+    ChoiceWord<PreambleChoice>{PreambleChoice::Auto, "auto"},
+    ChoiceWord<PreambleChoice>{PreambleChoice::Keep, "keep"}};
+
+// The choice a word names; the default (the first) for any other word.
+template <typename Choice, std::size_t N>
+Choice ChoiceNamed(const std::array<ChoiceWord<Choice>, N>& words, std::string_view text) {
+    for (const ChoiceWord<Choice>& word : words)
+        if (word.word == text) return word.choice;
+    return words.front().choice;
+}
+
+// The word that names a choice.
+template <typename Choice, std::size_t N>
+std::string_view WordOf(const std::array<ChoiceWord<Choice>, N>& words, Choice choice) {
+    for (const ChoiceWord<Choice>& word : words)
+        if (word.choice == choice) return word.word;
+    return words.front().word;
+}
+
 struct DelimitedTextOptions {
     SeparatorChoice separator = SeparatorChoice::Auto;
     EncodingChoice encoding = EncodingChoice::Auto;

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "core/DelimitedText.h"
+
 namespace tallovar::batch {
 
 namespace {
@@ -41,6 +43,15 @@ class Words {
     std::span<const std::string> words_;
     std::size_t next_ = 0;
 };
+
+// The words an option takes, from the list that names its choices.
+template <typename Choice, std::size_t N>
+std::vector<std::string> WordList(const std::array<ChoiceWord<Choice>, N>& words) {
+    std::vector<std::string> list;
+    for (const ChoiceWord<Choice>& word : words)
+        list.emplace_back(word.word);
+    return list;
+}
 
 // The collate with options keeps its words to itself (tools/BatchBom.cpp).
 bool ParseBomWord(const std::string& word, Words& list, Step& step) {
@@ -96,10 +107,10 @@ Arguments ParseArguments(std::span<const std::string> words) {
         std::vector<std::string> values;
     };
     static const std::map<std::string, Choice, std::less<>> kChoice = {
-        {"--sep", {StepKind::SetSeparator, {"auto", "tab", "comma", "semicolon"}}},
-        {"--encoding", {StepKind::SetEncoding, {"auto", "utf-8", "utf-16", "windows-1252"}}},
-        {"--header", {StepKind::SetHeader, {"auto", "yes", "no"}}},
-        {"--preamble", {StepKind::SetPreamble, {"auto", "keep"}}},
+        {"--sep", {StepKind::SetSeparator, WordList(kSeparatorWords)}},
+        {"--encoding", {StepKind::SetEncoding, WordList(kEncodingWords)}},
+        {"--header", {StepKind::SetHeader, WordList(kHeaderWords)}},
+        {"--preamble", {StepKind::SetPreamble, WordList(kPreambleWords)}},
         {"--csv-sep", {StepKind::SetCsvSeparator, {"comma", "semicolon"}}},
         {"--units", {StepKind::SetPlacementUnits, {"mm", "as-is"}}}};
 

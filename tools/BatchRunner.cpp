@@ -66,28 +66,19 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             keepGoing_ = true;
             return std::nullopt;
         case StepKind::SetSeparator:
-            importOptions_.separator = step.text == "tab"         ? SeparatorChoice::Tab
-                                       : step.text == "comma"     ? SeparatorChoice::Comma
-                                       : step.text == "semicolon" ? SeparatorChoice::Semicolon
-                                                                  : SeparatorChoice::Auto;
+            importOptions_.separator = ChoiceNamed(kSeparatorWords, step.text);
             return std::nullopt;
         case StepKind::SetEncoding:
-            importOptions_.encoding = step.text == "utf-8"          ? EncodingChoice::Utf8
-                                      : step.text == "utf-16"       ? EncodingChoice::Utf16
-                                      : step.text == "windows-1252" ? EncodingChoice::Windows1252
-                                                                    : EncodingChoice::Auto;
+            importOptions_.encoding = ChoiceNamed(kEncodingWords, step.text);
             return std::nullopt;
         case StepKind::SetHeader:
-            importOptions_.header = step.text == "yes"  ? HeaderChoice::Yes
-                                    : step.text == "no" ? HeaderChoice::No
-                                                        : HeaderChoice::Auto;
+            importOptions_.header = ChoiceNamed(kHeaderWords, step.text);
             // A table that was opened or pasted gets (or loses) its header row.
             if (importOptions_.header != HeaderChoice::Auto)
                 table_.SetFirstRowIsHeader(importOptions_.header == HeaderChoice::Yes);
             return std::nullopt;
         case StepKind::SetPreamble:
-            importOptions_.preamble =
-                step.text == "keep" ? PreambleChoice::Keep : PreambleChoice::Auto;
+            importOptions_.preamble = ChoiceNamed(kPreambleWords, step.text);
             return std::nullopt;
         case StepKind::SetCsvSeparator:
             csvSeparator_ =
