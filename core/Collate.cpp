@@ -260,18 +260,22 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
         result.emplace_back().AssignInArena(cells, limit, *arena);
     }
 
-    table.SetColCount(newColCount);
-    table.ReplaceDataRows(std::move(result));
+    PutCollatedRows(table, newColCount, std::move(result));
+    lastCol = newLastCol;
+    return std::nullopt;
+}
+
+void PutCollatedRows(CellTable& table, int colCount, RowList rows) {
+    table.SetColCount(colCount);
+    table.ReplaceDataRows(std::move(rows));
     std::vector<std::string> labels;
-    labels.reserve(limit);
+    labels.reserve(static_cast<std::size_t>(colCount));
     labels.emplace_back();
-    for (int c = 1; c < newColCount; ++c)
+    for (int c = 1; c < colCount; ++c)
         labels.push_back(std::to_string(c - 1));
     const std::vector<std::string_view> header(labels.begin(), labels.end());
     table.AssignRow(0, header);
     table.SetSelection(GridRect{0, 1, 0, 1});
-    lastCol = newLastCol;
-    return std::nullopt;
 }
 
 }  // namespace tallovar

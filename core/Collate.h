@@ -17,4 +17,9 @@ namespace tallovar {
 [[nodiscard]] std::optional<std::string> Collate(CellTable& table, int& lastCol,
                                                  const ColumnOptions& options);
 
+// Puts a collate's rows in place of the table's data rows, in colCount
+// columns: the header row is numbered as a collate leaves it (empty, then 0,
+// 1, ...) and the first data row's quantity is selected.
+void PutCollatedRows(CellTable& table, int colCount, RowList rows);
+
 }  // namespace tallovar

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/Collate.h"
 #include "core/Errors.h"
 #include "core/LargeAllocator.h"
 #include "core/References.h"
@@ -665,15 +666,7 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
         newLastCol = orderCol;
     }
 
-    table.SetColCount(newColCount);
-    table.ReplaceDataRows(std::move(result));
-    std::vector<std::string> labels;
-    labels.emplace_back();
-    for (int c = 1; c < newColCount; ++c)
-        labels.push_back(std::to_string(c - 1));
-    const std::vector<std::string_view> headerCells(labels.begin(), labels.end());
-    table.AssignRow(0, headerCells);
-    table.SetSelection(GridRect{0, 1, 0, 1});
+    PutCollatedRows(table, newColCount, std::move(result));
     lastCol = newLastCol;
     return std::nullopt;
 }

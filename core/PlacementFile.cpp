@@ -123,19 +123,22 @@ struct ColumnMap {
     return index < fields.size() ? fields[index] : std::string_view{};
 }
 
-// Makes a record of the fields the map names; false when the reference is
-// empty or X or Y is no number.
-[[nodiscard]] bool RecordFromFields(const std::vector<std::string_view>& fields,
-                                    const ColumnMap& map, PlacementRecord& record) {
+// Adds the record the fields make to the file's; a line whose reference is
+// empty or whose X or Y is no number is counted as left out instead.
+void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map,
+               PlacementFile& file) {
+    PlacementRecord record;
     const std::string_view reference = Unquote(FieldAt(fields, map[PlacementColumn::Reference]));
-    if (reference.empty()) return false;
-    if (!ParseCoordinate(Unquote(FieldAt(fields, map[PlacementColumn::X])), map.xUnit, record.x) ||
-        !ParseCoordinate(Unquote(FieldAt(fields, map[PlacementColumn::Y])), map.yUnit, record.y))
-        return false;
+    if (reference.empty() ||
+        !ParseCoordinate(Unquote(FieldAt(fields, map[PlacementColumn::X])), map.xUnit, record.x) ||
+        !ParseCoordinate(Unquote(FieldAt(fields, map[PlacementColumn::Y])), map.yUnit, record.y)) {
+        ++file.linesLeftOut;
+        return;
+    }
     record.reference = std::string(reference);
     record.rotation = std::string(Unquote(FieldAt(fields, map[PlacementColumn::Rotation])));
     record.side = NormaliseSide(Unquote(FieldAt(fields, map[PlacementColumn::Side])));
-    return true;
+    file.records.push_back(std::move(record));
 }
 
 // ---- ASCII position files --------------------------------------------------
@@ -163,17 +166,14 @@ struct ColumnMap {
     for (const std::string_view line : lines) {
         if (IsBlank(line) || Trim(line).front() == '#') continue;
         SplitBlanks(line, tokens);
-        PlacementRecord record;
-        if (tokens.size() >= 5) {
-            const std::size_t n = tokens.size();
-            fields = {tokens[0].text, tokens[n - 4].text, tokens[n - 3].text, tokens[n - 2].text,
-                      tokens[n - 1].text};
-            if (RecordFromFields(fields, map, record)) {
-                file.records.push_back(std::move(record));
-                continue;
-            }
+        if (tokens.size() < 5) {
+            ++file.linesLeftOut;
+            continue;
         }
-        ++file.linesLeftOut;
+        const std::size_t n = tokens.size();
+        fields = {tokens[0].text, tokens[n - 4].text, tokens[n - 3].text, tokens[n - 2].text,
+                  tokens[n - 1].text};
+        AddRecord(fields, map, file);
     }
     return recognised || !file.records.empty();
 }
@@ -197,11 +197,7 @@ struct ColumnMap {
     file.unit = map.xUnit;
     while (reader.Next(fields)) {
         if (CountFieldsTrimmed(fields) == 0) continue;
-        PlacementRecord record;
-        if (RecordFromFields(fields, map, record))
-            file.records.push_back(std::move(record));
-        else
-            ++file.linesLeftOut;
+        AddRecord(fields, map, file);
     }
     return true;
 }
@@ -306,11 +302,7 @@ struct AlignedColumn {
             for (std::size_t c = 0; c < columns.size(); ++c)
                 fields[c] = joined[c];
         }
-        PlacementRecord record;
-        if (RecordFromFields(fields, map, record))
-            file.records.push_back(std::move(record));
-        else
-            ++file.linesLeftOut;
+        AddRecord(fields, map, file);
     }
     return true;
 }
