@@ -22,10 +22,24 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const {
         bold.setBold(true);
         return bold;
     }
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (!text && role != WrappedRole && role != SelectedRole && role != CurrentRole) return {};
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
-    const std::string_view text = table_.CellView(index.column(), TableRow(index));
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    const tallovar::GridCoord cell{index.column(), TableRow(index)};
+    if (role == WrappedRole) return IsWrappedColumn(cell.Col);
+    if (role == SelectedRole) {
+        const tallovar::GridRect block = table_.Selection();
+        return block.Left <= cell.Col && cell.Col <= block.Right && block.Top <= cell.Row &&
+               cell.Row <= block.Bottom;
+    }
+    if (role == CurrentRole) return table_.Current() == cell;
+    const std::string_view bytes = table_.CellView(cell.Col, cell.Row);
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool CellTableModel::IsWrappedColumn(int col) const {
+    const int compRefIndex = compRefIndex_ ? compRefIndex_() : 0;
+    return static_cast<long long>(compRefIndex) + 1 == col;
 }
 
 bool CellTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {

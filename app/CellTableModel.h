@@ -4,6 +4,12 @@
 // i is table row i + 1. Cell texts are the locale's 8-bit text. When the
 // table's first row is a header, that row's cells are bold (Qt::FontRole) and
 // their names join the column numbers in the header labels ("3 Value").
+//
+// Beside the text, the model tells the grid's delegate how to draw a cell:
+// whether it lies in the table's selection, whether it is the table's current
+// cell and whether its column is the reference column (CompRefIndex + 1),
+// which is drawn wrapped at word breaks. These are read at every paint; the
+// view repaints when the selection or CompRefIndex changes.
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -15,6 +21,13 @@ class CellTableModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
+    // The roles that describe a cell for drawing; each gives a bool.
+    enum Role : int {
+        WrappedRole = Qt::UserRole,  // in the reference column, drawn wrapped
+        SelectedRole,                // in the table's selection
+        CurrentRole,                 // the table's current cell
+    };
+
     explicit CellTableModel(tallovar::CellTable& table, QObject* parent = nullptr);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,6 +46,10 @@ class CellTableModel : public QAbstractTableModel {
     // A column's header label: its number, then the name, if any.
     [[nodiscard]] static QString ColumnLabel(int col, std::string_view name);
 
+    // Where the reference column comes from (CompRefSpin1); read at every paint.
+    void SetCompRefIndexSource(std::function<int()> source) { compRefIndex_ = std::move(source); }
+    [[nodiscard]] bool IsWrappedColumn(int col) const;
+
     // Runs before an edit changes a cell (the window's undo takes its state).
     void SetBeforeEdit(std::function<void()> hook) { beforeEdit_ = std::move(hook); }
 
@@ -40,5 +57,6 @@ class CellTableModel : public QAbstractTableModel {
 
   private:
     tallovar::CellTable& table_;
+    std::function<int()> compRefIndex_;
     std::function<void()> beforeEdit_;
 };

@@ -1,7 +1,7 @@
 #include "app/GridDelegate.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
@@ -9,14 +9,9 @@
 
 #include "app/CellTableModel.h"
 #include "app/GridMetrics.h"
-#include "app/StringGrid.h"
 #include "app/WordWrap.h"
 
 namespace {
-
-bool InBlock(const tallovar::GridRect& block, int col, int row) {
-    return block.Left <= col && col <= block.Right && block.Top <= row && row <= block.Bottom;
-}
 
 // The start of a one-line text that can show in a cell of the given width: no
 // character is narrower than a pixel, so nothing beyond that many can be seen.
@@ -33,29 +28,33 @@ void DrawFocusRect(QPainter* painter, const QRect& rect, const QColor& color) {
     painter->drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
+// The part of the view's viewport the cell may show in; a tall row reaches far
+// beyond it.
+QRect VisibleArea(const QStyleOptionViewItem& option) {
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+    return view != nullptr ? view->viewport()->rect() : option.rect;
+}
+
 }  // namespace
 
-GridDelegate::GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     // The open editor covers its cell; the cell under it is not painted.
-    if (grid_.IsEditorOpen() && index == editedIndex_) return;
+    if (index == editedIndex_) return;
 
-    const tallovar::CellTable& table = grid_.Table();
-    const int col = index.column();
-    const int row = CellTableModel::TableRow(index);
     const QRect& rect = option.rect;
-    const bool selected = InBlock(table.Selection(), col, row);
-    const QPalette& palette = grid_.palette();
+    const bool selected = index.data(CellTableModel::SelectedRole).toBool();
+    const QPalette& palette = option.palette;
     const QColor background =
         palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
     const QColor foreground =
         palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 
-    // The model marks the names of a header row bold; the grid's font gives
+    // The model marks the names of a header row bold; the view's font gives
     // the rest.
-    QFont font = grid_.font();
+    QFont font = option.font;
     if (const QVariant marked = index.data(Qt::FontRole); marked.isValid())
         font = qvariant_cast<QFont>(marked).resolve(font);
 
@@ -66,8 +65,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setPen(foreground);
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
-        if (static_cast<long long>(grid_.CompRefIndex()) + 1 == col) {
-            PaintWrapped(painter, rect, text, row);
+        if (index.data(CellTableModel::WrappedRole).toBool()) {
+            PaintWrapped(painter, option, index, text);
         } else {
             const QFontMetrics metrics(font);
             painter->drawText(
@@ -75,29 +74,33 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                 VisiblePart(text, rect.width()));
         }
     }
-    if (grid_.hasFocus() && table.Current() == tallovar::GridCoord{col, row})
+    const bool viewFocused = option.widget != nullptr && option.widget->hasFocus();
+    if (viewFocused && index.data(CellTableModel::CurrentRole).toBool())
         DrawFocusRect(painter, rect, foreground);
     painter->restore();
 }
 
-void GridDelegate::PaintWrapped(QPainter* painter, const QRect& rect, const QString& text,
-                                int tableRow) const {
-    const QFontMetrics metrics(grid_.font());
-    const std::vector<tallovar::WrappedLine>& lines = WrappedLines(text, rect.width(), tableRow);
+void GridDelegate::PaintWrapped(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index, const QString& text) const {
+    // Measured in the view's own font, the bold of a header row aside.
+    const QRect& rect = option.rect;
+    const QFontMetrics metrics(option.font);
+    const std::vector<tallovar::WrappedLine>& lines =
+        WrappedLines(text, option.font, rect.width(), index.row());
     const int lineHeight = metrics.height();
     // A row cannot be taller than the view's largest section; the lines below
     // that stay unseen.
     const int needed = static_cast<int>(
         std::min<long long>(static_cast<long long>(lines.size()) * lineHeight, kMaxCellSize));
-    if (grid_.Table().RowHeight(tableRow) < needed) {
+    if (rect.height() < needed) {
         // Drawn again at the new height.
-        grid_.GrowRow(tableRow, needed);
+        emit RowNeedsToGrow(index, needed);
         return;
     }
     // From the top-left corner, without the offset of the one-line texts. Only
     // the lines in sight are drawn: a long list makes a row far taller than
     // the view.
-    const QRect shown = rect.intersected(grid_.viewport()->rect());
+    const QRect shown = rect.intersected(VisibleArea(option));
     if (shown.isEmpty()) return;
     const long long first = std::max<long long>(0, (shown.top() - rect.top()) / lineHeight);
     const long long last = std::min<long long>(static_cast<long long>(lines.size()) - 1,
@@ -110,17 +113,18 @@ void GridDelegate::PaintWrapped(QPainter* painter, const QRect& rect, const QStr
     }
 }
 
-const std::vector<tallovar::WrappedLine>& GridDelegate::WrappedLines(const QString& text, int width,
-                                                                     int tableRow) const {
+const std::vector<tallovar::WrappedLine>& GridDelegate::WrappedLines(const QString& text,
+                                                                     const QFont& font, int width,
+                                                                     int row) const {
     // Long reference lists take milliseconds to measure, and a row is painted
     // again and again while it is in view.
     constexpr std::size_t kMaxRemembered = 1024;
-    const auto found = wrapCache_.find(tableRow);
+    const auto found = wrapCache_.find(row);
     if (found != wrapCache_.end() && found->second.Width == width && found->second.Text == text)
         return found->second.Lines;
     if (wrapCache_.size() >= kMaxRemembered) wrapCache_.clear();
-    if (!widths_ || widths_->Font() != grid_.font()) widths_.emplace(grid_.font());
-    Wrapped& entry = wrapCache_[tableRow];
+    if (!widths_ || widths_->Font() != font) widths_.emplace(font);
+    Wrapped& entry = wrapCache_[row];
     entry.Width = width;
     entry.Text = text;
     entry.Lines = tallovar::WrapWords(text, width, *widths_);
@@ -148,11 +152,11 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem& /*option*/,
     return QSize(tallovar::CellTable::kDefaultColWidth, tallovar::CellTable::kDefaultRowHeight);
 }
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
-    editor->setFont(grid_.font());
+    editor->setFont(option.font);
     // The text stays where the cell showed it: 2 pixels from the left and top.
     editor->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     editor->setTextMargins(0, 1, 0, 0);
@@ -183,11 +187,15 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     editor->setGeometry(option.rect);
 }
 
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    // The view has let the editor go: its cell is painted again.
+    if (editor == editor_) editedIndex_ = QPersistentModelIndex();
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        // The grid decides about Enter, F2, Escape, Tab and the vertical moves;
-        // the rest is ordinary text editing.
-        return grid_.EditorKeyPress(static_cast<QKeyEvent*>(event));
-    }
+    // Keys are the editor's own text editing, or the view's (it filters the
+    // editor's keys itself); none closes the editor here.
+    if (event->type() == QEvent::KeyPress) return false;
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -1,16 +1,20 @@
 #pragma once
-// Draws the grid's cells and makes its in-place editor.
+// Draws the grid's cells and makes its in-place editor, from the style option
+// (the view's font, palette and focus, the cell's rectangle) and the model
+// (the text and the roles CellTableModel gives for drawing).
 //
 // A cell is filled with the highlight colour when it lies in the table's
 // selection, else the window colour; its text is written on one line 2 pixels
-// from the left and top edges, clipped. The reference column (CompRefIndex + 1)
-// is drawn wrapped at word breaks from the cell's top-left corner; a row too
-// low for its wrapped text is grown to exactly the height needed (rows only
-// grow, and only painted rows are measured). The current cell gets a dotted
-// focus rectangle while the grid has the focus.
+// from the left and top edges, clipped. The reference column is drawn wrapped
+// at word breaks from the cell's top-left corner; a cell too low for its
+// wrapped text asks for its row to grow to exactly the height needed
+// (RowNeedsToGrow; rows only grow, and only painted rows are measured). The
+// table's current cell gets a dotted focus rectangle while the view has the
+// focus.
 //
 // The editor is a frameless line edit that writes every change into the cell at
-// once, so closing it never loses what was typed.
+// once, so closing it never loses what was typed. Its keys are left to it and to
+// the view, which filters the ones it acts on.
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -24,13 +28,11 @@
 
 #include "app/WordWrap.h"
 
-class TStringGrid;
-
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
   public:
-    explicit GridDelegate(TStringGrid& grid);
+    explicit GridDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -44,13 +46,20 @@ class GridDelegate : public QStyledItemDelegate {
                       const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
     // Forgets the measured reference lists (the table was reloaded).
     void ForgetMeasures() const { wrapCache_.clear(); }
 
-    // The editor made last and the cell it edits; null once it is gone.
+    // The editor made last, null once it is deleted; the cell it edits, none
+    // once the view has let the editor go.
     [[nodiscard]] QLineEdit* Editor() const { return editor_.data(); }
     [[nodiscard]] QModelIndex EditedIndex() const { return editedIndex_; }
+
+  signals:
+    // The cell's row is lower than its wrapped text needs; emitted while
+    // painting, so the row is best grown once painting is over.
+    void RowNeedsToGrow(const QModelIndex& index, int height) const;
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -63,11 +72,11 @@ class GridDelegate : public QStyledItemDelegate {
         std::vector<tallovar::WrappedLine> Lines;
     };
 
-    void PaintWrapped(QPainter* painter, const QRect& rect, const QString& text,
-                      int tableRow) const;
+    void PaintWrapped(QPainter* painter, const QStyleOptionViewItem& option,
+                      const QModelIndex& index, const QString& text) const;
     [[nodiscard]] const std::vector<tallovar::WrappedLine>& WrappedLines(const QString& text,
-                                                                         int width,
-                                                                         int tableRow) const;
+                                                                         const QFont& font,
+                                                                         int width, int row) const;
 
     // Text widths in the grid's font; Latin-1 text is summed from a table of
     // advances, the rest is measured.
@@ -83,9 +92,8 @@ class GridDelegate : public QStyledItemDelegate {
         std::array<qreal, 256> latin1_{};
     };
 
-    TStringGrid& grid_;
     mutable std::optional<TextWidths> widths_;
     mutable QPointer<QLineEdit> editor_;
     mutable QPersistentModelIndex editedIndex_;
-    mutable std::unordered_map<int, Wrapped> wrapCache_;  // by table row
+    mutable std::unordered_map<int, Wrapped> wrapCache_;  // by model row
 };

@@ -104,7 +104,7 @@ TStringGrid::TStringGrid(CellTable& table, QWidget* parent)
       table_(table),
       model_(new CellTableModel(table, this)),
       header_(new GridHeader(table, this)),
-      delegate_(new GridDelegate(*this)) {
+      delegate_(new GridDelegate(this)) {
     setFont(GridFont());
     setHorizontalHeader(header_);
     QHeaderView* rows = verticalHeader();
@@ -113,6 +113,10 @@ TStringGrid::TStringGrid(CellTable& table, QWidget* parent)
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(SectionSize(CellTable::kDefaultRowHeight));
     setItemDelegate(delegate_);
+    connect(delegate_, &GridDelegate::RowNeedsToGrow, this,
+            [this](const QModelIndex& index, int height) {
+                GrowRow(CellTableModel::TableRow(index), height);
+            });
     setModel(model_);
 
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -142,12 +146,8 @@ TStringGrid::TStringGrid(CellTable& table, QWidget* parent)
 TStringGrid::~TStringGrid() = default;
 
 void TStringGrid::SetCompRefIndexSource(std::function<int()> source) {
-    compRefIndex_ = std::move(source);
+    model_->SetCompRefIndexSource(std::move(source));
     RepaintAll();
-}
-
-int TStringGrid::CompRefIndex() const {
-    return compRefIndex_ ? compRefIndex_() : 0;
 }
 
 void TStringGrid::TableChanged() {
@@ -208,7 +208,7 @@ void TStringGrid::FitColumn(int column) {
                                       text.data(), static_cast<qsizetype>(text.size()))));
     }
     int width = std::max(widest + 2 * kTextOffset, CellTable::kMinColWidth);
-    if (static_cast<long long>(CompRefIndex()) + 1 == column)
+    if (model_->IsWrappedColumn(column))
         width = std::min(width, std::max(CellTable::kMinColWidth, viewport()->width() - 1));
     table_.SetColWidth(column, std::min(width, kMaxCellSize));
     ApplySizes();
@@ -266,6 +266,14 @@ void TStringGrid::reset() {
     if (editing && editor != nullptr && editor->hasFocus()) setFocus();
     QTableView::reset();
     if (editing) state_.EditorClosed();
+}
+
+bool TStringGrid::eventFilter(QObject* object, QEvent* event) {
+    // The grid decides about Enter, F2, Escape, Tab and the vertical moves;
+    // the rest is ordinary text editing.
+    if (event->type() == QEvent::KeyPress && object == delegate_->Editor())
+        return EditorKeyPress(static_cast<QKeyEvent*>(event));
+    return QTableView::eventFilter(object, event);
 }
 
 bool TStringGrid::edit(const QModelIndex& /*index*/, EditTrigger /*trigger*/, QEvent* /*event*/) {
@@ -437,6 +445,7 @@ void TStringGrid::SyncEditor() {
         return;
     }
     if (QLineEdit* editor = delegate_->Editor()) {
+        editor->installEventFilter(this);
         if (state_.Caret() == EditorCaret::AtEnd) {
             editor->deselect();
             editor->end(false);

@@ -7,6 +7,10 @@
 // grown for the wrapped reference column). The program changes the table and
 // then calls TableChanged.
 //
+// The delegate (GridDelegate) draws from the model's roles and the style
+// option alone; it asks for a row to grow, and the grid grows it in the table.
+// The grid filters the keys of the delegate's editor itself.
+//
 // Row 0 of the table is the header row, shown by the horizontal header as the
 // column numbers; the program may select it (drawn as selected), the user's own
 // moves never reach it. Rows cannot be resized by dragging; columns can.
@@ -35,7 +39,6 @@ class TStringGrid : public QTableView {
 
     // Where the reference column comes from (CompRefSpin1); read at every paint.
     void SetCompRefIndexSource(std::function<int()> source);
-    [[nodiscard]] int CompRefIndex() const;
 
     // After a command changed the table: counts, cells, widths, heights and the
     // selection are read again. Closes an open editor (what it held is already
@@ -70,16 +73,13 @@ class TStringGrid : public QTableView {
     [[nodiscard]] const tallovar::CellTable& Table() const { return table_; }
     [[nodiscard]] CellTableModel* Model() const { return model_; }
 
-    // For the delegate: grow a table row to height once painting is over.
-    void GrowRow(int tableRow, int height);
-    // For the delegate: a key pressed in the open editor; true when taken here.
-    bool EditorKeyPress(QKeyEvent* event);
-
   public slots:
     void reset() override;
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // The keys pressed in the open editor.
+    bool eventFilter(QObject* object, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -89,6 +89,10 @@ class TStringGrid : public QTableView {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    // Grows a table row to height once painting is over.
+    void GrowRow(int tableRow, int height);
+    // A key pressed in the open editor; true when taken here.
+    bool EditorKeyPress(QKeyEvent* event);
     void HandleGridKey(QKeyEvent* event);
     void ApplyResult(const tallovar::GridKeyResult& result, QKeyEvent* event);
     // Makes the view follow the table's selection and the editing state's editor.
@@ -109,7 +113,6 @@ class TStringGrid : public QTableView {
     GridHeader* header_;
     GridDelegate* delegate_;
     tallovar::GridEditingState state_;
-    std::function<int()> compRefIndex_;
     std::function<void()> editEnded_;
     QPointer<QMenu> popup_;
     // The anchor the view was last given or reported, to tell a program's new

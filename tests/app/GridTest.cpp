@@ -10,13 +10,17 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "app/CellTableModel.h"
+#include "app/GridDelegate.h"
 #include "app/StringGrid.h"
 #include "app/WordWrap.h"
 #include "core/Collate.h"
@@ -685,6 +689,82 @@ TEST(CellTableModel, SignalsOnlyRealChanges) {
     EXPECT_TRUE(model.setData(model.index(1, 2), QString("x"), Qt::EditRole));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(table.Cell(2, 2), "x");
+}
+
+// What the delegate reads to draw a cell: the table's selection and current
+// cell, and the reference column (model column CompRefIndex + 1).
+struct DrawingRoleCase {
+    std::string name;
+    int col;
+    int tableRow;
+    bool wrapped;
+    bool selected;
+    bool current;
+};
+
+class DrawingRoleTable : public testing::TestWithParam<DrawingRoleCase> {};
+
+TEST_P(DrawingRoleTable, DescribeTheCell) {
+    const DrawingRoleCase& c = GetParam();
+    CellTable table(6, 8);
+    table.SetAnchorAndCurrent({1, 2}, {3, 4});
+    CellTableModel model(table);
+    model.SetCompRefIndexSource([] { return 2; });
+    const QModelIndex index = model.index(c.tableRow - 1, c.col);
+    EXPECT_EQ(index.data(CellTableModel::WrappedRole).toBool(), c.wrapped);
+    EXPECT_EQ(index.data(CellTableModel::SelectedRole).toBool(), c.selected);
+    EXPECT_EQ(index.data(CellTableModel::CurrentRole).toBool(), c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CellTableModel, DrawingRoleTable,
+    testing::Values(DrawingRoleCase{"AnchorCorner", 1, 2, false, true, false},
+                    DrawingRoleCase{"CurrentCornerInTheReferenceColumn", 3, 4, true, true, true},
+                    DrawingRoleCase{"InsideTheBlock", 2, 3, false, true, false},
+                    DrawingRoleCase{"RightOfTheBlock", 4, 3, false, false, false},
+                    DrawingRoleCase{"BelowTheBlock", 3, 5, true, false, false},
+                    DrawingRoleCase{"AboveTheBlock", 2, 1, false, false, false}),
+    [](const testing::TestParamInfo<DrawingRoleCase>& param) { return param.param.name; });
+
+TEST(CellTableModel, WrappedColumnFollowsItsSource) {
+    CellTable table(4, 3);
+    CellTableModel model(table);
+    const auto wrapped = [&model](int col) {
+        return model.index(0, col).data(CellTableModel::WrappedRole).toBool();
+    };
+    EXPECT_TRUE(wrapped(1));  // no source: CompRefIndex 0
+    int compRef = -1;
+    model.SetCompRefIndexSource([&compRef] { return compRef; });
+    EXPECT_TRUE(wrapped(0));
+    EXPECT_FALSE(wrapped(1));
+    compRef = INT_MAX;  // no column, and no overflow to column INT_MIN
+    EXPECT_FALSE(model.IsWrappedColumn(INT_MIN));
+    EXPECT_FALSE(wrapped(0));
+    EXPECT_FALSE(model.data(QModelIndex(), CellTableModel::WrappedRole).isValid());
+}
+
+// The delegate draws from the style option and the model alone: on a plain
+// table view it asks for a taller row where the wrapped text needs one.
+TEST(GridDelegate, AsksForTallerRowsOnAnyView) {
+    const std::string refs = "R1 R2 R3 R4 R5 R6 R7 R8";
+    CellTable table(4, 4);
+    table.SetCell(1, 2, refs);
+    table.SetCell(2, 3, refs);  // not the reference column
+    CellTableModel model(table);
+    QTableView view;
+    GridDelegate delegate;
+    view.setItemDelegate(&delegate);
+    view.setModel(&model);
+    view.resize(500, 300);
+    view.setColumnWidth(1, 30);
+    QSignalSpy spy(&delegate, &GridDelegate::RowNeedsToGrow);
+    (void)view.viewport()->grab();
+    ASSERT_FALSE(spy.isEmpty());
+    for (const QList<QVariant>& signal : spy) {
+        const auto index = signal.at(0).value<QModelIndex>();
+        EXPECT_EQ(index, model.index(1, 1));
+        EXPECT_GT(signal.at(1).toInt(), view.visualRect(index).height());
+    }
 }
 
 }  // namespace
