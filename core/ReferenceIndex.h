@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -39,7 +40,7 @@ class ReferenceHash {
 template <typename Hash = ReferenceHash>
 class ReferenceIndex {
   public:
-    ReferenceIndex(const CellTable& table, int col) : table_(table), col_(col) {
+    ReferenceIndex(const CellTable& table, int col) : table_(table), col_(col), groups_(&nodes_) {
         groups_.reserve(static_cast<std::size_t>(table.RowCount()));
         for (int row = 0; row < table.RowCount(); ++row)
             Add(row, table.CellView(col, row));
@@ -108,7 +109,11 @@ class ReferenceIndex {
     const CellTable& table_;
     int col_;
     Hash hash_;
-    std::unordered_multimap<std::uint64_t, Rows> groups_;
+    // The map's nodes side by side, given back all at once: building the index
+    // for a million rows then costs no million allocations (bench/README.md).
+    // A node erased by a rewrite stays until the import ends.
+    std::pmr::monotonic_buffer_resource nodes_;
+    std::pmr::unordered_multimap<std::uint64_t, Rows> groups_;
 };
 
 }  // namespace tallovar
