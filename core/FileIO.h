@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and writes that never destroy what a file held before.
+// The file unit: whole-file reads, writes that never destroy what a file held
+// before, and the read and write loops of every unit that holds a descriptor.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,8 @@ namespace tallovar {
 // room), and these carry on until the bytes are done.
 
 // Writes every byte, at offset `at` of the file or, without one, where the
-// descriptor stands. False, with errno set, when the system takes no byte.
+// descriptor stands. False when a write fails (errno says why) or takes
+// nothing.
 [[nodiscard]] bool WriteAll(int fd, std::string_view bytes,
                             std::optional<std::uint64_t> at = std::nullopt);
 
