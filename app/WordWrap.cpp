@@ -1,12 +1,12 @@
 #include "app/WordWrap.h"
 
+#include <string_view>
+
+#include "core/Text.h"
+
 namespace tallovar {
 
 namespace {
-
-bool IsLineBreak(QChar c) {
-    return c == u'\n' || c == u'\r';
-}
 
 // Wraps one paragraph (text without line breaks) starting at offset. Each
 // word is measured once; a line's width is its words' plus its spaces'.
@@ -61,18 +61,12 @@ std::vector<WrappedLine> WrapWords(QStringView text, int width,
                                    const std::function<int(QStringView)>& advance) {
     std::vector<WrappedLine> lines;
     const int spaceWidth = advance(u" ");
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    while (start < size) {
-        qsizetype end = start;
-        while (end < size && !IsLineBreak(text[end]))
-            ++end;
-        WrapParagraph(text.sliced(start, end - start), start, width, spaceWidth, advance, lines);
-        if (end == size) break;
-        // CR LF is one break; a final break does not start another line.
-        end += (text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n') ? 2 : 1;
-        start = end;
-    }
+    const std::u16string_view whole(text.utf16(), static_cast<std::size_t>(text.size()));
+    ForEachLine(whole, [&](std::u16string_view paragraph) {
+        const qsizetype start = paragraph.data() - whole.data();
+        WrapParagraph(text.sliced(start, static_cast<qsizetype>(paragraph.size())), start, width,
+                      spaceWidth, advance, lines);
+    });
     return lines;
 }
 

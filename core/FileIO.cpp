@@ -29,6 +29,40 @@ constexpr std::size_t kWriteBlock = 1 << 20;
 // faulted in again on every read, which dominates reading small files.
 constexpr std::size_t kReadBlock = 1 << 16;
 
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes, std::optional<std::uint64_t> at) {
+    while (!bytes.empty()) {
+        const ssize_t written =
+            at ? ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(*at))
+               : ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (at) *at += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+bool ReadPieces(int fd, std::optional<std::uint64_t> at, std::uint64_t count, std::span<char> block,
+                const std::function<bool(std::string_view)>& consume) {
+    while (count > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(count, static_cast<std::uint64_t>(block.size())));
+        const ssize_t got = at ? ::pread(fd, block.data(), wanted, static_cast<off_t>(*at))
+                               : ::read(fd, block.data(), wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        count -= static_cast<std::uint64_t>(got);
+        if (at) *at += static_cast<std::uint64_t>(got);
+        if (!consume(std::string_view(block.data(), static_cast<std::size_t>(got)))) break;
+    }
+    return true;
+}
+
+namespace {
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -183,29 +217,17 @@ bool PutInPlace(NewFile& file, const std::string& target) {
     return false;
 }
 
-bool PWriteAll(int fd, const char* data, std::size_t size, off_t at) {
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size, at);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        at += written;
-    }
-    return true;
-}
-
 // Copies every byte of `from` to the same places in `to`.
 bool CopyBytes(int from, int to) {
     std::vector<char> block(kReadBlock);
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(from, block.data(), block.size(), at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!PWriteAll(to, block.data(), static_cast<std::size_t>(got), at)) return false;
-        at += got;
-    }
+    std::uint64_t at = 0;
+    bool written = true;
+    const bool read = ReadPieces(from, 0, UINT64_MAX, block, [&](std::string_view piece) {
+        written = WriteAll(to, piece, at);
+        at += piece.size();
+        return written;
+    });
+    return read && written;
 }
 
 // A copy of the file's bytes in an unnamed file, in the folder or else in the
@@ -301,20 +323,6 @@ bool StandsIn(int fd, const std::string& old, const struct stat& info) {
            (made.st_mode & 07777) == (info.st_mode & 07777);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 }  // namespace
 
 InputFile::InputFile(const std::string& path) : path_(path) {
@@ -334,21 +342,11 @@ InputFile::~InputFile() {
 
 void InputFile::ReadBlocks(std::uint64_t begin, std::uint64_t end,
                            const std::function<bool(std::string_view)>& consume) const {
+    if (begin >= end) return;
     std::vector<char> block(kReadBlock);
-    for (std::uint64_t at = begin; at < end;) {
-        const std::size_t wanted = static_cast<std::size_t>(
-            std::min<std::uint64_t>(end - at, static_cast<std::uint64_t>(block.size())));
-        const ssize_t got = regularSize_
-                                ? ::pread(fd_, block.data(), wanted, static_cast<off_t>(at))
-                                : ::read(fd_, block.data(), wanted);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw EFOpenError(path_);
-        }
-        if (got == 0) break;
-        at += static_cast<std::uint64_t>(got);
-        if (!consume(std::string_view(block.data(), static_cast<std::size_t>(got)))) break;
-    }
+    const std::optional<std::uint64_t> at =
+        regularSize_ ? std::optional<std::uint64_t>(begin) : std::nullopt;
+    if (!ReadPieces(fd_, at, end - begin, block, consume)) throw EFOpenError(path_);
 }
 
 void ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& consume) {
@@ -385,16 +383,9 @@ namespace {
 
 // Hands standard input block by block to consume until it returns false or
 // the input ends.
-template <typename Consume>
-void ReadStandardInputBlocks(Consume consume) {
+void ReadStandardInputBlocks(const std::function<bool(std::string_view)>& consume) {
     std::vector<char> block(kReadBlock);
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw EFOpenError("-");
-        if (got == 0 || !consume(std::string_view(block.data(), static_cast<std::size_t>(got))))
-            return;
-    }
+    if (!ReadPieces(STDIN_FILENO, std::nullopt, UINT64_MAX, block, consume)) throw EFOpenError("-");
 }
 
 }  // namespace
@@ -489,7 +480,7 @@ void SafeFileWriter::Write(std::string_view data) {
     if (data.size() >= kWriteBlock) {
         Flush();
         written_ += data.size();  // counted first: a failure part-way has touched the file
-        if (!WriteAll(fd_, data.data(), data.size())) {
+        if (!WriteAll(fd_, data)) {
             Discard();
             throw EWriteError();
         }
@@ -502,7 +493,7 @@ void SafeFileWriter::Write(std::string_view data) {
 void SafeFileWriter::Flush() {
     if (buffer_.empty()) return;
     written_ += buffer_.size();
-    if (!WriteAll(fd_, buffer_.data(), buffer_.size())) {
+    if (!WriteAll(fd_, buffer_)) {
         Discard();
         throw EWriteError();
     }

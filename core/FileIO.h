@@ -1,13 +1,33 @@
 #pragma once
-// Whole-file reads and writes that never destroy what a file held before.
+// The file unit: whole-file reads, writes that never destroy what a file held
+// before, and the read and write loops of every unit that holds a descriptor.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tallovar {
+
+// The loops every unit that holds a descriptor of its own reads and writes
+// through: the system may stop a read or a write early (a signal, a pipe's
+// room), and these carry on until the bytes are done.
+
+// Writes every byte, at offset `at` of the file or, without one, where the
+// descriptor stands. False when a write fails (errno says why) or takes
+// nothing.
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes,
+                            std::optional<std::uint64_t> at = std::nullopt);
+
+// Reads up to `count` bytes from offset `at` of the file or, without one,
+// from where the descriptor stands, into `block` again and again, handing
+// every piece read to consume until it returns false or the file ends. False,
+// with errno set, when a read fails.
+[[nodiscard]] bool ReadPieces(int fd, std::optional<std::uint64_t> at, std::uint64_t count,
+                              std::span<char> block,
+                              const std::function<bool(std::string_view)>& consume);
 
 // Reads the whole file, or up to the end of the block that holds its first
 // NUL byte (where every text the program reads ends). A missing or unreadable

@@ -1,16 +1,12 @@
 #include "core/ModulePositions.h"
 
 #include <climits>
-#include <cstdint>
-#include <set>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
-#include "core/KeyedHash.h"
+#include "core/ReferenceIndex.h"
 #include "core/Text.h"
-#include "core/TextCompare.h"
 
 namespace tallovar {
 
@@ -39,41 +35,6 @@ void KeepImportedFields(std::vector<std::string_view>& fields) {
     fields.erase(fields.begin() + 2);
     fields.erase(fields.begin() + 1);
 }
-
-// The reference column, indexed once per import: the folded text of each
-// cell leads to the rows holding it, so that a lookup finds the first of them,
-// as a search from the header row down would.
-class ReferenceIndex {
-  public:
-    ReferenceIndex(const CellTable& table, int col) {
-        rows_.reserve(static_cast<std::size_t>(table.RowCount()));
-        for (int row = 0; row < table.RowCount(); ++row)
-            Add(row, table.CellView(col, row));
-    }
-
-    // The first row whose reference matches; -1 when none does.
-    [[nodiscard]] int Find(std::string_view reference) const {
-        const auto found = rows_.find(FoldTextCase(reference));
-        return found == rows_.end() ? -1 : *found->second.begin();
-    }
-
-    // The row's reference cell changed from before to after.
-    void Move(int row, std::string_view before, std::string_view after) {
-        if (!before.empty()) {
-            const auto found = rows_.find(FoldTextCase(before));
-            found->second.erase(row);
-            if (found->second.empty()) rows_.erase(found);
-        }
-        Add(row, after);
-    }
-
-  private:
-    void Add(int row, std::string_view cell) {
-        if (!cell.empty()) rows_[FoldTextCase(cell)].insert(row);  // no reference is empty
-    }
-
-    std::unordered_map<std::string, std::set<int>, KeyedHash> rows_;
-};
 
 // Puts ColCount and the selection back when an import ends with an error:
 // the only things an import changes before its first write are the column
@@ -128,7 +89,7 @@ std::optional<std::string> ImportModulePositions(CellTable& table, int lastCol,
     const int refCol = options.CompRefIndex;
     std::string missing;
     std::vector<std::string_view> fields;
-    std::optional<ReferenceIndex> index;  // built at the first lookup
+    std::optional<ReferenceIndex<>> index;  // built at the first lookup
     ColumnCountGuard guard(table);
     // The imported fields land from this column on.
     const long long firstCol = static_cast<long long>(lastCol) + 1;

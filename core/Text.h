@@ -25,19 +25,33 @@ namespace tallovar {
 // line, so "" gives no line and "\r\n" one empty line.
 [[nodiscard]] std::vector<std::string_view> SplitLines(std::string_view text);
 
-// Calls fn(line) for each line, in order, without building a list.
-template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
+namespace detail {
+
+template <typename Char, typename Fn>
+void ForEachLineOf(std::basic_string_view<Char> text, Fn& fn) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
     while (pos < n) {
         std::size_t end = pos;
-        while (end < n && text[end] != '\r' && text[end] != '\n')
+        while (end < n && text[end] != Char('\r') && text[end] != Char('\n'))
             ++end;
         fn(text.substr(pos, end - pos));
-        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+        if (end < n && text[end] == Char('\r') && end + 1 < n && text[end + 1] == Char('\n')) ++end;
         pos = end + 1;
     }
+}
+
+}  // namespace detail
+
+// Calls fn(line) for each line, in order, without building a list.
+template <typename Fn>
+void ForEachLine(std::string_view text, Fn&& fn) {
+    detail::ForEachLineOf(text, fn);
+}
+// The same lines of a UTF-16 text (the window's), as views into it.
+template <typename Fn>
+void ForEachLine(std::u16string_view text, Fn&& fn) {
+    detail::ForEachLineOf(text, fn);
 }
 
 // ASCII letters a-z match A-Z; every other byte must be equal.

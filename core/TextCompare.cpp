@@ -60,4 +60,11 @@ bool SameText(std::string_view a, std::string_view b) {
     return FoldTextCase(a) == FoldTextCase(b);
 }
 
+std::uint64_t FoldedTextHash(const KeyedHash& hash, std::string_view text) {
+    // FoldedAscii lowers ASCII letters itself, and the folded form of plain
+    // ASCII is just that.
+    if (IsAscii(text)) return hash.FoldedAscii(text);
+    return hash.FoldedAscii(FoldTextCase(text));
+}
+
 }  // namespace tallovar

@@ -2,8 +2,11 @@
 // "Compared as text without case": the user's locale decides which letters
 // match. Used by the reference search of the table and by the INI store.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/KeyedHash.h"
 
 namespace tallovar {
 
@@ -13,5 +16,9 @@ namespace tallovar {
 [[nodiscard]] std::string FoldTextCase(std::string_view text);
 
 [[nodiscard]] bool SameText(std::string_view a, std::string_view b);
+
+// The hash of the text's folded form: texts SameText finds equal hash alike.
+// Plain ASCII is hashed as it stands, without a folded copy.
+[[nodiscard]] std::uint64_t FoldedTextHash(const KeyedHash& hash, std::string_view text);
 
 }  // namespace tallovar

@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "core/FileIO.h"
 
 namespace tallovar {
 
@@ -127,15 +128,15 @@ class FileReader {
     bool Read(std::uint64_t offset, void* out, std::uint64_t count) const {
         if (offset > size_ || count > size_ - offset) return false;
         auto* bytes = static_cast<char*>(out);
-        while (count > 0) {
-            const ssize_t got = ::pread(fd_, bytes, count, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            bytes += got;
-            offset += static_cast<std::uint64_t>(got);
-            count -= static_cast<std::uint64_t>(got);
-        }
-        return true;
+        std::uint64_t done = 0;
+        // The pieces are small (headers, a section name): a small block will do.
+        std::array<char, 64> block{};
+        const bool read = ReadPieces(fd_, offset, count, block, [&](std::string_view piece) {
+            std::memcpy(bytes + done, piece.data(), piece.size());
+            done += piece.size();
+            return true;
+        });
+        return read && done == count;
     }
 
   private:
