@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TableSnapshot.h"
 #include "core/Errors.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -46,9 +46,9 @@ TEST_P(CopyTextCases, BuildsTheClipboardText) {
     const CopyCase& c = GetParam();
     CellTable table = SmallTable(c.rows);
     table.SetSelection(c.selection);
-    const TableSnapshot before = Snapshot(table, 0);
+    const std::string before = TableState(table, 0);
     EXPECT_EQ(CopyText(table), c.text);
-    EXPECT_EQ(Snapshot(table, 0), before);
+    EXPECT_EQ(TableState(table, 0), before);
 }
 
 const std::vector<std::vector<std::string>> kCollated{{"2", "R1 R3", "10k"}, {"1", "C1", "100n"}};

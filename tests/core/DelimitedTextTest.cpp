@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "TableSnapshot.h"
 #include "core/CsvWriter.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Text.h"
 #include "tests/lib/TestFiles.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -457,21 +457,21 @@ TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {
 
 TEST_F(ImportFixture, NothingToImportChangesNothing) {
     table.SetFirstRowIsHeader(true);
-    const TableSnapshot before = Snapshot(table, lastCol);
+    const std::string before = TableState(table, lastCol);
     for (const std::string text : {"", "\r\n\r\n", ",,,\n  \n", "\""}) {
         DelimitedTextSummary summary;
         EXPECT_EQ(ImportDelimitedText(table, lastCol, text, {}, summary), "No rows to import");
-        EXPECT_EQ(Snapshot(table, lastCol), before);
+        EXPECT_EQ(TableState(table, lastCol), before);
         EXPECT_TRUE(table.FirstRowIsHeader());
     }
 }
 
 TEST_F(ImportFixture, AMissingFileThrowsAndChangesNothing) {
-    const TableSnapshot before = Snapshot(table, lastCol);
+    const std::string before = TableState(table, lastCol);
     DelimitedTextSummary summary;
     EXPECT_THROW((void)ImportDelimitedFile(table, lastCol, kLists + "missing.csv", {}, summary),
                  EFOpenError);
-    EXPECT_EQ(Snapshot(table, lastCol), before);
+    EXPECT_EQ(TableState(table, lastCol), before);
 }
 
 // A file is read in pieces; the table must come out as from its bytes read
@@ -508,7 +508,7 @@ TEST(FileImport, PiecesGiveTheWholeBytesTable) {
             std::nullopt);
         EXPECT_EQ(FormatImportSummary(fileSummary), FormatImportSummary(bytesSummary)) << path;
         EXPECT_EQ(fromFile.FirstRowIsHeader(), fromBytes.FirstRowIsHeader()) << path;
-        EXPECT_TRUE(Snapshot(fromFile, fileLast) == Snapshot(fromBytes, bytesLast)) << path;
+        EXPECT_TRUE(TableState(fromFile, fileLast) == TableState(fromBytes, bytesLast)) << path;
     }
 }
 
@@ -574,7 +574,7 @@ TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
                       std::nullopt);
             EXPECT_EQ(againSummary.separator, CsvSeparatorChar(separator));
             EXPECT_EQ(againSummary.encoding, TextEncoding::Utf8);
-            EXPECT_EQ(Snapshot(again, againLast), Snapshot(table, lastCol)) << name;
+            EXPECT_EQ(TableState(again, againLast), TableState(table, lastCol)) << name;
         }
     }
     // A file that cannot be made keeps nothing half-written.

@@ -104,7 +104,7 @@ TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
     // the last one by growing the table.
     ASSERT_FALSE(
         PasteImport(pasted, pastedLastCol, line + "\r\n" + line + "\r\nR9\tkey\r\n", 0, false, 1));
-    ASSERT_FALSE(Collate(pasted, pastedLastCol, ColumnOptions{0, 1, false, 1, ""}));
+    ASSERT_FALSE(Collate(pasted, pastedLastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
     EXPECT_EQ(pasted.ColCount(), kFields + 1);
     EXPECT_EQ(pasted.CellView(kFields, 1), "f499999");
     EXPECT_EQ(pasted.CellView(0, 1), "2");
@@ -119,7 +119,7 @@ TEST(Limits, ACellOfSixteenMegabytesSurvivesOpenPasteCollateAndSave) {
     int lastCol = 0;
     ASSERT_FALSE(LoadTabFile(table, lastCol, folder / "big.tab"));
     EXPECT_EQ(table.CellView(1, 2).size(), big.size());
-    ASSERT_FALSE(Collate(table, lastCol, ColumnOptions{0, 1, false, 1, ""}));
+    ASSERT_FALSE(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.CellView(1, 1), "R1 R2");
     EXPECT_EQ(table.CellView(2, 1).size(), big.size());

@@ -14,7 +14,7 @@
 #include "core/CellTable.h"
 #include "core/OptionsCollate.h"
 #include "core/References.h"
-#include "tests/core/TableState.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using tallovar::testing::TableWithRows;

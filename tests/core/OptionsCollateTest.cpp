@@ -9,7 +9,7 @@
 #include "core/Errors.h"
 #include "core/OptionsCollate.h"
 #include "core/ValueSpelling.h"
-#include "tests/core/TableState.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using tallovar::testing::TableState;

@@ -21,7 +21,7 @@
 #include "core/Errors.h"
 #include "core/TabFile.h"
 #include "core/Text.h"
-#include "tests/core/TableState.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using tallovar::testing::TableState;
