@@ -11,7 +11,7 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Text.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;
@@ -478,7 +478,7 @@ TEST_F(ImportFixture, AMissingFileThrowsAndChangesNothing) {
 // whole, for the real files and for large ones whose quoted line breaks,
 // long fields and late non-UTF-8 bytes fall across the pieces.
 TEST(FileImport, PiecesGiveTheWholeBytesTable) {
-    test::TempFolder folder;
+    TempFolder folder;
     std::string big;
     for (int i = 0; big.size() < (std::size_t{9} << 20); ++i) {
         big += "R" + std::to_string(i) + ",\"value\r\n" + std::to_string(i % 97) + "\",";
@@ -487,9 +487,9 @@ TEST(FileImport, PiecesGiveTheWholeBytesTable) {
     }
     const std::string late = big + "last,caf\xE9,end\r\n";
     const std::string unclosed = big + "R,\"never closed\r\nafter,it\r\n";
-    test::WriteBytes(folder / "big.csv", big);
-    test::WriteBytes(folder / "late.csv", late);
-    test::WriteBytes(folder / "unclosed.csv", unclosed);
+    WriteBytes(folder / "big.csv", big);
+    WriteBytes(folder / "late.csv", late);
+    WriteBytes(folder / "unclosed.csv", unclosed);
     std::vector<std::string> paths = {folder / "big.csv", folder / "late.csv",
                                       folder / "unclosed.csv"};
     for (const auto& entry : std::filesystem::directory_iterator(kLists))
@@ -556,7 +556,7 @@ TEST(CsvWriter, RowsUpToTheLastFilledOneColumnsUpToLastCol) {
 }
 
 TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
-    test::TempFolder folder;
+    TempFolder folder;
     for (const char* name :
          {"tillitis-tp1-bom.csv", "yawl-easyeda-bom.csv", "ulx3s-ulx3s_bom.csv"}) {
         CellTable table;

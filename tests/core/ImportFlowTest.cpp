@@ -16,6 +16,7 @@
 #include "core/ModulePositions.h"
 #include "core/PasteImport.h"
 #include "core/TabFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;
@@ -75,12 +76,10 @@ TEST(ImportFlow, Ulx3sOpenImportCollateSaveAndCopy) {
               "13\tC1 C3 C4 C5 C7 C8 C9 C11 C12 C15 C21 C54 C55\t22uF\tC_0805_2012Metric\t"
               "0.378091\t1.194291\t0.000000\tbottom\t \tC1\t9.8035\t39.4350\tbottom");
 
-    char folder[] = "/tmp/tallovar-flow-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/bom.tab";
+    const TempFolder folder;
+    const std::string path = folder / "bom.tab";
     SaveTabFile(window.table, path);
-    const std::string saved = ReadWholeFile(path);
-    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    const std::string saved = ReadBytes(path);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 35);
     EXPECT_NE(saved.find("\r\n17\tC25 C26 C27 C28 C29 C30 C31 C32 C33 C34 C35 C48 C49 C50 C51 "
                          "C52 C53\t22nF\tC_0603_1608Metric\t"),

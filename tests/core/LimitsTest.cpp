@@ -19,10 +19,10 @@
 #include "core/ModulePositions.h"
 #include "core/PasteImport.h"
 #include "core/TabFile.h"
-#include "tests/core/FaultInjection.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace tallovar;
-using namespace tallovar::faults;
+using namespace tallovar::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -79,9 +79,9 @@ TEST(Limits, DevicesThatNeverEndAreReadUpToTheirFirstNul) {
 
 TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
     constexpr int kFields = 500'000;
-    Folder folder;
+    TempFolder folder;
     const std::string line = WideLine(kFields);
-    Write(folder / "wide.tab", line + "\r\nR1\t10k\r\n");
+    WriteBytes(folder / "wide.tab", line + "\r\nR1\t10k\r\n");
 
     CellTable table;
     int lastCol = 0;
@@ -112,8 +112,8 @@ TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
 
 TEST(Limits, ACellOfSixteenMegabytesSurvivesOpenPasteCollateAndSave) {
     const std::string big(16u << 20, 'x');
-    Folder folder;
-    Write(folder / "big.tab", "R1\t" + big + "\r\nR2\t" + big + "\r\nR3\t10k\r\n");
+    TempFolder folder;
+    WriteBytes(folder / "big.tab", "R1\t" + big + "\r\nR2\t" + big + "\r\nR3\t10k\r\n");
 
     CellTable table;
     int lastCol = 0;

@@ -16,7 +16,7 @@
 #include "core/Text.h"
 #include "core/TextCompare.h"
 #include "tests/core/ReferenceRecordFields.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;
@@ -36,11 +36,11 @@ CellTable ClearedTable(int cols = 30, int rows = 201) {
 }
 
 // A folder of its own for the files a test writes, removed afterwards.
-class TempFolder : public test::TempFolder {
+class PosFolder : public TempFolder {
   public:
     [[nodiscard]] std::string Write(const std::string& name, const std::string& bytes) const {
         const std::string file = *this / name;
-        test::WriteBytes(file, bytes);
+        WriteBytes(file, bytes);
         return file;
     }
 };
@@ -309,7 +309,7 @@ void PrintTo(const FileCase& c, std::ostream* out) {
 class PosFileLines : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(PosFileLines, ReadsTheTextRule) {
-    TempFolder folder;
+    PosFolder folder;
     EXPECT_EQ(ReadModulePositionLines(folder.Write("f.pos", GetParam().bytes)), GetParam().lines);
 }
 
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(ModulePositions, PosFileLines, ::testing::Values(
 // clang-format on
 
 TEST(ModulePositions, FileThatCannotBeOpenedChangesNothing) {
-    TempFolder folder;
+    PosFolder folder;
     CellTable table = ClearedTable();
     const std::string before = TableState(table, 0);
     for (const std::string& path : {folder.Path() + "/missing.pos", folder.Path()}) {
@@ -342,7 +342,7 @@ TEST(ModulePositions, FileThatCannotBeOpenedChangesNothing) {
 }
 
 TEST(ModulePositions, FileWithoutRecordsEndsWithTheIndexErrorOrNothing) {
-    TempFolder folder;
+    PosFolder folder;
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "R1");
     const std::string before = TableState(table, 0);
@@ -360,7 +360,7 @@ TEST(ModulePositions, FileWithoutRecordsEndsWithTheIndexErrorOrNothing) {
 }
 
 TEST(ModulePositions, OddFileImportsAsTheRulesSay) {
-    TempFolder folder;
+    PosFolder folder;
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "R1");
     table.SetCell(0, 2, "R2");
