@@ -18,13 +18,7 @@ namespace {
 // A 4-column, 4-row table (header and three data rows) holding the given data
 // rows from row 1 on.
 CellTable SmallTable(const std::vector<std::vector<std::string>>& rows, int cols = 4) {
-    CellTable table(cols, 4);
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            table.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
-    return table;
+    return TableWithRows(cols, rows, 4);
 }
 
 }  // namespace

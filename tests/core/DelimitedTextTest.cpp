@@ -422,14 +422,7 @@ struct ImportFixture : ::testing::Test {
     CellTable table;
     int lastCol = 0;
 
-    void SetUp() override {
-        ClearGrid(table, lastCol);
-        for (int r = 1; r < table.RowCount(); ++r)
-            SetRow(table, r, {"old", "old", "old", "old"});
-        table.SetRowHeight(3, 60);
-        table.SetSelection(GridRect{1, 2, 3, 4});
-        lastCol = 5;
-    }
+    void SetUp() override { table = TableWithOldContent(lastCol); }
 };
 
 TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {

@@ -33,13 +33,8 @@ struct PasteFixture : ::testing::Test {
     int lastCol = 0;
 
     void SetUp() override {
-        ClearGrid(table, lastCol);
-        for (int r = 1; r < table.RowCount(); ++r)
-            SetRow(table, r, {"old", "old", "old", "old"});
+        table = TableWithOldContent(lastCol);
         table.SetCell(29, 200, "last");
-        table.SetRowHeight(3, 60);
-        table.SetSelection(GridRect{1, 2, 3, 4});
-        lastCol = 5;
     }
 
     std::optional<std::string> Paste(std::string_view text, int sortIndex, bool doSkip = false,

@@ -167,6 +167,20 @@ inline void SetRow(CellTable& table, int row, std::initializer_list<std::string>
         table.SetCell(c++, row, cell);
 }
 
+// The window's table after start-up with old content in every data row, a
+// taller row, a selection and lastCol past the content: what a load must not
+// let show through.
+inline CellTable TableWithOldContent(int& lastCol) {
+    CellTable table;
+    ClearGrid(table, lastCol);
+    for (int r = 1; r < table.RowCount(); ++r)
+        SetRow(table, r, {"old", "old", "old", "old"});
+    table.SetRowHeight(3, 60);
+    table.SetSelection(GridRect{1, 2, 3, 4});
+    lastCol = 5;
+    return table;
+}
+
 // The cells of row from column 0 up to its last non-empty one.
 inline std::vector<std::string> RowCells(const CellTable& table, int row) {
     std::vector<std::string> cells;
