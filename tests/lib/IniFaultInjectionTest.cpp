@@ -1,11 +1,11 @@
 // CommitFile and its backup copy against real failures: the settings file
-// gone or replaced by a folder after it was read, its folder gone, a write or
-// a backup copy that stops part-way, a full disk (with and without room for
-// the new file), no free inode, a read-only folder, a folder where the backup
-// goes. In every case the settings file holds either its previous content or
-// the whole new one, the backup holds the file as it was before a commit that
-// made one (or the earlier backup), the error is the promised one, and no
-// temporary file is left behind.
+// gone, or replaced by a folder or a link to a device, after it was read; its
+// folder gone; a write or a backup copy that stops part-way; a full disk (with
+// and without room for the new file); no free inode; a read-only folder; a
+// folder where the backup goes. In every case the settings file holds either
+// its previous content or the whole new one, the backup holds the file as it
+// was before a commit that made one (or the earlier backup), the error is the
+// promised one, and no temporary file is left behind.
 
 #include <unistd.h>
 
@@ -99,6 +99,15 @@ const CommitScene kScenes[] = {
      100,
      "error: Cannot create file {dir}/Tallovar.ini; ini: (folder); backup: earlier; "
      "files: Tallovar.ini Tallovar.~ini"},
+    // A link to a device that refuses writes: written in place, so no backup.
+    {"FileReplacedByALinkToADeviceThatRefusesWrites", false, Plain,
+     [](const std::string& dir) {
+         fs::remove(dir + "/Tallovar.ini");
+         fs::create_symlink("/dev/full", dir + "/Tallovar.ini");
+     },
+     100,
+     "error: Stream write error; ini: (device); backup: earlier; files: Tallovar.ini "
+     "Tallovar.~ini"},
     {"FolderRemovedAfterReading", false, Plain, [](const std::string& dir) { fs::remove_all(dir); },
      100,
      "error: Cannot create file {dir}/Tallovar.ini; ini: (missing); backup: (missing); "

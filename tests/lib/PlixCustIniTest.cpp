@@ -551,34 +551,6 @@ TEST(PlixIniCommit, FileThatIsNotRegularIsWrittenInPlaceWithoutBackup) {
     EXPECT_FALSE(Exists(folder / "null.~ini"));
 }
 
-TEST(PlixIniCommit, DeviceThatRefusesWritesGivesStreamWriteError) {
-    TempFolder folder;
-    const std::string link = folder / "full.ini";
-    TPlixIniFile store(link);
-    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
-    store.StoreValue("a", "k", "1");
-    try {
-        store.CommitFile();
-        FAIL() << "no error";
-    } catch (const EWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
-    }
-}
-
-TEST(PlixIniCommit, FolderInPlaceOfTheFileGivesCannotCreateFile) {
-    TempFolder folder;
-    const std::string path = folder / "Tallovar.ini";
-    TPlixIniFile store(path);
-    std::filesystem::create_directory(path);
-    store.StoreValue("a", "k", "1");
-    try {
-        store.CommitFile();
-        FAIL() << "no error";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
-    }
-}
-
 TEST(PlixIniCommit, EmptyStorePathCannotBeCreated) {
     TPlixIniFile store("");
     store.StoreValue("a", "k", "1");
