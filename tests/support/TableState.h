@@ -191,4 +191,19 @@ inline std::vector<std::string> RowCells(const CellTable& table, int row) {
     return cells;
 }
 
+// Each data row's cells up to its last non-empty one, joined by '|'.
+inline std::vector<std::string> DataLines(const CellTable& table) {
+    std::vector<std::string> lines;
+    for (int r = 1; r < table.RowCount(); ++r) {
+        std::string line;
+        const std::vector<std::string> cells = RowCells(table, r);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0) line += '|';
+            line += cells[c];
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 }  // namespace tallovar::testing
