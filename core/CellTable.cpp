@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "core/Errors.h"
-#include "core/Text.h"
-#include "core/TextCompare.h"
 
 namespace tallovar {
 
@@ -91,16 +89,6 @@ void CellTable::SetAnchorAndCurrent(GridCoord anchor, GridCoord current) {
     current_ = current;
 }
 
-RowView CellTable::Row(int row) {
-    CheckNotNegative(row);
-    return RowView(*this, row);
-}
-
-ColumnView CellTable::Column(int col) {
-    CheckNotNegative(col);
-    return ColumnView(*this, col);
-}
-
 void CellTable::AssignRow(int row, std::span<const std::string_view> cells) {
     rows_[static_cast<std::size_t>(row)].Assign(cells, static_cast<std::size_t>(ColCount()));
 }
@@ -146,87 +134,6 @@ bool CellTable::Holds(const TableContents& contents) const {
     for (std::size_t r = 0; r < rows_.size(); ++r)
         if (!rows_[r].SameCells(contents.Rows[r])) return false;
     return true;
-}
-
-std::string_view RowView::Item(int i) const {
-    if (i < 0) return {};
-    return table_->CellView(i, row_);
-}
-
-void RowView::SetItem(int i, std::string_view text) {
-    table_->SetCell(i, row_, text);
-}
-
-std::string RowView::ViewText() const {
-    std::string text;
-    const int count = Count();
-    for (int i = 0; i < count; ++i) {
-        text.append(Item(i));
-        text.append("\r\n");
-    }
-    return text;
-}
-
-void RowView::FillFromText(std::string_view text) {
-    if (row_ >= table_->RowCount()) return;
-    std::vector<std::string_view> cells;
-    const auto limit = static_cast<std::size_t>(Count());
-    ForEachLine(text, [&](std::string_view line) {
-        if (cells.size() < limit) cells.push_back(line.empty() ? std::string_view(" ") : line);
-    });
-    table_->AssignRow(row_, cells);
-}
-
-void RowView::CopyCells(std::span<const std::string> items) {
-    if (row_ >= table_->RowCount()) return;
-    const std::vector<std::string_view> cells(items.begin(), items.end());
-    table_->OverwriteRow(row_, 0, cells);
-}
-
-void RowView::CopyCells(const RowView& other) {
-    if (row_ >= table_->RowCount()) return;
-    // Copy the texts first: the source may be this very row.
-    std::vector<std::string> items;
-    const int count = std::min(Count(), other.Count());
-    items.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        items.emplace_back(other.Item(i));
-    CopyCells(items);
-}
-
-void RowView::EmptyCells() {
-    if (row_ < table_->RowCount()) table_->EmptyRow(row_);
-}
-
-std::string ColumnView::ViewText() const {
-    std::string text;
-    const int count = Count();
-    for (int i = 0; i < count; ++i) {
-        text.append(Item(i));
-        text.append("\r\n");
-    }
-    return text;
-}
-
-int ColumnView::FindText(std::string_view text) const {
-    const int count = Count();
-    for (int i = 0; i < count; ++i)
-        if (SameText(Item(i), text)) return i;
-    return -1;
-}
-
-void ColumnView::CopyCells(const ColumnView& other) {
-    const int count = std::min(Count(), other.Count());
-    for (int i = 0; i < count; ++i) {
-        const std::string item(other.Item(i));
-        SetItem(i, item);
-    }
-}
-
-void ColumnView::EmptyCells() {
-    const int count = Count();
-    for (int i = 0; i < count; ++i)
-        SetItem(i, {});
 }
 
 void ClearGrid(CellTable& table, int& lastCol) {

@@ -30,9 +30,6 @@ struct GridRect {
     friend bool operator==(const GridRect&, const GridRect&) = default;
 };
 
-class RowView;
-class ColumnView;
-
 using RowList = LargeVector<CellRow>;
 
 // Everything a command can change in a table but the column widths, held
@@ -93,9 +90,6 @@ class CellTable {
     [[nodiscard]] bool FirstRowIsHeader() const { return firstRowIsHeader_; }
     void SetFirstRowIsHeader(bool on) { firstRowIsHeader_ = on; }
 
-    [[nodiscard]] RowView Row(int row);
-    [[nodiscard]] ColumnView Column(int col);
-
     // Whole-row access for the operations that must run in linear time.
     // The row must lie inside the table.
     [[nodiscard]] const CellRow& RowCells(int row) const {
@@ -133,47 +127,6 @@ class CellTable {
     GridCoord anchor_;
     GridCoord current_;
     bool firstRowIsHeader_ = false;
-};
-
-// The cells of one row, live: item i is cell(i, row).
-class RowView {
-  public:
-    RowView(CellTable& table, int row) : table_(&table), row_(row) {}
-    [[nodiscard]] int Count() const { return table_->ColCount(); }
-    // A negative item reads as the empty text.
-    [[nodiscard]] std::string_view Item(int i) const;
-    void SetItem(int i, std::string_view text);
-    // Every cell followed by CR LF, in column order.
-    [[nodiscard]] std::string ViewText() const;
-    // Empties the row, then stores the lines of text in cells 0, 1, ...; an
-    // empty line is stored as a single space, lines past the last column drop.
-    void FillFromText(std::string_view text);
-    void CopyCells(std::span<const std::string> items);
-    void CopyCells(const RowView& other);
-    void EmptyCells();
-
-  private:
-    CellTable* table_;
-    int row_;
-};
-
-// The cells of one column, live, the header cell included.
-class ColumnView {
-  public:
-    ColumnView(CellTable& table, int col) : table_(&table), col_(col) {}
-    [[nodiscard]] int Count() const { return table_->RowCount(); }
-    [[nodiscard]] std::string_view Item(int i) const { return table_->CellView(col_, i); }
-    void SetItem(int i, std::string_view text) { table_->SetCell(col_, i, text); }
-    [[nodiscard]] std::string ViewText() const;
-    // The first row, from the header down, whose cell matches text compared as
-    // text without case; -1 when none does.
-    [[nodiscard]] int FindText(std::string_view text) const;
-    void CopyCells(const ColumnView& other);
-    void EmptyCells();
-
-  private:
-    CellTable* table_;
-    int col_;
 };
 
 // Labels the header cells with their column numbers, empties every data row

@@ -18,8 +18,20 @@
 
 #include "core/CellTable.h"
 #include "core/ColumnOptions.h"
+#include "tests/support/ReferenceTable.h"
+#include "tests/support/TableState.h"
 
 namespace tallovar::fuzz {
+
+// The table state, the plain reference table and the reference text rules are
+// the unit tests' too.
+using testing::BlankByte;
+using testing::Capture;
+using testing::Difference;
+using testing::ReferenceLines;
+using testing::ReferenceTable;
+using testing::ReferenceTrim;
+using testing::TableSnapshot;
 
 [[noreturn]] inline void Fail(const char* file, int line, const std::string& what) {
     std::fprintf(stderr, "%s:%d: property violated: %s\n", file, line, what.c_str());
@@ -48,75 +60,6 @@ inline std::string Quote(std::string_view text, std::size_t limit = 200) {
     }
     if (text.size() > limit) out += "...";
     return out + "\"";
-}
-
-// Everything a command may change: counts, cells, sizes, selection, LastCol.
-// Rows keep their cells up to the last non-empty one, so a wide sparse table
-// costs what its text costs.
-struct TableSnapshot {
-    int colCount = 0;
-    int rowCount = 0;
-    int lastCol = 0;
-    GridCoord anchor;
-    GridCoord current;
-    std::vector<std::vector<std::string>> rows;
-    std::vector<int> heights;
-    std::vector<int> widths;
-
-    friend bool operator==(const TableSnapshot&, const TableSnapshot&) = default;
-};
-
-inline TableSnapshot Capture(const CellTable& table, int lastCol) {
-    TableSnapshot snap;
-    snap.colCount = table.ColCount();
-    snap.rowCount = table.RowCount();
-    snap.lastCol = lastCol;
-    snap.anchor = table.Anchor();
-    snap.current = table.Current();
-    snap.rows.resize(static_cast<std::size_t>(table.RowCount()));
-    for (int r = 0; r < table.RowCount(); ++r) {
-        const CellRow& row = table.RowCells(r);
-        auto& cells = snap.rows[static_cast<std::size_t>(r)];
-        const int stored = static_cast<int>(
-            std::min<std::size_t>(row.StoredCount(), static_cast<std::size_t>(table.ColCount())));
-        for (int c = 0; c < stored; ++c)
-            cells.emplace_back(table.CellView(c, r));
-        while (!cells.empty() && cells.back().empty())
-            cells.pop_back();
-        snap.heights.push_back(table.RowHeight(r));
-    }
-    for (int c = 0; c < table.ColCount(); ++c)
-        snap.widths.push_back(table.ColWidth(c));
-    return snap;
-}
-
-// The first place where two snapshots differ, for failure messages.
-inline std::string Difference(const TableSnapshot& a, const TableSnapshot& b) {
-    std::ostringstream out;
-    if (a.colCount != b.colCount) out << "colCount " << a.colCount << " vs " << b.colCount << "; ";
-    if (a.rowCount != b.rowCount) out << "rowCount " << a.rowCount << " vs " << b.rowCount << "; ";
-    if (a.lastCol != b.lastCol) out << "lastCol " << a.lastCol << " vs " << b.lastCol << "; ";
-    if (a.anchor != b.anchor || a.current != b.current)
-        out << "selection (" << a.anchor.Col << "," << a.anchor.Row << ")-(" << a.current.Col << ","
-            << a.current.Row << ") vs (" << b.anchor.Col << "," << b.anchor.Row << ")-("
-            << b.current.Col << "," << b.current.Row << "); ";
-    if (a.heights != b.heights) out << "row heights differ; ";
-    if (a.widths != b.widths) out << "column widths differ; ";
-    const std::size_t rows = std::min(a.rows.size(), b.rows.size());
-    for (std::size_t r = 0; r < rows; ++r) {
-        if (a.rows[r] == b.rows[r]) continue;
-        const std::size_t cols = std::max(a.rows[r].size(), b.rows[r].size());
-        for (std::size_t c = 0; c < cols; ++c) {
-            const std::string x = c < a.rows[r].size() ? a.rows[r][c] : std::string();
-            const std::string y = c < b.rows[r].size() ? b.rows[r][c] : std::string();
-            if (x != y) {
-                out << "cell(" << c << ", " << r << ") " << Quote(x) << " vs " << Quote(y) << "; ";
-                break;
-            }
-        }
-        break;
-    }
-    return out.str();
 }
 
 // A column index as the toolbar can hold one: mostly small, sometimes at or
@@ -286,44 +229,9 @@ inline std::string ReadFile(const std::string& path) {
     return data;
 }
 
-// The lines of a text by the program's rule, written out independently of
-// core/Text: CR, LF or CR LF end a line; a final break makes no extra line.
-inline std::vector<std::string> ReferenceLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string current;
-    bool open = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '\r' || ch == '\n') {
-            lines.push_back(current);
-            current.clear();
-            open = false;
-            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            current.push_back(ch);
-            open = true;
-        }
-    }
-    if (open) lines.push_back(current);
-    return lines;
-}
-
 inline std::string_view BeforeNul(std::string_view text) {
     const std::size_t nul = text.find('\0');
     return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
-
-inline bool BlankByte(char ch) {
-    return static_cast<unsigned char>(ch) <= 32;
-}
-
-inline std::string ReferenceTrim(std::string_view text) {
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && BlankByte(text[begin]))
-        ++begin;
-    while (end > begin && BlankByte(text[end - 1]))
-        --end;
-    return std::string(text.substr(begin, end - begin));
 }
 
 // The pieces between tabs, the last dropped when empty.

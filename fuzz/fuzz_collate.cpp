@@ -1,9 +1,10 @@
 // Collate on fuzzed tables with fuzzed column options (negative, huge, at and
-// past the table's edge), compared with a step-by-step replay on a model
-// table: the skip pass row by row, the quadratic group pass, compaction
-// through the row text, the column shift. Besides the cell-for-cell match:
-// the quantities add up to the keyed rows that were not skipped, and a
-// collate that stops (message or index error) leaves the table as it was.
+// past the table's edge), compared with the step-by-step replay on the plain
+// reference table that the differential unit test uses too: the skip pass row
+// by row, the quadratic group pass, compaction through the row text, the
+// column shift. Besides the cell-for-cell match: the quantities add up to the
+// keyed rows that were not skipped, and a collate that stops (message or index
+// error) leaves the table as it was.
 
 #include <climits>
 #include <string>
@@ -13,124 +14,19 @@
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/TableModel.h"
+#include "tests/support/ReferenceCollate.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
+using tallovar::testing::ReferenceCollate;
+using tallovar::testing::ReferenceCollateOutcome;
 
 namespace {
-
-constexpr const char* kTooFew = "Can't sort less than two lines";
 
 struct Outcome {
     std::optional<std::string> message;
     std::optional<std::string> error;
-    long long keyedRows = 0;   // rows with a key left after the skip pass
-    std::vector<bool> marked;  // per kept row: it started a group
-    std::vector<int> counts;   // per group
 };
-
-// The row text as the grid gives it: every cell followed by CR LF.
-std::string ViewText(const TableModel& model, int r) {
-    std::string text;
-    for (int c = 0; c < model.Cols(); ++c)
-        text += model.Cell(c, r) + "\r\n";
-    return text;
-}
-
-// Empties the row, then puts the lines of the text into its cells; an empty
-// line becomes a single space, lines past the last column are dropped.
-void FillFromText(TableModel& model, int r, const std::string& text) {
-    model.EmptyRow(r);
-    const std::vector<std::string> lines = ReferenceLines(text);
-    for (std::size_t c = 0; c < lines.size() && c < static_cast<std::size_t>(model.Cols()); ++c)
-        model.SetCell(static_cast<long long>(c), r, lines[c].empty() ? " " : lines[c]);
-}
-
-bool Blank(const std::string& text) {
-    return ReferenceTrim(text).empty();
-}
-
-Outcome ReferenceCollate(TableModel& model, const ColumnOptions& options) {
-    const long long C = options.CompRefIndex, S = options.SortIndex, K = options.SkipIndex;
-    Outcome out;
-
-    // Skip pass: a removal moves the rows below up by one, and the row that
-    // moves into place is looked at at once; one data row always stays.
-    if (options.DoSkip) {
-        for (int r = 1; r <= model.Rows() - 1; ++r) {
-            while (r <= model.Rows() - 1 && model.Rows() >= 3 &&
-                   model.Cell(K, r) == options.Criteria) {
-                for (int j = r; j <= model.Rows() - 2; ++j) {
-                    const std::vector<std::string> below = model.RowCells(j + 1);
-                    for (int c = 0; c < model.Cols(); ++c)
-                        model.SetCell(c, j, below[c]);
-                }
-                model.SetRowCount(model.Rows() - 1);
-            }
-        }
-    }
-
-    // Group pass: every later row with the same key joins the first one.
-    for (int r = 1; r < model.Rows(); ++r)
-        if (!Blank(model.Cell(S, r))) ++out.keyedRows;
-    for (int r = 1; r < model.Rows(); ++r) {
-        const std::string key = ReferenceTrim(model.Cell(S, r));
-        if (key.empty()) continue;
-        out.counts.push_back(1);
-        for (int j = r + 1; j < model.Rows(); ++j) {
-            if (!SameTextAscii(ReferenceTrim(model.Cell(S, j)), key)) continue;
-            ++out.counts.back();
-            if (C < 0) {
-                out.error = "List index out of bounds (" + std::to_string(C) + ")";
-                return out;
-            }
-            model.SetCell(C, r, model.Cell(C, r) + " " + model.Cell(C, j));
-            model.EmptyRow(j);
-        }
-    }
-
-    // Compaction: the rows with text, through their row text.
-    std::vector<std::string> kept;
-    for (int r = 1; r < model.Rows(); ++r) {
-        const std::string text = ViewText(model, r);
-        if (Blank(text)) continue;
-        kept.push_back(text);
-        out.marked.push_back(!Blank(model.Cell(S, r)));
-    }
-    model.ClearGrid();
-    if (kept.size() < 2) {
-        out.message = kTooFew;
-        return out;
-    }
-    model.SetRowCount(static_cast<int>(kept.size()) + 1);
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        FillFromText(model, static_cast<int>(i) + 1, kept[i]);
-
-    // The last column is kept: a table whose last column holds text grows by
-    // one column before the shift.
-    bool lastColumnUsed = false;
-    for (int r = 1; r < model.Rows(); ++r)
-        if (!Blank(model.Cell(model.Cols() - 1, r))) lastColumnUsed = true;
-    if (lastColumnUsed) model.SetColCount(model.Cols() + 1);
-
-    for (int c = model.Cols() - 1; c >= 1; --c)
-        for (int r = 0; r < model.Rows(); ++r)
-            model.SetCell(c, r, model.Cell(c - 1, r));
-    for (int r = 0; r < model.Rows(); ++r)
-        model.SetCell(0, r, "");
-
-    std::size_t g = 0;
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        if (out.marked[i])
-            model.SetCell(0, static_cast<int>(i) + 1, std::to_string(out.counts[g++]));
-
-    model.LastCol() = 0;
-    for (int c = model.Cols() - 1; c >= 1 && model.LastCol() == 0; --c)
-        for (int r = 1; r < model.Rows(); ++r)
-            if (!Blank(model.Cell(c, r))) model.LastCol() = c;
-    return out;
-}
 
 }  // namespace
 
@@ -158,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const TableSnapshot after = Capture(table, lastCol);
 
-    TableModel model(before);
-    const Outcome expected = ReferenceCollate(model, options);
+    ReferenceTable model(before);
+    const ReferenceCollateOutcome expected = ReferenceCollate(model, options);
     FUZZ_CHECK(got.message == expected.message,
                "message " + got.message.value_or("(none)") + context);
     FUZZ_CHECK(got.error == expected.error, "error " + got.error.value_or("(none)") + " expected " +

@@ -6,14 +6,14 @@
 
 #include "core/CopyText.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/TableModel.h"
+#include "tests/support/ReferenceTable.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
 
 namespace {
 
-std::optional<std::string> ReferenceCopy(const TableModel& model, const GridRect& block) {
+std::optional<std::string> ReferenceCopy(const ReferenceTable& model, const GridRect& block) {
     std::string text;
     if (block.Left == block.Right && block.Top == block.Bottom) {
         for (int r = 1; r < model.Rows(); ++r) {
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TableSnapshot before = Capture(table, lastCol);
     const std::optional<std::string> text = CopyText(table);
     const std::optional<std::string> expected =
-        ReferenceCopy(TableModel(before), table.Selection());
+        ReferenceCopy(ReferenceTable(before), table.Selection());
     FUZZ_CHECK(text == expected, "copy text " + Quote(text.value_or("(none)")) + " expected " +
                                      Quote(expected.value_or("(none)")));
     FUZZ_CHECK(Capture(table, lastCol) == before, "copying changed the table");

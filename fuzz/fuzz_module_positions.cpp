@@ -14,8 +14,8 @@
 #include "core/Text.h"
 #include "core/TextCompare.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/TableModel.h"
 #include "tests/core/ReferenceRecordFields.h"
+#include "tests/support/ReferenceTable.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
@@ -30,7 +30,7 @@ struct Outcome {
     std::optional<std::string> error;
 };
 
-Outcome ReferenceImport(TableModel& model, int lastCol, const std::vector<std::string>& lines,
+Outcome ReferenceImport(ReferenceTable& model, int lastCol, const std::vector<std::string>& lines,
                         const ColumnOptions& options) {
     std::string missing;
     for (const std::string& line : lines) {
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const TableSnapshot after = Capture(table, lastCol);
 
-    TableModel model(before);
+    ReferenceTable model(before);
     const Outcome expected = ReferenceImport(model, lastCol, records, options);
     const std::string context = " (ref " + std::to_string(options.CompRefIndex) + ", skip " +
                                 std::to_string(options.DoSkip) + "/" +

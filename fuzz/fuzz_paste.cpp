@@ -12,7 +12,7 @@
 #include "core/Errors.h"
 #include "core/PasteImport.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/TableModel.h"
+#include "tests/support/ReferenceTable.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    TableModel model(before);
+    ReferenceTable model(before);
     model.ClearGrid();
     model.SetRowCount(static_cast<int>(lines.size()) + 1);
     if (widest > model.Cols()) model.SetColCount(widest);

@@ -10,7 +10,7 @@
 #include "core/Errors.h"
 #include "core/TabFile.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/TableModel.h"
+#include "tests/support/ReferenceTable.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
@@ -18,7 +18,7 @@ using namespace tallovar::fuzz;
 namespace {
 
 // The row's cells joined by tabs, right-trimmed, written out from scratch.
-std::string ReferenceRowLine(const TableModel& model, int r) {
+std::string ReferenceRowLine(const ReferenceTable& model, int r) {
     std::string line;
     for (int c = 0; c < model.Cols(); ++c) {
         if (c > 0) line += '\t';
@@ -29,7 +29,7 @@ std::string ReferenceRowLine(const TableModel& model, int r) {
     return line;
 }
 
-std::string ReferenceFileText(const TableModel& model) {
+std::string ReferenceFileText(const ReferenceTable& model) {
     std::string text;
     for (int r = 1; r < model.Rows(); ++r)
         text += ReferenceRowLine(model, r) + "\r\n";
@@ -37,7 +37,7 @@ std::string ReferenceFileText(const TableModel& model) {
 }
 
 void CheckSave(const CellTable& table, int lastCol, const std::string& path) {
-    const TableModel model(table, lastCol);
+    const ReferenceTable model(table, lastCol);
     for (int r = 0; r < table.RowCount(); ++r)
         FUZZ_CHECK(RowLine(table, r) == ReferenceRowLine(model, r),
                    "RowLine of row " + std::to_string(r));
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The file rules on the model: clear, one row per line, the table widened
     // to the widest line, each line's fields copied into its row.
-    TableModel model(before);
+    ReferenceTable model(before);
     model.ClearGrid();
     model.SetRowCount(static_cast<int>(lines.size()) + 1);
     int widest = 0;

@@ -17,10 +17,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <fstream>
 #include <functional>
 
 #include "WindowFixture.h"
@@ -32,6 +30,7 @@
 #include "core/DelimitedText.h"
 #include "core/FileIO.h"
 #include "lib/PlixCustIni.h"
+#include "tests/support/Files.h"
 
 namespace tallovar::testing {
 namespace {
@@ -61,10 +60,6 @@ QString Cell(const QTableWidget& table, int row, int col) {
 
 QString HeaderLabel(const QTableWidget& table, int col) {
     return table.horizontalHeaderItem(col)->text();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-    std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
 }
 
 bool Bold(const QTableWidget& table, int row, int col) {
@@ -169,18 +164,18 @@ TEST(ImportDialogPreview, ShowsTheFirstRowsOfEveryRealListAsTheReaderReadsThem) 
 }
 
 TEST(ImportDialogPreview, AFileSampleIsTheStartOfALargeFile) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("large.csv");
+    const TempFolder folder;
+    const std::string path = folder / "large.csv";
     std::string bytes;
     while (bytes.size() < kSampleBytes * 3 / 2)
         bytes += "R1,10k,0603\r\n";
     WriteBytes(path, bytes);
-    const ImportSample sample = FileSample(QFile::encodeName(path).toStdString());
+    const ImportSample sample = FileSample(path);
     EXPECT_FALSE(sample.Whole);
     EXPECT_EQ(sample.Bytes, bytes.substr(0, kSampleBytes));
 
     WriteBytes(path, bytes.substr(0, kSampleBytes));
-    EXPECT_TRUE(FileSample(QFile::encodeName(path).toStdString()).Whole);
+    EXPECT_TRUE(FileSample(path).Whole);
 }
 
 // The start of a long text is read up to its last whole line: a character cut

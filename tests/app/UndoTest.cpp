@@ -20,7 +20,7 @@
 #include "app/StringGrid.h"
 #include "app/ToolBar.h"
 #include "app/UndoHistory.h"
-#include "tests/core/TableState.h"
+#include "tests/support/TableState.h"
 
 namespace tallovar::testing {
 namespace {

@@ -12,9 +12,9 @@
 #include <QTest>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "tests/support/Files.h"
 
 namespace tallovar::testing {
 
@@ -59,13 +59,11 @@ QString WindowFixture::Path(const QString& name) const {
 }
 
 void WindowFixture::WriteFile(const QString& path, const std::string& bytes) {
-    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
-    out << bytes;
+    WriteBytes(QFile::encodeName(path).toStdString(), bytes);
 }
 
 std::string WindowFixture::ReadFile(const QString& path) {
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadBytes(QFile::encodeName(path).toStdString());
 }
 
 void WindowFixture::MakeUnreadableFile(const QString& path) {

@@ -44,49 +44,17 @@ std::string ListErrorOf(Fn&& fn) {
     return "no error";
 }
 
+using Texts = std::vector<std::string>;
+
+// Every cell of the row, in column order.
+Texts Cells(const CellTable& table, int row) {
+    Texts cells;
+    for (int c = 0; c < table.ColCount(); ++c)
+        cells.emplace_back(table.CellView(c, row));
+    return cells;
+}
+
 }  // namespace
-
-TEST(CellTable, FillFromTextStoresLinesAndEmptyLinesAsASpace) {
-    CellTable table(4, 3);
-    table.Row(1).FillFromText("x\r\ny\r\nz\r\nw\r\n");
-    table.Row(1).FillFromText("A\r\n\r\nC\r\n");
-    EXPECT_EQ(table.Cell(0, 1), "A");
-    EXPECT_EQ(table.Cell(1, 1), " ");
-    EXPECT_EQ(table.Cell(2, 1), "C");
-    EXPECT_EQ(table.Cell(3, 1), "");
-
-    table.Row(2).FillFromText("1\n2\r3\r\n4\n5\n6\n");
-    EXPECT_EQ(table.Row(2).ViewText(), "1\r\n2\r\n3\r\n4\r\n");
-    table.Row(2).FillFromText("");
-    EXPECT_EQ(table.Row(2).ViewText(), "\r\n\r\n\r\n\r\n");
-}
-
-TEST(CellTable, CopyCellsKeepsTheCellsAfterTheList) {
-    CellTable table(3, 3);
-    table.Row(1).FillFromText("x\ny\nz\n");
-    table.Row(1).CopyCells(std::vector<std::string>{"a", "b"});
-    EXPECT_EQ(table.Row(1).ViewText(), "a\r\nb\r\nz\r\n");
-
-    // A longer list stops at the last column; a row view copies all of it.
-    table.Row(2).CopyCells(std::vector<std::string>{"1", "", "3", "4"});
-    EXPECT_EQ(table.Row(2).ViewText(), "1\r\n\r\n3\r\n");
-    table.Row(1).CopyCells(table.Row(2));
-    EXPECT_EQ(table.Row(1).ViewText(), "1\r\n\r\n3\r\n");
-    table.Row(1).CopyCells(table.Row(1));
-    EXPECT_EQ(table.Row(1).ViewText(), "1\r\n\r\n3\r\n");
-}
-
-TEST(CellTable, FindTextComparesWithoutCaseFromTheHeaderDown) {
-    CellTable table;
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
-    EXPECT_EQ(table.Column(3).FindText("3"), 0);
-    table.SetCell(0, 7, "R1");
-    table.SetCell(0, 9, "r1");
-    EXPECT_EQ(table.Column(0).FindText("r1"), 7);
-    EXPECT_EQ(table.Column(0).FindText("R2"), -1);
-    EXPECT_EQ(table.Column(40).FindText(""), 0);  // outside the table every cell reads empty
-}
 
 TEST(CellTable, CountChangesKeepCellsInsideAndForgetTheRest) {
     CellTable table;
@@ -105,8 +73,6 @@ TEST(CellTable, CountChangesKeepCellsInsideAndForgetTheRest) {
 
     // A write outside the table does nothing, now or later.
     table.SetCell(30, 5, "lost");
-    table.Row(5).SetItem(30, "lost");
-    table.Column(30).SetItem(5, "lost");
     table.SetColCount(31);
     EXPECT_EQ(table.Cell(30, 5), "");
 }
@@ -115,7 +81,6 @@ TEST(CellTable, IndexesOutsideTheTable) {
     CellTable table;
     EXPECT_EQ(table.Cell(30, 5), "");
     EXPECT_EQ(table.Cell(0, 201), "");
-    EXPECT_EQ(table.Row(5).Item(-1), "");
     EXPECT_EQ(table.RowHeight(500), 24);
     EXPECT_EQ(table.ColWidth(500), 64);
 
@@ -123,17 +88,9 @@ TEST(CellTable, IndexesOutsideTheTable) {
     EXPECT_EQ(ListErrorOf([&] { (void)table.Cell(-1, 5); }), minusOne);
     EXPECT_EQ(ListErrorOf([&] { table.SetCell(-1, 5, "x"); }), minusOne);
     EXPECT_EQ(ListErrorOf([&] { (void)table.Cell(0, -7); }), "List index out of bounds (-7)");
-    EXPECT_EQ(ListErrorOf([&] { table.Row(5).SetItem(-1, "x"); }), minusOne);
-    EXPECT_EQ(ListErrorOf([&] { (void)table.Column(-1); }), minusOne);
-    EXPECT_EQ(ListErrorOf([&] { (void)table.Row(-1); }), minusOne);
-    EXPECT_EQ(ListErrorOf([&] { (void)table.Column(2).Item(-1); }), minusOne);
-    EXPECT_EQ(ListErrorOf([&] { table.Column(2).SetItem(-1, "x"); }), minusOne);
-    std::string thirtyEmptyLines;
-    for (int i = 0; i < 30; ++i)
-        thirtyEmptyLines += "\r\n";
-    EXPECT_EQ(table.Row(500).ViewText(), thirtyEmptyLines);
-    table.Row(500).SetItem(1, "x");  // a row outside the table takes nothing
-    EXPECT_EQ(table.Row(500).ViewText(), thirtyEmptyLines);
+    EXPECT_EQ(ListErrorOf([&] { table.SetCell(0, -1, "x"); }), minusOne);
+    table.SetCell(1, 500, "x");  // a row outside the table takes nothing
+    EXPECT_EQ(table.Cell(1, 500), "");
 
     for (const auto& set : {std::function<void()>([&] { table.SetRowHeight(201, 5); }),
                             std::function<void()>([&] { table.SetRowHeight(-1, 5); }),
@@ -169,33 +126,27 @@ TEST(CellTable, SelectionIsStoredUnclampedAndReadOrdered) {
     EXPECT_EQ(table.Selection(), (GridRect{1, 2, 5, 6}));
 }
 
-TEST(CellTable, ColumnViewsIncludeTheHeaderCell) {
-    CellTable table(3, 4);
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
-    table.SetCell(1, 2, "b");
-    EXPECT_EQ(table.Column(1).ViewText(), "1\r\n\r\nb\r\n\r\n");
-    table.Column(2).CopyCells(table.Column(1));
-    EXPECT_EQ(table.Column(2).ViewText(), "1\r\n\r\nb\r\n\r\n");
-    table.Column(1).EmptyCells();
-    EXPECT_EQ(table.Column(1).ViewText(), "\r\n\r\n\r\n\r\n");
-    EXPECT_EQ(table.Column(1).Count(), 4);
-    EXPECT_EQ(table.Row(1).Count(), 3);
-}
-
 TEST(CellTable, WholeRowOperations) {
     CellTable table(4, 5);
-    table.Row(1).FillFromText("a\nb\nc\nd\n");
-    table.Row(2).FillFromText("e\n\n\n");
-    table.SetRowHeight(3, 40);
-    EXPECT_EQ(table.Row(1).ViewText(), "a\r\nb\r\nc\r\nd\r\n");
-    EXPECT_EQ(table.Row(2).ViewText(), "e\r\n \r\n \r\n\r\n");
-
     const std::vector<std::string_view> cells{"p", "", "q", "r", "dropped"};
     table.AssignRow(1, cells);
-    EXPECT_EQ(table.Row(1).ViewText(), "p\r\n\r\nq\r\nr\r\n");
+    EXPECT_EQ(Cells(table, 1), (Texts{"p", "", "q", "r"}));
+
+    // An overwrite keeps the cells before and after the texts it is given.
+    const std::vector<std::string_view> two{"a", "b"};
+    table.OverwriteRow(1, 1, two);
+    EXPECT_EQ(Cells(table, 1), (Texts{"p", "a", "b", "r"}));
+    const std::vector<std::string_view> past{"1", "", "3", "dropped"};
+    table.OverwriteRow(1, 1, past);
+    EXPECT_EQ(Cells(table, 1), (Texts{"p", "1", "", "3"}));
+    table.OverwriteRow(2, 3, two);
+    EXPECT_EQ(Cells(table, 2), (Texts{"", "", "", "a"}));
+    EXPECT_EQ(ListErrorOf([&] { table.OverwriteRow(2, -1, two); }),
+              "List index out of bounds (-1)");
+
     table.EmptyRow(1);
-    EXPECT_EQ(table.Row(1).ViewText(), "\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(Cells(table, 1), (Texts{"", "", "", ""}));
+    EXPECT_TRUE(table.RowCells(1).Empty());
 }
 
 TEST(CellTable, CellsChangeInPlaceWithoutDisturbingTheirNeighbours) {
@@ -206,7 +157,7 @@ TEST(CellTable, CellsChangeInPlaceWithoutDisturbingTheirNeighbours) {
     table.SetCell(2, 1, "c");
     table.SetCell(1, 1, "");
     table.SetCell(4, 1, "");
-    EXPECT_EQ(table.Row(1).ViewText(), "\r\n\r\nc\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(Cells(table, 1), (Texts{"", "", "c", "", "", ""}));
     table.SetCell(2, 1, "");
     EXPECT_TRUE(table.RowCells(1).Empty());
 }

@@ -1,7 +1,8 @@
-// Collate against a plain, step-by-step version of the same rules, run on many
-// random tables. The plain version is slow (every row against every later
-// row) but easy to check by reading; the fast one must agree with it on
-// everything a user can see.
+// Collate against the plain, step-by-step version of the same rules (the one
+// the collate fuzz target replays too), run on many random tables. The plain
+// version is slow (every row against every later row) but easy to check by
+// reading; the fast one must agree with it on everything a user can see,
+// sizes and selection included.
 
 #include <gtest/gtest.h>
 
@@ -14,114 +15,35 @@
 #include "core/Collate.h"
 #include "core/Errors.h"
 #include "core/Text.h"
-#include "tests/core/TableState.h"
+#include "tests/support/ReferenceCollate.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
-using tallovar::testing::TableState;
+using namespace tallovar::testing;
 
 namespace {
-
-std::optional<std::string> PlainCollateSteps(CellTable& t, int& lastCol, const ColumnOptions& o) {
-    const int C = o.CompRefIndex;
-    const int S = o.SortIndex;
-    const int K = o.SkipIndex;
-    const std::string& T = o.Criteria;
-    // Cells are read through the row list: a negative item reads as empty.
-    auto cell = [&](int c, int r) { return std::string(t.Row(r).Item(c)); };
-
-    // Step 1: skip pass.
-    if (o.DoSkip) {
-        int r = 1;
-        while (r <= t.RowCount() - 1) {
-            while (r <= t.RowCount() - 1 && t.RowCount() >= 3 && cell(K, r) == T) {
-                for (int j = r; j <= t.RowCount() - 2; ++j)
-                    t.Row(j).CopyCells(t.Row(j + 1));
-                t.SetRowCount(t.RowCount() - 1);
-            }
-            ++r;
-        }
-    }
-
-    // Step 2: group pass.
-    std::vector<int> groupCounts;
-    for (int r = 1; r <= t.RowCount() - 1; ++r) {
-        const std::string key(Trim(cell(S, r)));
-        if (key.empty()) continue;
-        groupCounts.push_back(1);
-        for (int j = r + 1; j <= t.RowCount() - 1; ++j) {
-            if (SameTextAscii(Trim(cell(S, j)), key)) {
-                groupCounts.back() += 1;
-                t.Row(r).SetItem(C, cell(C, r) + " " + cell(C, j));
-                t.Row(j).FillFromText("");
-            }
-        }
-    }
-
-    // Step 3: compaction and quantities.
-    struct KeptRow {
-        std::string text;
-        bool startsGroup;
-    };
-    std::vector<KeptRow> keptRows;
-    for (int r = 1; r <= t.RowCount() - 1; ++r) {
-        std::string text = t.Row(r).ViewText();
-        if (!IsBlank(text)) keptRows.push_back({std::move(text), !Trim(cell(S, r)).empty()});
-    }
-    ClearGrid(t, lastCol);
-    if (keptRows.size() < 2) return "Can't sort less than two lines";
-    t.SetRowCount(static_cast<int>(keptRows.size()) + 1);
-    for (std::size_t i = 0; i < keptRows.size(); ++i)
-        t.Row(static_cast<int>(i) + 1).FillFromText(keptRows[i].text);
-
-    // The last column gets room to move into instead of falling off.
-    bool lastColumnUsed = false;
-    for (int r = 1; r <= t.RowCount() - 1; ++r)
-        if (!IsBlank(t.Cell(t.ColCount() - 1, r))) lastColumnUsed = true;
-    if (lastColumnUsed) t.SetColCount(t.ColCount() + 1);
-
-    for (int c = t.ColCount() - 1; c >= 1; --c)
-        t.Column(c).CopyCells(t.Column(c - 1));
-    t.Column(0).EmptyCells();
-
-    std::size_t g = 0;
-    for (std::size_t i = 0; i < keptRows.size(); ++i) {
-        if (!keptRows[i].startsGroup) continue;
-        t.SetCell(0, static_cast<int>(i) + 1, std::to_string(groupCounts[g]));
-        ++g;
-    }
-
-    lastCol = 0;
-    for (int c = t.ColCount() - 1; c >= 1 && lastCol == 0; --c)
-        for (int r = 1; r <= t.RowCount() - 1; ++r)
-            if (!IsBlank(cell(c, r))) {
-                lastCol = c;
-                break;
-            }
-    return std::nullopt;
-}
-
-// A collate that stops changes nothing: the steps run on a copy that is kept
-// only when they complete.
-std::optional<std::string> PlainCollate(CellTable& table, int& lastCol, const ColumnOptions& o) {
-    CellTable work = table;
-    int workLastCol = lastCol;
-    auto message = PlainCollateSteps(work, workLastCol, o);
-    if (message) return message;
-    table = std::move(work);
-    lastCol = workLastCol;
-    return std::nullopt;
-}
 
 struct Outcome {
     std::string state;
     std::string report;  // the message or the error text
 };
 
-template <typename Fn>
-Outcome RunCollate(Fn collate, CellTable table, int lastCol, const ColumnOptions& options) {
+Outcome ExpectedCollate(const CellTable& table, int lastCol, const ColumnOptions& options) {
+    ReferenceTable reference(table, lastCol);
+    const ReferenceCollateOutcome result = ReferenceCollate(reference, options);
+    Outcome outcome;
+    if (result.message) outcome.report = "message: " + *result.message;
+    if (result.error) outcome.report = "error: " + *result.error;
+    // A collate that stops changes nothing.
+    outcome.state =
+        outcome.report.empty() ? Describe(reference.Snapshot()) : TableState(table, lastCol);
+    return outcome;
+}
+
+Outcome ActualCollate(CellTable table, int lastCol, const ColumnOptions& options) {
     Outcome outcome;
     try {
-        if (auto message = collate(table, lastCol, options))
+        if (auto message = Collate(table, lastCol, options))
             outcome.report = "message: " + *message;
     } catch (const Exception& error) {
         outcome.report = std::string("error: ") + error.what();
@@ -212,13 +134,13 @@ TEST(CollateDifferential, AgreesWithThePlainStepsOnRandomTables) {
         const ColumnOptions options = random.Options(table);
         if (options.DoSkip && random.Chance(40)) random.MarkForSkipping(table, options);
 
-        const Outcome expected = RunCollate(PlainCollate, table, lastCol, options);
-        const Outcome actual = RunCollate(Collate, table, lastCol, options);
+        const Outcome expected = ExpectedCollate(table, lastCol, options);
+        const Outcome actual = ActualCollate(table, lastCol, options);
         ASSERT_EQ(actual.report, expected.report) << "seed " << seed;
         ASSERT_EQ(actual.state, expected.state)
             << "seed " << seed << ", ref " << options.CompRefIndex << ", sort " << options.SortIndex
             << ", skip " << options.DoSkip << " " << options.SkipIndex << " "
-            << tallovar::testing::Quoted(options.Criteria) << "\nbefore:\n"
+            << Quoted(options.Criteria) << "\nbefore:\n"
             << TableState(table, lastCol);
         if (expected.report.empty())
             ++completed;
@@ -255,14 +177,13 @@ TEST(CollateDifferential, AgreesOnLargerTablesWithFewKeys) {
             if (pick(0, 9) == 0) table.SetCell(5, r, "NF");
             if (pick(0, 3) == 0) table.SetCell(7, r, "last");
         }
-        ColumnOptions options;
-        options.CompRefIndex = 0;
-        options.SortIndex = 2;
-        options.DoSkip = pick(0, 1) == 1;
-        options.SkipIndex = 5;
-        options.Criteria = "NF";
-        const Outcome expected = RunCollate(PlainCollate, table, lastCol, options);
-        const Outcome actual = RunCollate(Collate, table, lastCol, options);
+        const ColumnOptions options{.CompRefIndex = 0,
+                                    .SortIndex = 2,
+                                    .DoSkip = pick(0, 1) == 1,
+                                    .SkipIndex = 5,
+                                    .Criteria = "NF"};
+        const Outcome expected = ExpectedCollate(table, lastCol, options);
+        const Outcome actual = ActualCollate(table, lastCol, options);
         ASSERT_EQ(actual.report, expected.report) << "seed " << seed;
         ASSERT_EQ(actual.state, expected.state) << "seed " << seed;
     }

@@ -11,7 +11,7 @@
 #include "core/Collate.h"
 #include "core/Errors.h"
 #include "core/TabFile.h"
-#include "tests/core/TableState.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using tallovar::testing::TableState;
@@ -20,17 +20,6 @@ using Rows = std::vector<std::vector<std::string>>;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-ColumnOptions Options(int ref, int sort, bool skip = false, int skipIndex = 1,
-                      std::string criteria = "") {
-    ColumnOptions options;
-    options.CompRefIndex = ref;
-    options.SortIndex = sort;
-    options.DoSkip = skip;
-    options.SkipIndex = skipIndex;
-    options.Criteria = std::move(criteria);
-    return options;
-}
 
 struct CollateCase {
     const char* name;
@@ -66,7 +55,8 @@ TEST_P(CollateCases, GivesTheBillOfMaterials) {
 }
 
 // C = 0, S = 1, skipping rows whose column 2 holds NF.
-const ColumnOptions kSkipNf = Options(0, 1, true, 2, "NF");
+const ColumnOptions kSkipNf{
+    .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 2, .Criteria = "NF"};
 
 INSTANTIATE_TEST_SUITE_P(
     Collate, CollateCases,
@@ -81,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         CollateCase{"EmptyCellsComeBackAsASpace",
                     30,
                     {{"R5", "", "22k"}, {"R6", "", "47k"}},
-                    Options(0, 2),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 2},
                     {"1\tR5\t \t22k", "1\tR6\t \t47k"},
                     3,
                     30},
@@ -106,115 +96,125 @@ INSTANTIATE_TEST_SUITE_P(
                     {"1\tR3\t3\tx", "1\tR4\t4\tx"},
                     3,
                     30},
-        CollateCase{"AnEmptyCriteriaSkipsEmptyMarkers",
-                    30,
-                    {{"R1", "1"}, {"R2", "2", "x"}, {"R3", "3"}, {"R4", "4", "y"}},
-                    Options(0, 1, true, 2, ""),
-                    {"1\tR2\t2\tx", "1\tR4\t4\ty"},
-                    3,
-                    30},
+        CollateCase{
+            "AnEmptyCriteriaSkipsEmptyMarkers",
+            30,
+            {{"R1", "1"}, {"R2", "2", "x"}, {"R3", "3"}, {"R4", "4", "y"}},
+            ColumnOptions{
+                .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 2, .Criteria = ""},
+            {"1\tR2\t2\tx", "1\tR4\t4\ty"},
+            3,
+            30},
         CollateCase{"KeysIgnoreBlanksAndAsciiCase",
                     30,
                     {{"R1", "10k"}, {"R2", " 10k"}, {"R3", "10K"}, {"C1", "100n"}},
-                    Options(0, 1),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
                     {"3\tR1 R2 R3\t10k", "1\tC1\t100n"},
                     2,
                     30},
         CollateCase{"OnlyAsciiLettersFold",
                     30,
                     {{"R1", "\xe9"}, {"R2", "\xc9"}, {"R3", "\xe9"}},
-                    Options(0, 1),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
                     {"2\tR1 R3\t\xe9", "1\tR2\t\xc9"},
                     2,
                     30},
         CollateCase{"AnEmptyFirstReferenceKeepsItsSpace",
                     30,
                     {{"", "10k"}, {"R2", "10k"}, {"C1", "100n"}},
-                    Options(0, 1),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
                     {"2\t R2\t10k", "1\tC1\t100n"},
                     2,
                     30},
         CollateCase{"AnEmptyLaterReferenceKeepsItsSpace",
                     30,
                     {{"R1", "10k"}, {"", "10k"}, {"C1", "100n"}},
-                    Options(0, 1),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
                     {"2\tR1 \t10k", "1\tC1\t100n"},
                     2,
                     30},
         CollateCase{"RowsWithABlankKeyStayWithoutQuantity",
                     30,
                     {{"R1", "10k"}, {"note", " ", "x"}, {"R3", "10k"}, {"", ""}, {"C1", "100n"}},
-                    Options(0, 1),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
                     {"2\tR1 R3\t10k", "\tnote\t \tx", "1\tC1\t100n"},
                     3,
                     30},
         CollateCase{"LaterRowsJoinWhereverTheyStand",
                     30,
                     {{"R1", "a"}, {"R2", "b"}, {"R3", "a"}, {"R4", "b"}, {"R5", "a"}},
-                    Options(0, 1),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
                     {"3\tR1 R3 R5\ta", "2\tR2 R4\tb"},
                     2,
                     30},
         CollateCase{"TheLastColumnGetsRoomToMoveInto",
                     3,
                     {{"10k", "x", "R1"}, {"10k", "y", "R2"}, {"22k", "z", "R3"}},
-                    Options(2, 0),
+                    ColumnOptions{.CompRefIndex = 2, .SortIndex = 0},
                     {"2\t10k\tx\tR1 R2", "1\t22k\tz\tR3"},
                     3,
                     4},
         CollateCase{"KeysInTheLastColumnAreKept",
                     3,
                     {{"R1", "x", "10k"}, {"R2", "y", "10k"}, {"R3", "z", "22k"}},
-                    Options(0, 2),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 2},
                     {"2\tR1 R2\tx\t10k", "1\tR3\tz\t22k"},
                     3,
                     4},
         CollateCase{"ABlankLastColumnAddsNoColumn",
                     3,
                     {{"R1", "10k", " "}, {"R2", "10k"}, {"R3", "22k"}},
-                    Options(0, 1),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
                     {"2\tR1 R2\t10k", "1\tR3\t22k"},
                     2,
                     3},
         CollateCase{"ReferencesAndKeysInOneColumn",
                     30,
                     {{"a"}, {"A "}, {"a a"}, {"a"}},
-                    Options(0, 0),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 0},
                     {"3\ta A  a", "1\ta a"},
                     1,
                     30},
         CollateCase{"AReferenceColumnOutsideTheTableJoinsNothing",
                     30,
                     {{"R1", "10k"}, {"R2", "10k"}, {"C1", "100n"}},
-                    Options(40, 1),
+                    ColumnOptions{.CompRefIndex = 40, .SortIndex = 1},
                     {"2\tR1\t10k", "1\tC1\t100n"},
                     2,
                     30},
         CollateCase{"ASortColumnOutsideTheTableMakesNoGroup",
                     30,
                     {{"R1", "10k"}, {"R2", "10k"}},
-                    Options(0, 35),
+                    ColumnOptions{.CompRefIndex = 0, .SortIndex = 35},
                     {"\tR1\t10k", "\tR2\t10k"},
                     2,
                     30},
         CollateCase{"ASkipColumnOutsideTheTableMatchesOnlyEmptyCriteria",
                     30,
                     {{"R1", "10k"}, {"R2", "22k"}, {"R3", "47k"}},
-                    Options(0, 1, true, 35, "NF"),
+                    ColumnOptions{.CompRefIndex = 0,
+                                  .SortIndex = 1,
+                                  .DoSkip = true,
+                                  .SkipIndex = 35,
+                                  .Criteria = "NF"},
                     {"1\tR1\t10k", "1\tR2\t22k", "1\tR3\t47k"},
                     2,
                     30},
         CollateCase{"ANegativeSkipColumnReadsEmpty",
                     30,
                     {{"R1", "10k"}, {"R2", "22k"}, {"R3", "47k"}},
-                    Options(0, 1, true, -3, "NF"),
+                    ColumnOptions{.CompRefIndex = 0,
+                                  .SortIndex = 1,
+                                  .DoSkip = true,
+                                  .SkipIndex = -3,
+                                  .Criteria = "NF"},
                     {"1\tR1\t10k", "1\tR2\t22k", "1\tR3\t47k"},
                     2,
                     30},
         CollateCase{"ANegativeReferenceColumnWithoutMergeCompletes",
                     30,
                     {{"R1", "10k"}, {"R2", "22k"}},
-                    Options(-1, 1),
+                    ColumnOptions{.CompRefIndex = -1, .SortIndex = 1},
                     {"1\tR1\t10k", "1\tR2\t22k"},
                     2,
                     30}),
@@ -254,26 +254,32 @@ TEST(Collate, AStoppedCollateChangesNothing) {
         std::string report;
     };
     const Case cases[] = {
-        {"OneRow", {{"R1", "10k"}}, Options(0, 1), "Can't sort less than two lines"},
+        {"OneRow",
+         {{"R1", "10k"}},
+         ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
+         "Can't sort less than two lines"},
         {"AllButOneSkipped",
          {{"R1", "10k", "NF"}, {"R2", "1", "NF"}, {"R3", "2"}},
          kSkipNf,
          "Can't sort less than two lines"},
         {"EveryMarkerEmpty",
          {{"R1", "10k"}, {"R2", "22k"}},
-         Options(0, 1, true, 2, ""),
+         ColumnOptions{
+             .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 2, .Criteria = ""},
          "Can't sort less than two lines"},
         {"EverythingMerges",
          {{"R1", "10k"}, {"R2", "10K"}},
-         Options(0, 1),
+         ColumnOptions{.CompRefIndex = 0, .SortIndex = 1},
          "Can't sort less than two lines"},
         {"NegativeSkipColumnAndEmptyCriteria",
          {{"R1", "10k"}, {"R2", "22k"}, {"R3", "47k"}},
-         Options(0, 1, true, -3, ""),
+         ColumnOptions{
+             .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = -3, .Criteria = ""},
          "Can't sort less than two lines"},
         {"NegativeReferenceColumn",
          {{"R1", "10k"}, {"R2", "10k", "NF"}, {"R3", "10K"}, {"C1", "1n"}},
-         Options(-1, 1, true, 2, "NF"),
+         ColumnOptions{
+             .CompRefIndex = -1, .SortIndex = 1, .DoSkip = true, .SkipIndex = 2, .Criteria = "NF"},
          "List index out of bounds (-1)"},
     };
     for (const Case& c : cases) {
@@ -297,19 +303,22 @@ TEST(Collate, CollatingAgainGroupsByWhatMovedIntoTheSortColumn) {
     CellTable table =
         TableWithRows(30, {{"R1", "10k"}, {"R2", "10k"}, {"C1", "100n"}, {"C2", "22u"}});
     int lastCol = 0;
-    ASSERT_EQ(Collate(table, lastCol, Options(0, 1)), std::nullopt);
+    ASSERT_EQ(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+              std::nullopt);
     ASSERT_EQ(DataLines(table), (Lines{"2\tR1 R2\t10k", "1\tC1\t100n", "1\tC2\t22u"}));
     CellTable again = table;
 
     // Column 1 now holds the references: every row is a group of its own.
-    ASSERT_EQ(Collate(table, lastCol, Options(0, 1)), std::nullopt);
+    ASSERT_EQ(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+              std::nullopt);
     EXPECT_EQ(DataLines(table), (Lines{"1\t2\tR1 R2\t10k", "1\t1\tC1\t100n", "1\t1\tC2\t22u"}));
     EXPECT_EQ(table.Cell(0, 0), "");
     EXPECT_EQ(table.Cell(1, 0), "0");
     EXPECT_EQ(lastCol, 3);
 
     // Column 0 holds the quantities: the rows of one quantity merge.
-    ASSERT_EQ(Collate(again, lastCol, Options(0, 0)), std::nullopt);
+    ASSERT_EQ(Collate(again, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 0}),
+              std::nullopt);
     EXPECT_EQ(DataLines(again), (Lines{"1\t2\tR1 R2\t10k", "2\t1 1\tC1\t100n"}));
 }
 
@@ -318,7 +327,8 @@ TEST(Collate, ALineBreakInACellSplitsItOnTheWayBack) {
     // text, so a break moves the later cells right.
     CellTable table = TableWithRows(4, {{"R1", "a\r\nb", "x"}, {"R2", "c", "y"}});
     int lastCol = 0;
-    ASSERT_EQ(Collate(table, lastCol, Options(0, 2)), std::nullopt);
+    ASSERT_EQ(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 2}),
+              std::nullopt);
     EXPECT_EQ(DataLines(table), (Lines{"1\tR1\ta\tb\tx", "1\tR2\tc\ty"}));
     EXPECT_EQ(table.ColCount(), 5);
 }
@@ -335,7 +345,8 @@ TEST(Collate, RefusesAResultBiggerThanTheMemoryLeftAsOutOfMemory) {
         table.SetCell(1, r, std::to_string(r));
     }
     int lastCol = 4;
-    EXPECT_THROW((void)Collate(table, lastCol, Options(0, 1)), std::bad_alloc)
+    EXPECT_THROW((void)Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+                 std::bad_alloc)
         << "collated " << rows << " rows of " << kCols << " columns";
     EXPECT_EQ(table.ColCount(), kCols);
     EXPECT_EQ(table.RowCount(), rows + 1);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TableSnapshot.h"
 #include "core/Errors.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -18,13 +18,7 @@ namespace {
 // A 4-column, 4-row table (header and three data rows) holding the given data
 // rows from row 1 on.
 CellTable SmallTable(const std::vector<std::vector<std::string>>& rows, int cols = 4) {
-    CellTable table(cols, 4);
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            table.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
-    return table;
+    return TableWithRows(cols, rows, 4);
 }
 
 }  // namespace
@@ -46,9 +40,9 @@ TEST_P(CopyTextCases, BuildsTheClipboardText) {
     const CopyCase& c = GetParam();
     CellTable table = SmallTable(c.rows);
     table.SetSelection(c.selection);
-    const TableSnapshot before = Snapshot(table, 0);
+    const std::string before = TableState(table, 0);
     EXPECT_EQ(CopyText(table), c.text);
-    EXPECT_EQ(Snapshot(table, 0), before);
+    EXPECT_EQ(TableState(table, 0), before);
 }
 
 const std::vector<std::vector<std::string>> kCollated{{"2", "R1 R3", "10k"}, {"1", "C1", "100n"}};

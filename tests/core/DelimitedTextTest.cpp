@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "TableSnapshot.h"
 #include "core/CsvWriter.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Text.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -422,14 +422,7 @@ struct ImportFixture : ::testing::Test {
     CellTable table;
     int lastCol = 0;
 
-    void SetUp() override {
-        ClearGrid(table, lastCol);
-        for (int r = 1; r < table.RowCount(); ++r)
-            SetRow(table, r, {"old", "old", "old", "old"});
-        table.SetRowHeight(3, 60);
-        table.SetSelection(GridRect{1, 2, 3, 4});
-        lastCol = 5;
-    }
+    void SetUp() override { table = TableWithOldContent(lastCol); }
 };
 
 TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {
@@ -457,28 +450,28 @@ TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {
 
 TEST_F(ImportFixture, NothingToImportChangesNothing) {
     table.SetFirstRowIsHeader(true);
-    const TableSnapshot before = Snapshot(table, lastCol);
+    const std::string before = TableState(table, lastCol);
     for (const std::string text : {"", "\r\n\r\n", ",,,\n  \n", "\""}) {
         DelimitedTextSummary summary;
         EXPECT_EQ(ImportDelimitedText(table, lastCol, text, {}, summary), "No rows to import");
-        EXPECT_EQ(Snapshot(table, lastCol), before);
+        EXPECT_EQ(TableState(table, lastCol), before);
         EXPECT_TRUE(table.FirstRowIsHeader());
     }
 }
 
 TEST_F(ImportFixture, AMissingFileThrowsAndChangesNothing) {
-    const TableSnapshot before = Snapshot(table, lastCol);
+    const std::string before = TableState(table, lastCol);
     DelimitedTextSummary summary;
     EXPECT_THROW((void)ImportDelimitedFile(table, lastCol, kLists + "missing.csv", {}, summary),
                  EFOpenError);
-    EXPECT_EQ(Snapshot(table, lastCol), before);
+    EXPECT_EQ(TableState(table, lastCol), before);
 }
 
 // A file is read in pieces; the table must come out as from its bytes read
 // whole, for the real files and for large ones whose quoted line breaks,
 // long fields and late non-UTF-8 bytes fall across the pieces.
 TEST(FileImport, PiecesGiveTheWholeBytesTable) {
-    test::TempFolder folder;
+    TempFolder folder;
     std::string big;
     for (int i = 0; big.size() < (std::size_t{9} << 20); ++i) {
         big += "R" + std::to_string(i) + ",\"value\r\n" + std::to_string(i % 97) + "\",";
@@ -487,9 +480,9 @@ TEST(FileImport, PiecesGiveTheWholeBytesTable) {
     }
     const std::string late = big + "last,caf\xE9,end\r\n";
     const std::string unclosed = big + "R,\"never closed\r\nafter,it\r\n";
-    test::WriteBytes(folder / "big.csv", big);
-    test::WriteBytes(folder / "late.csv", late);
-    test::WriteBytes(folder / "unclosed.csv", unclosed);
+    WriteBytes(folder / "big.csv", big);
+    WriteBytes(folder / "late.csv", late);
+    WriteBytes(folder / "unclosed.csv", unclosed);
     std::vector<std::string> paths = {folder / "big.csv", folder / "late.csv",
                                       folder / "unclosed.csv"};
     for (const auto& entry : std::filesystem::directory_iterator(kLists))
@@ -508,7 +501,7 @@ TEST(FileImport, PiecesGiveTheWholeBytesTable) {
             std::nullopt);
         EXPECT_EQ(FormatImportSummary(fileSummary), FormatImportSummary(bytesSummary)) << path;
         EXPECT_EQ(fromFile.FirstRowIsHeader(), fromBytes.FirstRowIsHeader()) << path;
-        EXPECT_TRUE(Snapshot(fromFile, fileLast) == Snapshot(fromBytes, bytesLast)) << path;
+        EXPECT_TRUE(TableState(fromFile, fileLast) == TableState(fromBytes, bytesLast)) << path;
     }
 }
 
@@ -556,7 +549,7 @@ TEST(CsvWriter, RowsUpToTheLastFilledOneColumnsUpToLastCol) {
 }
 
 TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
-    test::TempFolder folder;
+    TempFolder folder;
     for (const char* name :
          {"tillitis-tp1-bom.csv", "yawl-easyeda-bom.csv", "ulx3s-ulx3s_bom.csv"}) {
         CellTable table;
@@ -574,7 +567,7 @@ TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
                       std::nullopt);
             EXPECT_EQ(againSummary.separator, CsvSeparatorChar(separator));
             EXPECT_EQ(againSummary.encoding, TextEncoding::Utf8);
-            EXPECT_EQ(Snapshot(again, againLast), Snapshot(table, lastCol)) << name;
+            EXPECT_EQ(TableState(again, againLast), TableState(table, lastCol)) << name;
         }
     }
     // A file that cannot be made keeps nothing half-written.

@@ -1,6 +1,7 @@
 // File > Save against real failures: the file changed or gone between opening
 // and saving, a write that stops part-way, a full disk, a file system without
-// free inodes, a link into a full disk or onto a device that refuses writes.
+// free inodes, a read-only folder, a link into a full disk or onto a device
+// that refuses writes.
 // In every case the previous file keeps its content, the error is the one the
 // user is promised, and no temporary file is left behind.
 
@@ -16,10 +17,10 @@
 #include "core/CellTable.h"
 #include "core/Errors.h"
 #include "core/TabFile.h"
-#include "tests/core/FaultInjection.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace tallovar;
-using namespace tallovar::faults;
+using namespace tallovar::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,14 +62,14 @@ struct SaveScene {
 
 bool PlainFolder(const std::string& dir) {
     fs::create_directories(dir);
-    Write(dir + "/list.tab", kOld);
+    WriteBytes(dir + "/list.tab", kOld);
     return true;
 }
 
 bool FullDisk(const std::string& dir) {
     fs::create_directories(dir);
     if (!MountTmpfs(dir, "size=64k")) return false;
-    Write(dir + "/list.tab", kOld);
+    WriteBytes(dir + "/list.tab", kOld);
     FillUp(dir);
     return true;
 }
@@ -83,7 +84,7 @@ const SaveScene kScenes[] = {
      [](const std::string& dir) {
          fs::remove(dir + "/list.tab");
          fs::create_directory(dir + "/list.tab");
-         Write(dir + "/list.tab/inside.txt", "kept");
+         WriteBytes(dir + "/list.tab/inside.txt", "kept");
      },
      "list.tab", "error: Cannot create file {dir}/list.tab; content: (folder); files: list.tab"},
     {"FolderRemovedAfterOpening", false, PlainFolder,
@@ -96,12 +97,20 @@ const SaveScene kScenes[] = {
      "error: Stream write error; content: old; files: filler list.tab"},
     {"FullDiskNewFile", true, FullDisk, Nothing, "new.tab",
      "error: Stream write error; content: (missing); files: filler list.tab"},
+    // A read-only folder stops even root: neither the file nor a new one is
+    // written.
+    {"ReadOnlyFolder", true,
+     [](const std::string& dir) { return PlainFolder(dir) && MakeReadOnly(dir); }, Nothing,
+     "list.tab", "error: Cannot create file {dir}/list.tab; content: old; files: list.tab"},
+    {"ReadOnlyFolderNewFile", true,
+     [](const std::string& dir) { return PlainFolder(dir) && MakeReadOnly(dir); }, Nothing,
+     "new.tab", "error: Cannot create file {dir}/new.tab; content: (missing); files: list.tab"},
     // No free inode: the temporary file cannot even be made.
     {"NoFreeInode", true,
      [](const std::string& dir) {
          fs::create_directories(dir);
          if (!MountTmpfs(dir, "size=1m,nr_inodes=16")) return false;
-         Write(dir + "/list.tab", kOld);
+         WriteBytes(dir + "/list.tab", kOld);
          UseEveryInode(dir);
          return true;
      },
@@ -113,19 +122,20 @@ const SaveScene kScenes[] = {
      [](const std::string& dir) {
          fs::create_directories(dir + "/disk");
          if (!MountTmpfs(dir + "/disk", "size=64k")) return false;
-         Write(dir + "/disk/real.tab", kOld);
+         WriteBytes(dir + "/disk/real.tab", kOld);
          FillUp(dir + "/disk");
          fs::create_symlink(dir + "/disk/real.tab", dir + "/list.tab");
          return true;
      },
      [](const std::string& dir) {
-         Write(dir + "/report", Content(dir + "/disk/real.tab") == kOld ? "" : "real.tab changed");
+         WriteBytes(dir + "/report",
+                    Content(dir + "/disk/real.tab") == kOld ? "" : "real.tab changed");
      },
      "list.tab", "error: Stream write error; content: (link) old; files: disk list.tab report"},
     {"LinkToADeviceThatRefusesWrites", false,
      [](const std::string& dir) {
          fs::create_directories(dir);
-         Write(dir + "/old.tab", kOld);
+         WriteBytes(dir + "/old.tab", kOld);
          fs::create_symlink("/dev/full", dir + "/list.tab");
          return true;
      },
@@ -137,7 +147,7 @@ class SaveFaults : public ::testing::TestWithParam<SaveScene> {};
 
 TEST_P(SaveFaults, KeepThePreviousFileAndReportTheError) {
     const SaveScene& scene = GetParam();
-    Folder root;
+    TempFolder root;
     const std::string dir = root / "files";
     const auto report = InChild(scene.ownMounts, [&]() -> std::string {
         if (!scene.prepare(dir)) return kNotHere;

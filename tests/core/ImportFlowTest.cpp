@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "TableSnapshot.h"
 #include "core/Collate.h"
 #include "core/CopyText.h"
 #include "core/Errors.h"
@@ -17,6 +16,8 @@
 #include "core/ModulePositions.h"
 #include "core/PasteImport.h"
 #include "core/TabFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -25,17 +26,6 @@ namespace {
 
 const std::string kSamples = TALLOVAR_TEST_DATA;
 const std::string kNotFound = "Some items in the file were not found: ";
-
-ColumnOptions Options(int compRef, int sort = 4, bool doSkip = false, int skip = 1,
-                      std::string criteria = {}) {
-    ColumnOptions options;
-    options.CompRefIndex = compRef;
-    options.SortIndex = sort;
-    options.DoSkip = doSkip;
-    options.SkipIndex = skip;
-    options.Criteria = std::move(criteria);
-    return options;
-}
 
 // The window's table after start-up.
 struct Window {
@@ -69,14 +59,16 @@ TEST(ImportFlow, Ulx3sOpenImportCollateSaveAndCopy) {
 
     // 19 references of this board revision are not in the older parts list.
     EXPECT_EQ(
-        window.ImportPositions("pos/ulx3s-bottom.pos", Options(0)),
+        window.ImportPositions("pos/ulx3s-bottom.pos", ColumnOptions{.CompRefIndex = 0}),
         kNotFound + " C56 C57 C58 C60 C61 C63 C64 C65 C66 C67 C68 C69 C70 C71 C72 D29 D30 L4 L5");
     EXPECT_EQ(RowLine(window.table, 2),
               "BAT1\tCR1225\tKeystone_3000_1x12mm-CoinCell\t2.775000\t0.250000\t180.000000\t"
               "bottom\t\tBAT1\t70.4850\t6.3500\tbottom");
     EXPECT_EQ(window.table.ColCount(), 30);
 
-    ASSERT_EQ(Collate(window.table, window.lastCol, Options(0, 1)), std::nullopt);
+    ASSERT_EQ(
+        Collate(window.table, window.lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+        std::nullopt);
     EXPECT_EQ(window.table.RowCount(), 36);
     EXPECT_EQ(window.lastCol, 12);
     EXPECT_EQ(RowLine(window.table, 1), "1\tRef\tVal\tPackage\tPosX\tPosY\tRot\tSide");
@@ -84,12 +76,10 @@ TEST(ImportFlow, Ulx3sOpenImportCollateSaveAndCopy) {
               "13\tC1 C3 C4 C5 C7 C8 C9 C11 C12 C15 C21 C54 C55\t22uF\tC_0805_2012Metric\t"
               "0.378091\t1.194291\t0.000000\tbottom\t \tC1\t9.8035\t39.4350\tbottom");
 
-    char folder[] = "/tmp/tallovar-flow-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/bom.tab";
+    const TempFolder folder;
+    const std::string path = folder / "bom.tab";
     SaveTabFile(window.table, path);
-    const std::string saved = ReadWholeFile(path);
-    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    const std::string saved = ReadBytes(path);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 35);
     EXPECT_NE(saved.find("\r\n17\tC25 C26 C27 C28 C29 C30 C31 C32 C33 C34 C35 C48 C49 C50 C51 "
                          "C52 C53\t22nF\tC_0603_1608Metric\t"),
@@ -110,14 +100,16 @@ TEST(ImportFlow, PasteIisiEthernetImportCollateCopy) {
 
     // The parts list joins its references with commas, so only single
     // references are found.
-    EXPECT_EQ(window.ImportPositions("pos/iisisethernet-top.pos", Options(0)),
+    EXPECT_EQ(window.ImportPositions("pos/iisisethernet-top.pos", ColumnOptions{.CompRefIndex = 0}),
               kNotFound +
                   " C1 C2 C3 C4 C5 C6 C7 C8 C17 C18 C19 C20 C21 C22 C23 C24 C25 C26 C27 C28 C29 "
                   "C30 C31 C32 C33 C34 R1 R4 R5 R7 R8 R9 R10 R11 R12 R13 R15 R16 S1 S2 S3");
     EXPECT_EQ(Cells(window.table, 10, 6, 9), "J1|0.0000|0.0000|top");
     EXPECT_EQ(Cells(window.table, 9, 6, 9), "J3|-111.2750|10.7606|top");
 
-    ASSERT_EQ(Collate(window.table, window.lastCol, Options(0, 1)), std::nullopt);
+    ASSERT_EQ(
+        Collate(window.table, window.lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+        std::nullopt);
     EXPECT_EQ(window.table.RowCount(), 25);  // every part number differs
     EXPECT_EQ(window.lastCol, 10);
 
@@ -137,7 +129,11 @@ TEST(ImportFlow, TillitisImportSkipsWhatTheCriteriaMark) {
     window.Open("partslists/tillitis-tp1-bom.tab");
     ASSERT_EQ(window.lastCol, 9);
     const auto message = window.ImportPositions("pos/tillitis-tp1-top.pos",
-                                                Options(0, 2, true, 5, "any/NOT critical"));
+                                                ColumnOptions{.CompRefIndex = 0,
+                                                              .SortIndex = 2,
+                                                              .DoSkip = true,
+                                                              .SkipIndex = 5,
+                                                              .Criteria = "any/NOT critical"});
     // The list joins grouped references in one cell ("R7,R8"), so no row holds
     // R7 alone and it is reported like the fiducials.
     EXPECT_EQ(message, kNotFound + " FID1 FID2 FID3 J1 J2 R7 R8 R11 R12 R13 R14 R15 R16 R17");
@@ -153,8 +149,9 @@ TEST(ImportFlow, ValuesWithSpacesGivePiecesOfTheValue) {
     Window window;
     window.Open("fixtures/values-with-spaces.tab");
     ASSERT_EQ(window.lastCol, 2);
-    EXPECT_EQ(window.ImportPositions("fixtures/values-with-spaces.pos", Options(0)),
-              kNotFound + " R9");
+    EXPECT_EQ(
+        window.ImportPositions("fixtures/values-with-spaces.pos", ColumnOptions{.CompRefIndex = 0}),
+        kNotFound + " R9");
     EXPECT_EQ(Cells(window.table, 1, 3, 9), "C3|X5R,|0402|C_0402|2.3250|3.4500|bottom");
     EXPECT_EQ(Cells(window.table, 2, 3, 8), "D1|0402|LED_0402|10.4750|8.2500|bottom");
     EXPECT_EQ(Cells(window.table, 3, 3, 6), "U1|6.5750|4.7500|bottom");
@@ -164,14 +161,14 @@ TEST(ImportFlow, ValuesWithSpacesGivePiecesOfTheValue) {
 TEST(ImportFlow, HeaderOnlyPositionFilesEndWithTheIndexError) {
     Window window;
     window.Open("partslists/ulx3s-bottom-pos.tab");
-    const TableSnapshot before = Snapshot(window.table, window.lastCol);
+    const std::string before = TableState(window.table, window.lastCol);
     for (const char* sample : {"fixtures/header-only-v4.pos", "fixtures/header-only-v6.pos"}) {
         try {
-            (void)window.ImportPositions(sample, Options(0));
+            (void)window.ImportPositions(sample, ColumnOptions{.CompRefIndex = 0});
             ADD_FAILURE() << "no error for " << sample;
         } catch (const EListError& error) {
             EXPECT_STREQ(error.what(), "List index out of bounds (0)");
         }
     }
-    EXPECT_EQ(Snapshot(window.table, window.lastCol), before);
+    EXPECT_EQ(TableState(window.table, window.lastCol), before);
 }

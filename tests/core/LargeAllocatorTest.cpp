@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "core/LargeAllocator.h"
 #include "core/RowArena.h"
+#include "tests/support/ChildProcess.h"
 
 using tallovar::LargeVector;
 using tallovar::RowArena;
@@ -61,28 +60,17 @@ TEST(AvailableMemory, AnAddressSpaceCapBoundsWhatIsLeft) {
     GTEST_SKIP() << "a sanitizer's address space is beyond any cap";
 #endif
 #endif
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const auto answer = tallovar::testing::InChild(false, []() -> std::string {
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
         const rlim_t cap = rlim_t{4} << 30;
         const rlimit capped{cap, limit.rlim_max};
-        const bool set = setrlimit(RLIMIT_AS, &capped) == 0;
-        const char answer = !set ? 's'
-                            : tallovar::AvailableMemory() <= static_cast<double>(cap) &&
-                                    !tallovar::FitsInAvailableMemory(static_cast<double>(cap))
-                                ? 'y'
-                                : 'n';
-        [[maybe_unused]] const ssize_t written = write(fds[1], &answer, 1);
-        _exit(0);
-    }
-    close(fds[1]);
-    char answer = 0;
-    [[maybe_unused]] const ssize_t got = read(fds[0], &answer, 1);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    if (answer == 's') GTEST_SKIP() << "the address-space limit cannot be set here";
-    EXPECT_EQ(answer, 'y');
+        if (setrlimit(RLIMIT_AS, &capped) != 0) return tallovar::testing::kNotHere;
+        return tallovar::AvailableMemory() <= static_cast<double>(cap) &&
+                       !tallovar::FitsInAvailableMemory(static_cast<double>(cap))
+                   ? "within the cap"
+                   : "beyond the cap";
+    });
+    if (!answer) GTEST_SKIP() << "the address-space limit cannot be set here";
+    EXPECT_EQ(*answer, "within the cap");
 }

@@ -19,10 +19,10 @@
 #include "core/ModulePositions.h"
 #include "core/PasteImport.h"
 #include "core/TabFile.h"
-#include "tests/core/FaultInjection.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace tallovar;
-using namespace tallovar::faults;
+using namespace tallovar::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -79,9 +79,9 @@ TEST(Limits, DevicesThatNeverEndAreReadUpToTheirFirstNul) {
 
 TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
     constexpr int kFields = 500'000;
-    Folder folder;
+    TempFolder folder;
     const std::string line = WideLine(kFields);
-    Write(folder / "wide.tab", line + "\r\nR1\t10k\r\n");
+    WriteBytes(folder / "wide.tab", line + "\r\nR1\t10k\r\n");
 
     CellTable table;
     int lastCol = 0;
@@ -104,7 +104,7 @@ TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
     // the last one by growing the table.
     ASSERT_FALSE(
         PasteImport(pasted, pastedLastCol, line + "\r\n" + line + "\r\nR9\tkey\r\n", 0, false, 1));
-    ASSERT_FALSE(Collate(pasted, pastedLastCol, ColumnOptions{0, 1, false, 1, ""}));
+    ASSERT_FALSE(Collate(pasted, pastedLastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
     EXPECT_EQ(pasted.ColCount(), kFields + 1);
     EXPECT_EQ(pasted.CellView(kFields, 1), "f499999");
     EXPECT_EQ(pasted.CellView(0, 1), "2");
@@ -112,14 +112,14 @@ TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
 
 TEST(Limits, ACellOfSixteenMegabytesSurvivesOpenPasteCollateAndSave) {
     const std::string big(16u << 20, 'x');
-    Folder folder;
-    Write(folder / "big.tab", "R1\t" + big + "\r\nR2\t" + big + "\r\nR3\t10k\r\n");
+    TempFolder folder;
+    WriteBytes(folder / "big.tab", "R1\t" + big + "\r\nR2\t" + big + "\r\nR3\t10k\r\n");
 
     CellTable table;
     int lastCol = 0;
     ASSERT_FALSE(LoadTabFile(table, lastCol, folder / "big.tab"));
     EXPECT_EQ(table.CellView(1, 2).size(), big.size());
-    ASSERT_FALSE(Collate(table, lastCol, ColumnOptions{0, 1, false, 1, ""}));
+    ASSERT_FALSE(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.CellView(1, 1), "R1 R2");
     EXPECT_EQ(table.CellView(2, 1).size(), big.size());

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "TableSnapshot.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "core/TextCompare.h"
 #include "tests/core/ReferenceRecordFields.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -25,15 +26,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 const std::string kNotFound = "Some items in the file were not found: ";
-
-ColumnOptions Options(int compRef, bool doSkip = false, int skip = 1, std::string criteria = {}) {
-    ColumnOptions options;
-    options.CompRefIndex = compRef;
-    options.DoSkip = doSkip;
-    options.SkipIndex = skip;
-    options.Criteria = std::move(criteria);
-    return options;
-}
 
 // A table as the window has it after start-up.
 CellTable ClearedTable(int cols = 30, int rows = 201) {
@@ -44,11 +36,11 @@ CellTable ClearedTable(int cols = 30, int rows = 201) {
 }
 
 // A folder of its own for the files a test writes, removed afterwards.
-class TempFolder : public test::TempFolder {
+class PosFolder : public TempFolder {
   public:
     [[nodiscard]] std::string Write(const std::string& name, const std::string& bytes) const {
         const std::string file = *this / name;
-        test::WriteBytes(file, bytes);
+        WriteBytes(file, bytes);
         return file;
     }
 };
@@ -73,7 +65,8 @@ TEST_P(RecordFields, KeepsReferenceAndTheFileLayoutsFields) {
     const RecordCase& c = GetParam();
     CellTable table = ClearedTable();
     table.SetCell(0, 5, "R1");
-    EXPECT_EQ(ImportModulePositions(table, 8, {c.record}, Options(0)), std::nullopt);
+    EXPECT_EQ(ImportModulePositions(table, 8, {c.record}, ColumnOptions{.CompRefIndex = 0}),
+              std::nullopt);
     std::vector<std::string> written = RowCells(table, 5);
     written.erase(written.begin(),
                   written.begin() + std::min<std::ptrdiff_t>(9, std::ssize(written)));
@@ -99,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(ModulePositions, RecordFields, ::testing::Values(
 TEST(ModulePositions, WidensBeforeTheSearchAndReportsTheMissing) {
     CellTable table = ClearedTable(10, 20);
     table.SetCell(0, 3, "R1");
-    const auto message =
-        ImportModulePositions(table, 8, {"R9 a b c", "U7 a b c d", "R1 a b c d e f"}, Options(0));
+    const auto message = ImportModulePositions(
+        table, 8, {"R9 a b c", "U7 a b c d", "R1 a b c d e f"}, ColumnOptions{.CompRefIndex = 0});
     EXPECT_EQ(message, kNotFound + " R9 U7");
     // R1 keeps 4 fields: 4 + 8 + 2.
     EXPECT_EQ(table.ColCount(), 14);
@@ -110,8 +103,9 @@ TEST(ModulePositions, WidensBeforeTheSearchAndReportsTheMissing) {
 
 TEST(ModulePositions, MissingReferencesAreListedInFileOrderEachTime) {
     CellTable table = ClearedTable();
-    const auto message = ImportModulePositions(
-        table, 0, {"U7 a b c d", "short x y", "", "R9 a b c", "U7 a b c d"}, Options(0));
+    const auto message =
+        ImportModulePositions(table, 0, {"U7 a b c d", "short x y", "", "R9 a b c", "U7 a b c d"},
+                              ColumnOptions{.CompRefIndex = 0});
     EXPECT_EQ(message, kNotFound + " U7 R9 U7");
     EXPECT_EQ(table.ColCount(), 30);
 }
@@ -120,14 +114,16 @@ TEST(ModulePositions, FirstRowFromTheHeaderDownWins) {
     CellTable table = ClearedTable();
     table.SetCell(0, 4, "r1");
     table.SetCell(0, 9, "R1");
-    ASSERT_EQ(ImportModulePositions(table, 2, {"R1 a b c d"}, Options(0)), std::nullopt);
+    ASSERT_EQ(ImportModulePositions(table, 2, {"R1 a b c d"}, ColumnOptions{.CompRefIndex = 0}),
+              std::nullopt);
     EXPECT_EQ(table.Cell(3, 4), "R1");
     EXPECT_EQ(table.Cell(4, 4), "d");
     EXPECT_EQ(RowCells(table, 9), std::vector<std::string>{"R1"});
 
     // Column 0's header label is 0 after ClearGrid: a reference 0 lands in the
     // header row.
-    ASSERT_EQ(ImportModulePositions(table, 2, {"0 a b c d"}, Options(0)), std::nullopt);
+    ASSERT_EQ(ImportModulePositions(table, 2, {"0 a b c d"}, ColumnOptions{.CompRefIndex = 0}),
+              std::nullopt);
     EXPECT_EQ(table.Cell(3, 0), "0");
     EXPECT_EQ(table.Cell(4, 0), "d");
 }
@@ -136,10 +132,12 @@ TEST(ModulePositions, ImportingTwiceWritesTheSameCells) {
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "C1");
     const Lines lines{"C1 100n C_0603 1.0 2.0 90 top"};
-    ASSERT_EQ(ImportModulePositions(table, 3, lines, Options(0)), std::nullopt);
-    const TableSnapshot once = Snapshot(table, 3);
-    ASSERT_EQ(ImportModulePositions(table, 3, lines, Options(0)), std::nullopt);
-    EXPECT_EQ(Snapshot(table, 3), once);
+    ASSERT_EQ(ImportModulePositions(table, 3, lines, ColumnOptions{.CompRefIndex = 0}),
+              std::nullopt);
+    const std::string once = TableState(table, 3);
+    ASSERT_EQ(ImportModulePositions(table, 3, lines, ColumnOptions{.CompRefIndex = 0}),
+              std::nullopt);
+    EXPECT_EQ(TableState(table, 3), once);
     EXPECT_EQ(RowCells(table, 1),
               (std::vector<std::string>{"C1", "", "", "", "C1", "1.0", "2.0", "top"}));
 }
@@ -149,8 +147,8 @@ TEST(ModulePositions, ImportingTwiceWritesTheSameCells) {
 TEST(ModulePositions, LaterRecordsSeeReferencesRewrittenByEarlierOnes) {
     CellTable table = ClearedTable();
     table.SetCell(2, 3, "R1");
-    const auto message =
-        ImportModulePositions(table, 0, {"R1 a b X c d e", "r1 a b c d", "x a b c d"}, Options(2));
+    const auto message = ImportModulePositions(
+        table, 0, {"R1 a b X c d e", "r1 a b c d", "x a b c d"}, ColumnOptions{.CompRefIndex = 2});
     EXPECT_EQ(message, kNotFound + " r1");
     EXPECT_EQ(RowCells(table, 3), (std::vector<std::string>{"", "x", "d", "c", "e"}));
 }
@@ -158,7 +156,8 @@ TEST(ModulePositions, LaterRecordsSeeReferencesRewrittenByEarlierOnes) {
 TEST(ModulePositions, ReferenceColumnOutsideTheTableFindsNothing) {
     CellTable table = ClearedTable(5, 4);
     table.SetCell(0, 1, "R1");
-    EXPECT_EQ(ImportModulePositions(table, 0, {"R1 a b c d"}, Options(7)), kNotFound + " R1");
+    EXPECT_EQ(ImportModulePositions(table, 0, {"R1 a b c d"}, ColumnOptions{.CompRefIndex = 7}),
+              kNotFound + " R1");
     EXPECT_EQ(table.ColCount(), 5);
 }
 
@@ -182,9 +181,12 @@ TEST_P(SkipTest, SkippedRowReceivesNothingAndIsNotReported) {
     CellTable table = ClearedTable();
     table.SetCell(0, 2, "R1");
     table.SetCell(7, 2, c.skipCell);
-    EXPECT_EQ(
-        ImportModulePositions(table, 8, {"R1 a b c d"}, Options(0, true, c.skipIndex, c.criteria)),
-        std::nullopt);
+    EXPECT_EQ(ImportModulePositions(table, 8, {"R1 a b c d"},
+                                    ColumnOptions{.CompRefIndex = 0,
+                                                  .DoSkip = true,
+                                                  .SkipIndex = c.skipIndex,
+                                                  .Criteria = c.criteria}),
+              std::nullopt);
     EXPECT_EQ(table.Cell(9, 2), c.skipped ? "" : "R1");
 }
 
@@ -208,36 +210,43 @@ TEST(ModulePositions, NegativeReferenceColumnChangesNothing) {
     CellTable table = ClearedTable(6, 10);
     table.SetCell(0, 1, "R1");
     table.SetSelection(GridRect{1, 2, 3, 4});
-    const TableSnapshot before = Snapshot(table, 5);
+    const std::string before = TableState(table, 5);
     try {
-        (void)ImportModulePositions(table, 5, {"x y", "U7 a b c d e f"}, Options(-2));
+        (void)ImportModulePositions(table, 5, {"x y", "U7 a b c d e f"},
+                                    ColumnOptions{.CompRefIndex = -2});
         FAIL() << "no error";
     } catch (const EListError& error) {
         EXPECT_STREQ(error.what(), "List index out of bounds (-2)");
     }
-    EXPECT_EQ(Snapshot(table, 5), before);
+    EXPECT_EQ(TableState(table, 5), before);
 
     // Without a record of four fields there is nothing to look up, so no error.
-    EXPECT_EQ(ImportModulePositions(table, 5, {"x y z", "", "a b"}, Options(-2)), std::nullopt);
+    EXPECT_EQ(
+        ImportModulePositions(table, 5, {"x y z", "", "a b"}, ColumnOptions{.CompRefIndex = -2}),
+        std::nullopt);
 }
 
 TEST(ModulePositions, NegativeSkipColumnFailsAtTheFirstFoundRecord) {
     CellTable table = ClearedTable(6, 10);
     table.SetCell(0, 4, "R1");
     table.SetSelection(GridRect{1, 2, 3, 4});
-    const TableSnapshot before = Snapshot(table, 5);
+    const std::string before = TableState(table, 5);
     try {
         // U7 is not found but widens the table first; R1 is found and fails.
-        (void)ImportModulePositions(table, 5, {"U7 a b c d e f", "R1 a b c d"},
-                                    Options(0, true, -1, "nf"));
+        (void)ImportModulePositions(
+            table, 5, {"U7 a b c d e f", "R1 a b c d"},
+            ColumnOptions{.CompRefIndex = 0, .DoSkip = true, .SkipIndex = -1, .Criteria = "nf"});
         FAIL() << "no error";
     } catch (const EListError& error) {
         EXPECT_STREQ(error.what(), "List index out of bounds (-1)");
     }
-    EXPECT_EQ(Snapshot(table, 5), before);
+    EXPECT_EQ(TableState(table, 5), before);
 
     // Without skipping, the negative skip column plays no part.
-    EXPECT_EQ(ImportModulePositions(table, 5, {"R1 a b c d"}, Options(0, false, -1)), std::nullopt);
+    EXPECT_EQ(
+        ImportModulePositions(table, 5, {"R1 a b c d"},
+                              ColumnOptions{.CompRefIndex = 0, .DoSkip = false, .SkipIndex = -1}),
+        std::nullopt);
     EXPECT_EQ(table.Cell(6, 4), "R1");
 }
 
@@ -300,7 +309,7 @@ void PrintTo(const FileCase& c, std::ostream* out) {
 class PosFileLines : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(PosFileLines, ReadsTheTextRule) {
-    TempFolder folder;
+    PosFolder folder;
     EXPECT_EQ(ReadModulePositionLines(folder.Write("f.pos", GetParam().bytes)), GetParam().lines);
 }
 
@@ -318,40 +327,40 @@ INSTANTIATE_TEST_SUITE_P(ModulePositions, PosFileLines, ::testing::Values(
 // clang-format on
 
 TEST(ModulePositions, FileThatCannotBeOpenedChangesNothing) {
-    TempFolder folder;
+    PosFolder folder;
     CellTable table = ClearedTable();
-    const TableSnapshot before = Snapshot(table, 0);
+    const std::string before = TableState(table, 0);
     for (const std::string& path : {folder.Path() + "/missing.pos", folder.Path()}) {
         try {
-            (void)ImportModulePositionFile(table, 0, path, Options(0));
+            (void)ImportModulePositionFile(table, 0, path, ColumnOptions{.CompRefIndex = 0});
             ADD_FAILURE() << "no error for " << path;
         } catch (const EFOpenError& error) {
             EXPECT_EQ(error.what(), "Cannot open file " + path);
         }
     }
-    EXPECT_EQ(Snapshot(table, 0), before);
+    EXPECT_EQ(TableState(table, 0), before);
 }
 
 TEST(ModulePositions, FileWithoutRecordsEndsWithTheIndexErrorOrNothing) {
-    TempFolder folder;
+    PosFolder folder;
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "R1");
-    const TableSnapshot before = Snapshot(table, 0);
+    const std::string before = TableState(table, 0);
     for (const std::string& bytes :
          {std::string(), std::string("# a\n# b\n"), std::string("\0R1 a b c d\nend\n", 16)}) {
-        EXPECT_THROW(
-            (void)ImportModulePositionFile(table, 0, folder.Write("e.pos", bytes), Options(0)),
-            EListError);
+        EXPECT_THROW((void)ImportModulePositionFile(table, 0, folder.Write("e.pos", bytes),
+                                                    ColumnOptions{.CompRefIndex = 0}),
+                     EListError);
     }
     // One line after the comments is the trailer: nothing imported, no message.
-    EXPECT_EQ(
-        ImportModulePositionFile(table, 0, folder.Write("t.pos", "# a\nR1 a b c d\n"), Options(0)),
-        std::nullopt);
-    EXPECT_EQ(Snapshot(table, 0), before);
+    EXPECT_EQ(ImportModulePositionFile(table, 0, folder.Write("t.pos", "# a\nR1 a b c d\n"),
+                                       ColumnOptions{.CompRefIndex = 0}),
+              std::nullopt);
+    EXPECT_EQ(TableState(table, 0), before);
 }
 
 TEST(ModulePositions, OddFileImportsAsTheRulesSay) {
-    TempFolder folder;
+    PosFolder folder;
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "R1");
     table.SetCell(0, 2, "R2");
@@ -361,7 +370,8 @@ TEST(ModulePositions, OddFileImportsAsTheRulesSay) {
     const std::string bytes = std::string("# c\r") + "R1 a b c\t1 d\r" + "R2\ta\tb\tc\td\r" +
                               "\xC9T a b \xFF d\r" + "r1 a b c d\r" + "R2 a b c d\r" +
                               std::string("\0R9 a b c d\r", 12);
-    EXPECT_EQ(ImportModulePositionFile(table, 0, folder.Write("odd.pos", bytes), Options(0)),
+    EXPECT_EQ(ImportModulePositionFile(table, 0, folder.Write("odd.pos", bytes),
+                                       ColumnOptions{.CompRefIndex = 0}),
               std::nullopt);
     EXPECT_EQ(RowCells(table, 1), (std::vector<std::string>{"R1", "r1", "d"}));
     EXPECT_EQ(RowCells(table, 2), std::vector<std::string>{"R2"});
@@ -374,7 +384,8 @@ TEST(ModulePositions, LookupFollowsTheLocalesCaseRules) {
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
     CellTable table = ClearedTable();
     table.SetCell(0, 2, "\xC3\x89T1");  // ÉT1
-    const auto message = ImportModulePositions(table, 0, {"\xC3\xA9t1 a b c d"}, Options(0));
+    const auto message =
+        ImportModulePositions(table, 0, {"\xC3\xA9t1 a b c d"}, ColumnOptions{.CompRefIndex = 0});
     std::setlocale(LC_CTYPE, previous.c_str());
     EXPECT_EQ(message, std::nullopt);
     EXPECT_EQ(table.Cell(1, 2), "\xC3\xA9t1");
@@ -388,6 +399,14 @@ TEST(ModulePositions, LookupFollowsTheLocalesCaseRules) {
 
 namespace {
 
+// The first row, from the header down, whose cell in col matches text
+// compared without case; a negative col throws as reading it does.
+int FindRow(const CellTable& table, int col, std::string_view text) {
+    for (int r = 0; r < table.RowCount(); ++r)
+        if (SameText(table.CellView(col, r), text)) return r;
+    return -1;
+}
+
 std::optional<std::string> LiteralImport(CellTable& table, int lastCol, const Lines& lines,
                                          const ColumnOptions& o) {
     std::string missing;
@@ -399,7 +418,7 @@ std::optional<std::string> LiteralImport(CellTable& table, int lastCol, const Li
         fields.erase(fields.begin() + 1);
         const int count = static_cast<int>(fields.size());
         if (count + lastCol + 2 > table.ColCount()) table.SetColCount(count + lastCol + 2);
-        const int row = table.Column(o.CompRefIndex).FindText(fields[0]);
+        const int row = FindRow(table, o.CompRefIndex, fields[0]);
         if (row < 0) {
             missing += " " + fields[0];
             continue;
@@ -415,7 +434,7 @@ std::optional<std::string> LiteralImport(CellTable& table, int lastCol, const Li
 struct Outcome {
     std::optional<std::string> message;
     std::string error;
-    TableSnapshot table;
+    std::string table;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
@@ -424,14 +443,14 @@ struct Outcome {
 template <typename Import>
 Outcome RunImport(CellTable table, int lastCol, bool expectUntouchedOnError, Import&& import) {
     Outcome outcome;
-    const TableSnapshot before = Snapshot(table, lastCol);
+    const std::string before = TableState(table, lastCol);
     try {
         outcome.message = import(table);
     } catch (const EListError& error) {
         outcome.error = error.what();
     }
     outcome.table =
-        !outcome.error.empty() && expectUntouchedOnError ? before : Snapshot(table, lastCol);
+        !outcome.error.empty() && expectUntouchedOnError ? before : TableState(table, lastCol);
     return outcome;
 }
 
@@ -457,8 +476,10 @@ TEST(ModulePositionsRandom, IndexedImportMatchesTheLiteralRules) {
         // Half the rounds put the reference column among the columns the
         // fields land in, where the import rewrites its own keys.
         const int compRef = number(0, 1) ? lastCol + number(1, 3) : number(-1, 9);
-        ColumnOptions options = Options(compRef, number(0, 1) == 1, number(-1, 9),
-                                        number(0, 1) ? pick(words) : std::string());
+        const ColumnOptions options{.CompRefIndex = compRef,
+                                    .DoSkip = number(0, 1) == 1,
+                                    .SkipIndex = number(-1, 9),
+                                    .Criteria = number(0, 1) ? pick(words) : std::string()};
         Lines lines;
         for (int i = number(0, 8); i > 0; --i) {
             std::string line = number(0, 3) == 0 ? " " : "";

@@ -14,9 +14,10 @@
 #include "core/CellTable.h"
 #include "core/OptionsCollate.h"
 #include "core/References.h"
-#include "tests/core/TableState.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
+using tallovar::testing::DataLines;
 using tallovar::testing::TableWithRows;
 using Rows = std::vector<std::vector<std::string>>;
 using Lines = std::vector<std::string>;
@@ -159,22 +160,6 @@ Lines Model(const Rows& rows, const CollateOptions& o) {
     return lines;
 }
 
-Lines DataLines(const CellTable& table) {
-    Lines lines;
-    for (int r = 1; r < table.RowCount(); ++r) {
-        std::vector<std::string> cells;
-        for (int c = 0; c < table.ColCount(); ++c)
-            cells.emplace_back(table.CellView(c, r));
-        while (!cells.empty() && cells.back().empty())
-            cells.pop_back();
-        std::string line;
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            line += (c > 0 ? "|" : "") + cells[c];
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST(OptionsCollateDifferential, AgreesWithTheLiteralModelOnRandomTables) {
     std::mt19937 random(20240607);
     auto pick = [&](const std::vector<std::string>& from) {
@@ -201,7 +186,7 @@ TEST(OptionsCollateDifferential, AgreesWithTheLiteralModelOnRandomTables) {
         if (random() % 3 == 0) options.keyColumns = {2, 1, 3};
         options.splitReferences = random() % 2;
         options.referenceOrder = random() % 2 ? ReferenceOrder::Natural : ReferenceOrder::Input;
-        options.referenceSeparator = random() % 2 ? " " : ",";
+        options.referenceSeparator = std::string(1, random() % 2 ? ' ' : ',');
         switch (random() % 3) {
             case 0:
                 options.doNotFit.columns = {3};

@@ -9,9 +9,10 @@
 #include "core/Errors.h"
 #include "core/OptionsCollate.h"
 #include "core/ValueSpelling.h"
-#include "tests/core/TableState.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
+using tallovar::testing::DataLines;
 using tallovar::testing::TableState;
 using tallovar::testing::TableWithRows;
 using Rows = std::vector<std::vector<std::string>>;
@@ -19,25 +20,6 @@ using Lines = std::vector<std::string>;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-// Each data row's cells up to its last non-empty one, joined by '|'.
-Lines DataLines(const CellTable& table) {
-    Lines lines;
-    for (int r = 1; r < table.RowCount(); ++r) {
-        std::vector<std::string_view> cells;
-        for (int c = 0; c < table.ColCount(); ++c)
-            cells.push_back(table.CellView(c, r));
-        while (!cells.empty() && cells.back().empty())
-            cells.pop_back();
-        std::string line;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (c > 0) line += '|';
-            line += cells[c];
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 CollateOptions Base() {
     return CollateOptions{.keyColumns = {1}, .refColumn = 0};

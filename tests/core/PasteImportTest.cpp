@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "TableSnapshot.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
 using namespace tallovar::testing;
@@ -33,13 +33,8 @@ struct PasteFixture : ::testing::Test {
     int lastCol = 0;
 
     void SetUp() override {
-        ClearGrid(table, lastCol);
-        for (int r = 1; r < table.RowCount(); ++r)
-            SetRow(table, r, {"old", "old", "old", "old"});
+        table = TableWithOldContent(lastCol);
         table.SetCell(29, 200, "last");
-        table.SetRowHeight(3, 60);
-        table.SetSelection(GridRect{1, 2, 3, 4});
-        lastCol = 5;
     }
 
     std::optional<std::string> Paste(std::string_view text, int sortIndex, bool doSkip = false,
@@ -120,7 +115,7 @@ class RefusedPaste : public PasteFixture, public ::testing::WithParamInterface<R
 
 TEST_P(RefusedPaste, ChangesNothing) {
     const RefusedCase& c = GetParam();
-    const TableSnapshot before = Snapshot(table, lastCol);
+    const std::string before = TableState(table, lastCol);
     if (c.message) {
         EXPECT_EQ(Paste(c.text, c.sortIndex, c.doSkip, c.skipIndex), c.message);
     } else {
@@ -132,7 +127,7 @@ TEST_P(RefusedPaste, ChangesNothing) {
                       "List index out of bounds (" + std::to_string(c.sortIndex) + ")");
         }
     }
-    EXPECT_EQ(Snapshot(table, lastCol), before);
+    EXPECT_EQ(TableState(table, lastCol), before);
 }
 
 // clang-format off
@@ -207,10 +202,10 @@ INSTANTIATE_TEST_SUITE_P(PasteImport, AcceptedPaste, ::testing::Values(
 // clang-format on
 
 TEST_F(PasteFixture, NoTextChangesNothing) {
-    const TableSnapshot before = Snapshot(table, lastCol);
+    const std::string before = TableState(table, lastCol);
     EXPECT_EQ(Paste("", 1, true, 0), std::nullopt);
     EXPECT_EQ(Paste(std::string("\0R1\tx\r\n", 7), 1, true, 0), std::nullopt);
-    EXPECT_EQ(Snapshot(table, lastCol), before);
+    EXPECT_EQ(TableState(table, lastCol), before);
 }
 
 // Clipboard text of any content: either the paste refuses and nothing
@@ -233,7 +228,7 @@ TEST(PasteImportRandom, AnyTextGivesOneOfTheOutcomes) {
         ClearGrid(table, lastCol);
         SetRow(table, 2, {"old", "old", "old", "old"});
         lastCol = 9;
-        const TableSnapshot before = Snapshot(table, lastCol);
+        const std::string before = TableState(table, lastCol);
         SCOPED_TRACE(::testing::PrintToString(text) + " sort " + std::to_string(sortIndex) +
                      " skip " + std::to_string(doSkip) + "/" + std::to_string(skipIndex));
 
@@ -246,7 +241,7 @@ TEST(PasteImportRandom, AnyTextGivesOneOfTheOutcomes) {
         }
         const std::vector<std::string_view> lines = SplitLines(UpToFirstNul(text));
         if (failed || message || lines.empty()) {
-            EXPECT_EQ(Snapshot(table, lastCol), before);
+            EXPECT_EQ(TableState(table, lastCol), before);
             continue;
         }
         ASSERT_EQ(table.RowCount(), static_cast<int>(lines.size()) + 1);

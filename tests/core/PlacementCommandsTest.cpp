@@ -7,9 +7,11 @@
 #include "core/Errors.h"
 #include "core/PlacementCheck.h"
 #include "core/PlacementImport.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
 
 using namespace tallovar;
+using tallovar::testing::TempFolder;
+using tallovar::testing::WriteBytes;
 
 namespace {
 
@@ -123,9 +125,9 @@ TEST(ImportPlacement, UnitsCaseAndDuplicates) {
 }
 
 TEST(ImportPlacement, RefusalsChangeNothing) {
-    test::TempFolder folder;
+    TempFolder folder;
     const std::string empty = folder / "empty.pos";
-    test::WriteBytes(empty, "### Footprint positions ###\n## Unit = mm\n## End\n");
+    WriteBytes(empty, "### Footprint positions ###\n## Unit = mm\n## End\n");
     const std::pair<std::string, std::string> cases[] = {
         {kData + "/fixtures/placement-no-columns.csv",
          "Not a placement file: " + kData + "/fixtures/placement-no-columns.csv"},

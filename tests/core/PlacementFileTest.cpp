@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Errors.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
 
 using namespace tallovar;
 

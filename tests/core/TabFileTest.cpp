@@ -1,16 +1,9 @@
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,35 +14,14 @@
 #include "core/Errors.h"
 #include "core/TabFile.h"
 #include "core/Text.h"
-#include "tests/core/TableState.h"
+#include "tests/support/Files.h"
+#include "tests/support/TableState.h"
 
 using namespace tallovar;
-using tallovar::testing::TableState;
-using tallovar::testing::TableWithRows;
+using namespace tallovar::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string FolderListing(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const auto& name : names)
-        out += name + " ";
-    return out;
-}
 
 // The data rows of the table as lines, the way they are saved.
 std::vector<std::string> Lines(const CellTable& table) {
@@ -61,16 +33,7 @@ std::vector<std::string> Lines(const CellTable& table) {
 
 class TabFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tallovar-tabfile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
     [[nodiscard]] std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
     // Loads bytes into a table that starts as the window's does.
@@ -82,7 +45,8 @@ class TabFileTest : public ::testing::Test {
         return table;
     }
 
-    std::string dir_;
+    const TempFolder folder_;
+    const std::string dir_ = folder_.Path();
 };
 
 // A small table with something in the last of its 30 columns.
@@ -398,7 +362,7 @@ TEST_F(TabFileTest, SaveKeepsPermissionsAndLinks) {
     struct stat info {};
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(FolderListing(dir_), "link.tab real.tab ");
+    EXPECT_EQ(Listing(dir_), "link.tab real.tab");
 
     const mode_t mask = umask(022);
     SaveTabFile(SampleTable(), PathOf("new.tab"));
@@ -418,7 +382,7 @@ TEST_F(TabFileTest, SaveToAFolderOrAMissingFolderFailsWithoutTrace) {
         }
     }
     EXPECT_TRUE(fs::is_directory(PathOf("folder.tab")));
-    EXPECT_EQ(FolderListing(dir_), "folder.tab ");
+    EXPECT_EQ(Listing(dir_), "folder.tab");
 }
 
 TEST_F(TabFileTest, SaveToAFullDeviceReportsAWriteError) {
@@ -444,133 +408,4 @@ TEST_F(TabFileTest, SaveWritesIntoAFifoInPlace) {
     struct stat info {};
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-}
-
-namespace {
-
-// Runs fn in a forked child and gives back the text it reports; a throw is
-// reported as "unexpected: " and its message. The child never returns into
-// the test runner.
-std::optional<std::string> ReportFromChild(const std::function<std::string()>& fn) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return std::nullopt;
-    const pid_t pid = fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        close(pipeFds[0]);
-        std::string report;
-        try {
-            report = fn();
-        } catch (const std::exception& error) {
-            report = std::string("unexpected: ") + error.what();
-        }
-        [[maybe_unused]] const ssize_t written = write(pipeFds[1], report.data(), report.size());
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
-    close(pipeFds[0]);
-    waitpid(pid, nullptr, 0);
-    return report;
-}
-
-// Runs fn in a child process with its own mount namespace, where it may mount
-// a small or read-only file system without touching the rest of the machine.
-// Returns what fn reports, or nothing when the system does not allow it (not
-// root, or no namespaces in this container).
-std::optional<std::string> InOwnMountNamespace(const std::function<std::string()>& fn) {
-    if (geteuid() != 0) return std::nullopt;
-    const std::optional<std::string> report = ReportFromChild([&fn] {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return std::string("\x01");  // stands for "not allowed here"
-        return fn();
-    });
-    if (report == "\x01") return std::nullopt;
-    return report;
-}
-
-// What a failed save left behind: the error text, the target's content and
-// the folder's files.
-std::string SaveAndDescribe(const CellTable& table, const std::string& dir,
-                            const std::string& target) {
-    std::string error = "none";
-    try {
-        SaveTabFile(table, target);
-    } catch (const Exception& e) {
-        error = e.what();
-    }
-    return "error: " + error + "; content: " + ReadBytes(target) + "; files: " + FolderListing(dir);
-}
-
-CellTable BigTable() {
-    CellTable table(8, 20001);
-    for (int r = 1; r < table.RowCount(); ++r)
-        for (int c = 0; c < 8; ++c)
-            table.SetCell(c, r, "cell" + std::to_string(r));
-    return table;
-}
-
-}  // namespace
-
-TEST_F(TabFileTest, SaveOnAFullDiskKeepsThePreviousFile) {
-    const std::string mnt = PathOf("small");
-    fs::create_directory(mnt);
-    const auto report = InOwnMountNamespace([&]() -> std::string {
-        if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0) return "\x01";
-        WriteBytes(mnt + "/list.tab", "old\r\n");
-        // Fill what is left of the file system.
-        const int fd = open((mnt + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        close(fd);
-        return SaveAndDescribe(BigTable(), mnt, mnt + "/list.tab");
-    });
-    if (!report) GTEST_SKIP() << "needs root and mount namespaces";
-    EXPECT_EQ(*report, "error: Stream write error; content: old\r\n; files: filler list.tab ");
-}
-
-TEST_F(TabFileTest, SaveInAReadOnlyFolderKeepsThePreviousFile) {
-    const std::string folder = PathOf("ro");
-    fs::create_directory(folder);
-    WriteBytes(folder + "/list.tab", "old\r\n");
-    const auto report = InOwnMountNamespace([&]() -> std::string {
-        if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            return "\x01";
-        return SaveAndDescribe(SampleTable(), folder, folder + "/list.tab") + " | " +
-               SaveAndDescribe(SampleTable(), folder, folder + "/new.tab");
-    });
-    if (!report) GTEST_SKIP() << "needs root and mount namespaces";
-    EXPECT_EQ(*report, "error: Cannot create file " + folder +
-                           "/list.tab; content: old\r\n; files: list.tab  | " +
-                           "error: Cannot create file " + folder +
-                           "/new.tab; content: ; files: list.tab ");
-}
-
-TEST_F(TabFileTest, SaveWithoutPermissionKeepsThePreviousFile) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
-    const std::string closed = PathOf("closed");  // a folder only root may write
-    const std::string open = PathOf("open");      // anyone may write, but not the file
-    fs::create_directory(closed);
-    fs::create_directory(open);
-    WriteBytes(closed + "/list.tab", "old\r\n");
-    WriteBytes(open + "/list.tab", "old\r\n");
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-    ASSERT_EQ(chmod((open + "/list.tab").c_str(), 0644), 0);
-    const std::optional<std::string> report = ReportFromChild([&] {
-        if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("could not change user");
-        return SaveAndDescribe(SampleTable(), closed, closed + "/list.tab") + " | " +
-               SaveAndDescribe(SampleTable(), open, open + "/list.tab");
-    });
-    EXPECT_EQ(report.value_or("no child"), "error: Cannot create file " + closed +
-                                               "/list.tab; content: old\r\n; files: list.tab  | " +
-                                               "error: Cannot create file " + open +
-                                               "/list.tab; content: old\r\n; files: list.tab ");
 }

@@ -1,11 +1,11 @@
 // CommitFile and its backup copy against real failures: the settings file
-// gone or replaced by a folder after it was read, its folder gone, a write or
-// a backup copy that stops part-way, a full disk (with and without room for
-// the new file), no free inode, a folder where the backup goes. In every case
-// the settings file holds either its previous content or the whole new one,
-// the backup holds the file as it was before a commit that made one (or the
-// earlier backup), the error is the promised one, and no temporary file is
-// left behind.
+// gone, or replaced by a folder or a link to a device, after it was read; its
+// folder gone; a write or a backup copy that stops part-way; a full disk (with
+// and without room for the new file); no free inode; a read-only folder; a
+// folder where the backup goes. In every case the settings file holds either
+// its previous content or the whole new one, the backup holds the file as it
+// was before a commit that made one (or the earlier backup), the error is the
+// promised one, and no temporary file is left behind.
 
 #include <unistd.h>
 
@@ -17,10 +17,10 @@
 
 #include "core/Errors.h"
 #include "lib/PlixCustIni.h"
-#include "tests/core/FaultInjection.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace tallovar;
-using namespace tallovar::faults;
+using namespace tallovar::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,8 +67,8 @@ struct CommitScene {
 
 bool PlainFolder(const std::string& dir, const std::string& old) {
     fs::create_directories(dir);
-    Write(dir + "/Tallovar.ini", old);
-    Write(dir + "/Tallovar.~ini", kEarlier);
+    WriteBytes(dir + "/Tallovar.ini", old);
+    WriteBytes(dir + "/Tallovar.~ini", kEarlier);
     return true;
 }
 
@@ -99,6 +99,15 @@ const CommitScene kScenes[] = {
      100,
      "error: Cannot create file {dir}/Tallovar.ini; ini: (folder); backup: earlier; "
      "files: Tallovar.ini Tallovar.~ini"},
+    // A link to a device that refuses writes: written in place, so no backup.
+    {"FileReplacedByALinkToADeviceThatRefusesWrites", false, Plain,
+     [](const std::string& dir) {
+         fs::remove(dir + "/Tallovar.ini");
+         fs::create_symlink("/dev/full", dir + "/Tallovar.ini");
+     },
+     100,
+     "error: Stream write error; ini: (device); backup: earlier; files: Tallovar.ini "
+     "Tallovar.~ini"},
     {"FolderRemovedAfterReading", false, Plain, [](const std::string& dir) { fs::remove_all(dir); },
      100,
      "error: Cannot create file {dir}/Tallovar.ini; ini: (missing); backup: (missing); "
@@ -132,11 +141,16 @@ const CommitScene kScenes[] = {
      Nothing, 100,
      "error: Cannot create file {dir}/Tallovar.ini; ini: old; backup: earlier; "
      "files: Tallovar.ini Tallovar.~ini"},
+    // A read-only folder stops even root: no backup, no new file.
+    {"ReadOnlyFolder", true, [](const std::string& dir) { return Plain(dir) && MakeReadOnly(dir); },
+     Nothing, 100,
+     "error: Cannot create file {dir}/Tallovar.ini; ini: old; backup: earlier; "
+     "files: Tallovar.ini Tallovar.~ini"},
     // A folder where the backup goes: no backup, the commit goes on.
     {"FolderWhereTheBackupGoes", false,
      [](const std::string& dir) {
          fs::create_directories(dir + "/Tallovar.~ini");
-         Write(dir + "/Tallovar.ini", kOld);
+         WriteBytes(dir + "/Tallovar.ini", kOld);
          return true;
      },
      Nothing, 100, "error: none; ini: new; backup: (folder); files: Tallovar.ini Tallovar.~ini"},
@@ -146,7 +160,7 @@ class CommitFaults : public ::testing::TestWithParam<CommitScene> {};
 
 TEST_P(CommitFaults, KeepTheFileAndTheBackupWholeAndReportTheError) {
     const CommitScene& scene = GetParam();
-    Folder root;
+    TempFolder root;
     const std::string dir = root / "PlixSoft";
     const auto report = InChild(scene.ownMounts, [&]() -> std::string {
         if (!scene.prepare(dir)) return kNotHere;
@@ -187,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(CommitFile, CommitFaults, ::testing::ValuesIn(kScenes),
 // A commit that failed keeps the store as it was: once the way is clear, the
 // next commit writes every change.
 TEST(CommitFaults, AFailedCommitLosesNothingFromTheStore) {
-    Folder folder;
+    TempFolder folder;
     const std::string path = folder / "Tallovar.ini";
-    Write(path, kOld);
+    WriteBytes(path, kOld);
     TPlixIniFile store(path);
     store.StoreValue("Form", "Width", "1000");
     store.StoreInt("Row heights", "1", 40);

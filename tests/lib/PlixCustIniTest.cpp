@@ -16,15 +16,17 @@
 
 #include "core/Errors.h"
 #include "lib/PlixUtils.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
 
 namespace tallovar {
 namespace {
 
 using namespace std::string_literals;
-using test::ReadBytes;
-using test::TempFolder;
-using test::WriteBytes;
+using tallovar::testing::Exists;
+using tallovar::testing::HonourPermissions;
+using tallovar::testing::ReadBytes;
+using tallovar::testing::TempFolder;
+using tallovar::testing::WriteBytes;
 
 // A store read from these file bytes.
 class StoreFromBytes {
@@ -70,7 +72,7 @@ TEST(PlixIniFileForm, EmptyStoreWritesAnEmptyFile) {
     TempFolder folder;
     TPlixIniFile store(folder / "a.ini");
     store.CommitFile();
-    EXPECT_TRUE(test::Exists(folder / "a.ini"));
+    EXPECT_TRUE(Exists(folder / "a.ini"));
     EXPECT_EQ(ReadBytes(folder / "a.ini"), "");
 }
 
@@ -404,7 +406,7 @@ TEST(PlixIniLoad, FileWithoutReadPermissionThrowsCannotOpenFile) {
     const std::string path = folder / "Tallovar.ini";
     WriteBytes(path, "[a]\r\nk=1\r\n");
     ::chmod(path.c_str(), 0200);
-    test::HonourPermissions honour;
+    HonourPermissions honour;
     if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0)
         GTEST_SKIP() << "permissions are not enforced here";
     try {
@@ -425,7 +427,7 @@ TEST(PlixIniCommit, BackupHoldsTheFileAsItWasBeforeEachCommit) {
     TPlixIniFile store(path);
     store.StoreValue("", "k", "1");
     store.CommitFile();
-    EXPECT_FALSE(test::Exists(backup)) << "the first commit of a new file makes no backup";
+    EXPECT_FALSE(Exists(backup)) << "the first commit of a new file makes no backup";
     const std::string first = ReadBytes(path);
     store.StoreValue("", "k", "2");
     store.CommitFile();
@@ -546,79 +548,7 @@ TEST(PlixIniCommit, FileThatIsNotRegularIsWrittenInPlaceWithoutBackup) {
     struct stat info {};
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_FALSE(test::Exists(folder / "null.~ini"));
-}
-
-TEST(PlixIniCommit, DeviceThatRefusesWritesGivesStreamWriteError) {
-    TempFolder folder;
-    const std::string link = folder / "full.ini";
-    TPlixIniFile store(link);
-    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
-    store.StoreValue("a", "k", "1");
-    try {
-        store.CommitFile();
-        FAIL() << "no error";
-    } catch (const EWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
-    }
-}
-
-TEST(PlixIniCommit, FolderInPlaceOfTheFileGivesCannotCreateFile) {
-    TempFolder folder;
-    const std::string path = folder / "Tallovar.ini";
-    TPlixIniFile store(path);
-    std::filesystem::create_directory(path);
-    store.StoreValue("a", "k", "1");
-    try {
-        store.CommitFile();
-        FAIL() << "no error";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
-    }
-}
-
-TEST(PlixIniCommit, ReadOnlyFolderGivesCannotCreateFileAndKeepsTheFile) {
-    TempFolder folder;
-    std::filesystem::create_directory(folder / "ro");
-    const std::string path = folder / "ro/Tallovar.ini";
-    WriteBytes(path, "[a]\r\nk=1\r\n");
-    if (!folder.MakeReadOnly("ro")) GTEST_SKIP() << "cannot mount here";
-    TPlixIniFile store(path);
-    store.StoreValue("a", "k", "2");
-    try {
-        store.CommitFile();
-        FAIL() << "no error";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + path);
-    }
-    EXPECT_EQ(ReadBytes(path), "[a]\r\nk=1\r\n");
-}
-
-TEST(PlixIniCommit, FullDiskGivesStreamWriteErrorAndKeepsFileAndBackup) {
-    TempFolder folder;
-    if (!folder.MountSmallDisk("disk", 64 * 1024)) GTEST_SKIP() << "cannot mount here";
-    const std::string path = folder / "disk/Tallovar.ini";
-    const std::string backup = folder / "disk/Tallovar.~ini";
-    WriteBytes(path, "[a]\r\nk=1\r\n");
-    WriteBytes(backup, "[a]\r\nk=0\r\n");
-    TPlixIniFile store(path);
-    store.StoreValue("a", "k", "2");
-    store.StoreValue("a", "long", std::string(8192, 'v'));
-    folder.FillDisk("disk");
-    try {
-        store.CommitFile();
-        FAIL() << "no error";
-    } catch (const EWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
-    }
-    EXPECT_EQ(ReadBytes(path), "[a]\r\nk=1\r\n");
-    // The backup copy could not be made either: the earlier backup is whole.
-    EXPECT_EQ(ReadBytes(backup), "[a]\r\nk=0\r\n");
-    // Nothing but the file, its backup and the filler is left behind.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder / "disk"))
-        ++entries;
-    EXPECT_LE(entries, 3);
+    EXPECT_FALSE(Exists(folder / "null.~ini"));
 }
 
 TEST(PlixIniCommit, EmptyStorePathCannotBeCreated) {

@@ -11,14 +11,14 @@
 #include <optional>
 #include <string>
 
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
 
 namespace tallovar {
 namespace {
 
-using test::ReadBytes;
-using test::TempFolder;
-using test::WriteBytes;
+using tallovar::testing::ReadBytes;
+using tallovar::testing::TempFolder;
+using tallovar::testing::WriteBytes;
 
 std::string CaseName(const char* name) {
     return name;

@@ -27,10 +27,10 @@
 #include "core/Errors.h"
 #include "core/TabFile.h"
 #include "lib/PlixCustIni.h"
-#include "tests/core/FaultInjection.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace tallovar;
-using namespace tallovar::faults;
+using namespace tallovar::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -98,7 +98,7 @@ void Folder(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
 }
 
 void File(const std::string& path, const std::string& bytes, uid_t uid, gid_t gid, mode_t mode) {
-    Write(path, bytes);
+    WriteBytes(path, bytes);
     Own(path, uid, gid, mode);
 }
 
@@ -294,6 +294,30 @@ const Scene kScenes[] = {
      },
      kSaver, "closed/new.tab", [](const std::string& dir) { return Names(dir + "/closed"); },
      "error: Cannot create file {dir}/closed/new.tab; "},
+    // Another user's file the saver may not write, in a folder only its owner
+    // may write, and in one anyone may write: the file stays as it was.
+    {"StrangersFileInAFolderOfTheirs", false,
+     [](const std::string& dir) {
+         Folder(dir + "/closed", kRoot, kRoot, 0755);
+         File(dir + "/closed/list.tab", "{old}", kRoot, kRoot, 0644);
+         return true;
+     },
+     kSaver, "closed/list.tab",
+     [](const std::string& dir) {
+         return LookAt(dir, "closed/list.tab") + "; " + Names(dir + "/closed");
+     },
+     "error: Cannot create file {dir}/closed/list.tab; old 0:0 644 links 1; list.tab"},
+    {"StrangersFileInAFolderAnyoneMayWrite", false,
+     [](const std::string& dir) {
+         Folder(dir + "/open", kRoot, kRoot, 0777);
+         File(dir + "/open/list.tab", "{old}", kRoot, kRoot, 0644);
+         return true;
+     },
+     kSaver, "open/list.tab",
+     [](const std::string& dir) {
+         return LookAt(dir, "open/list.tab") + "; " + Names(dir + "/open");
+     },
+     "error: Cannot create file {dir}/open/list.tab; old 0:0 644 links 1; list.tab"},
     // Links in a sticky, world-writable folder.
     {"OwnLinkInAStickyFolder", false,
      [](const std::string& dir) {
@@ -450,7 +474,7 @@ TEST_P(SavePolicy, KeepsWhatOthersSeeAndFollowsOnlyTrustedLinks) {
         std::string(std::get<0>(GetParam())) == "Table" ? TableKind() : SettingsKind();
     const Scene& scene = std::get<1>(GetParam());
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to play several users";
-    test::TempFolder root;
+    TempFolder root;
     const std::string dir = root / "scene";
     ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
     const auto report = InChild(scene.ownMounts, [&]() -> std::string {
@@ -463,7 +487,7 @@ TEST_P(SavePolicy, KeepsWhatOthersSeeAndFollowsOnlyTrustedLinks) {
                 if (Content(entry.path()) == "{old}") {
                     struct stat info {};
                     ::stat(entry.path().c_str(), &info);
-                    Write(entry.path(), kind.old);
+                    WriteBytes(entry.path(), kind.old);
                     // Writing as root keeps owner, mode and attributes.
                     ::chmod(entry.path().c_str(), info.st_mode & 07777);
                 }
@@ -515,11 +539,11 @@ TEST_P(KilledSaves, LeaveNoFileBehind) {
     const bool inPlace = std::get<1>(GetParam());
     // About 1.5 MB, so that a save takes long enough to be killed part-way.
     const Kind kind = table ? TableKind(40000) : SettingsKind(100000);
-    test::TempFolder folder;
+    TempFolder folder;
     const std::string path = folder / "list.tab";
     const std::string expectedNames = inPlace ? "list.tab other.tab" : "list.tab";
     const auto reset = [&] {
-        Write(path, kind.old);  // in place: the same file, so the link stays
+        WriteBytes(path, kind.old);  // in place: the same file, so the link stays
         if (inPlace && !fs::exists(folder / "other.tab"))
             fs::create_hard_link(path, folder / "other.tab");
         fs::remove(folder / "list.~tab");

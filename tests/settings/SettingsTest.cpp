@@ -17,17 +17,25 @@
 
 #include "core/Errors.h"
 #include "lib/PlixUtils.h"
-#include "tests/lib/TestFiles.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Files.h"
 
 namespace tallovar {
 namespace {
 
 using namespace std::string_literals;
-using test::ReadBytes;
-using test::TempFolder;
-using test::WriteBytes;
 using ::testing::ElementsAre;
+using testing::Exists;
+using testing::FillUp;
+using testing::HonourPermissions;
+using testing::InChild;
+using testing::kNotHere;
+using testing::MakeReadOnly;
 using ::testing::MatchesRegex;
+using testing::MountTmpfs;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
 
 // The configuration folder of this test process (XDG_CONFIG_HOME).
 std::string g_configHome;
@@ -161,7 +169,7 @@ TEST_F(Settings, FirstRunShowsTheDefaultsAndCreatesTheFolderButNoFile) {
     EXPECT_EQ(window.left, 250);
     EXPECT_EQ(window.widths, std::vector<int>(30, 64));
     EXPECT_TRUE(std::filesystem::is_directory(IniDir()));
-    EXPECT_FALSE(test::Exists(IniFileName()));
+    EXPECT_FALSE(Exists(IniFileName()));
 }
 
 TEST_F(Settings, FirstRunClosedAtOnceWritesTheThreeSectionsThenTheTableSection) {
@@ -181,7 +189,7 @@ TEST_F(Settings, FirstRunClosedAtOnceWritesTheThreeSectionsThenTheTableSection) 
                   "DoSkip=0", "SkipIndex=1", "Criteria=", "CompRefIndex=0", "Maximized=0", "",
                   "[Table]", "FirstRowIsHeader=0", ""});
     EXPECT_EQ(ReadBytes(IniFileName()), Lines(lines));
-    EXPECT_FALSE(test::Exists(IniDir() + "Tallovar.~ini"));
+    EXPECT_FALSE(Exists(IniDir() + "Tallovar.~ini"));
 }
 
 // ---------------------------------------------------------------------------
@@ -383,52 +391,85 @@ TEST_F(Settings, FileInPlaceOfTheFolderReportsAndGoesOn) {
     std::filesystem::remove(g_configHome + "/PlixSoft");
 }
 
+// The messages one a line, with the system's error number in "Error writing
+// ini file: N" as N.
+std::string Said(const std::vector<std::string>& messages) {
+    static const std::string kWriting = "Error writing ini file: ";
+    std::string out;
+    for (const std::string& message : messages) {
+        const bool numbered =
+            message.rfind(kWriting, 0) == 0 && message.size() > kWriting.size() &&
+            message.find_first_not_of("0123456789", kWriting.size()) == std::string::npos;
+        out += numbered ? kWriting + "N" : message;
+        out += "\n";
+    }
+    return out;
+}
+
+// The full and read-only disks are mounted in a child process of their own
+// (tests/support/ChildProcess.h), which reports what the window was told.
 TEST_F(Settings, FolderThatCannotBeCreatedOnAReadOnlyDisk) {
     TempFolder folder;
-    std::filesystem::create_directory(folder / "config");
-    if (!folder.MakeReadOnly("config")) GTEST_SKIP() << "cannot mount here";
-    const std::string iniFile = folder / "config/PlixSoft/Tallovar/Tallovar.ini";
-    FakeWindow window;
-    RestoreSettings(window, iniFile);
-    EXPECT_THAT(window.messages, ElementsAre("Can't create file " + iniFile));
-    window.messages.clear();
-    SaveSettings(window, iniFile);
-    ASSERT_EQ(window.messages.size(), 2u);
-    EXPECT_THAT(window.messages[1], MatchesRegex("Error writing ini file: [0-9]+"));
+    const std::string config = folder / "config";
+    std::filesystem::create_directory(config);
+    const std::string iniFile = config + "/PlixSoft/Tallovar/Tallovar.ini";
+    const auto report = InChild(true, [&]() -> std::string {
+        if (!MakeReadOnly(config)) return kNotHere;
+        FakeWindow window;
+        RestoreSettings(window, iniFile);
+        const std::string restored = Said(window.messages);
+        window.messages.clear();
+        SaveSettings(window, iniFile);
+        return "restore: " + restored + "save: " + Said(window.messages);
+    });
+    if (!report) GTEST_SKIP() << "needs root and mount namespaces";
+    EXPECT_EQ(*report, "restore: Can't create file " + iniFile + "\nsave: Can't create file " +
+                           iniFile + "\nError writing ini file: N\n");
 }
 
 TEST_F(Settings, CommitOnAReadOnlyFolderReportsAndKeepsTheFile) {
     TempFolder folder;
-    std::filesystem::create_directories(folder / "config/PlixSoft/Tallovar");
-    const std::string iniFile = folder / "config/PlixSoft/Tallovar/Tallovar.ini";
+    const std::string config = folder / "config";
+    std::filesystem::create_directories(config + "/PlixSoft/Tallovar");
+    const std::string iniFile = config + "/PlixSoft/Tallovar/Tallovar.ini";
     WriteBytes(iniFile, Lines({"[]", "SkipIndex=3"}));
-    if (!folder.MakeReadOnly("config")) GTEST_SKIP() << "cannot mount here";
-    FakeWindow window;
-    RestoreSettings(window, iniFile);
-    EXPECT_TRUE(window.messages.empty());
-    EXPECT_EQ(window.skipIndex, 3);
-    window.skipIndex = 9;
-    SaveSettings(window, iniFile);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_THAT(window.messages[0], MatchesRegex("Error writing ini file: [0-9]+"));
-    EXPECT_EQ(ReadBytes(iniFile), Lines({"[]", "SkipIndex=3"}));
+    const auto report = InChild(true, [&]() -> std::string {
+        if (!MakeReadOnly(config)) return kNotHere;
+        FakeWindow window;
+        RestoreSettings(window, iniFile);
+        const std::string restored = Said(window.messages);
+        const int skipIndex = window.skipIndex;
+        window.skipIndex = 9;
+        window.messages.clear();
+        SaveSettings(window, iniFile);
+        return "restore: " + restored + "skip " + std::to_string(skipIndex) +
+               "; save: " + Said(window.messages) +
+               (ReadBytes(iniFile) == Lines({"[]", "SkipIndex=3"}) ? "file kept" : "file changed");
+    });
+    if (!report) GTEST_SKIP() << "needs root and mount namespaces";
+    EXPECT_EQ(*report, "restore: skip 3; save: Error writing ini file: N\nfile kept");
 }
 
 TEST_F(Settings, CommitOnAFullDiskReportsAndKeepsTheFile) {
     TempFolder folder;
-    if (!folder.MountSmallDisk("disk", 64 * 1024)) GTEST_SKIP() << "cannot mount here";
-    const std::string iniFile = folder / "disk/PlixSoft/Tallovar/Tallovar.ini";
-    FakeWindow window;
-    SaveSettings(window, iniFile);
-    ASSERT_TRUE(window.messages.empty());
-    const std::string saved = ReadBytes(iniFile);
-
-    folder.FillDisk("disk");
-    window.width = 1;
-    SaveSettings(window, iniFile);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_THAT(window.messages[0], MatchesRegex("Error writing ini file: [0-9]+"));
-    EXPECT_EQ(ReadBytes(iniFile), saved);
+    const std::string disk = folder / "disk";
+    std::filesystem::create_directory(disk);
+    const std::string iniFile = disk + "/PlixSoft/Tallovar/Tallovar.ini";
+    const auto report = InChild(true, [&]() -> std::string {
+        if (!MountTmpfs(disk, "size=64k")) return kNotHere;
+        FakeWindow window;
+        SaveSettings(window, iniFile);
+        const std::string first = Said(window.messages);
+        const std::string saved = ReadBytes(iniFile);
+        FillUp(disk);
+        window.width = 1;
+        window.messages.clear();
+        SaveSettings(window, iniFile);
+        return "first: " + first + "; then: " + Said(window.messages) +
+               (ReadBytes(iniFile) == saved ? "file kept" : "file changed");
+    });
+    if (!report) GTEST_SKIP() << "needs root and mount namespaces";
+    EXPECT_EQ(*report, "first: ; then: Error writing ini file: N\nfile kept");
 }
 
 TEST_F(Settings, ErrorBeforeTheCommitWritesNothing) {
@@ -439,13 +480,13 @@ TEST_F(Settings, ErrorBeforeTheCommitWritesNothing) {
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_THAT(window.messages[0], MatchesRegex("Error writing ini file: [0-9]+"));
     EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "SkipIndex=3"}));
-    EXPECT_FALSE(test::Exists(IniDir() + "Tallovar.~ini"));
+    EXPECT_FALSE(Exists(IniDir() + "Tallovar.~ini"));
 }
 
 TEST_F(Settings, UnreadableFileIsTheCallersToReport) {
     WriteSettings(Lines({"[]", "SkipIndex=3"}));
     ::chmod(IniFileName().c_str(), 0200);
-    test::HonourPermissions honour;
+    HonourPermissions honour;
     if (::faccessat(AT_FDCWD, IniFileName().c_str(), R_OK, AT_EACCESS) == 0)
         GTEST_SKIP() << "permissions are not enforced here";
     FakeWindow window;
@@ -554,14 +595,10 @@ TEST_F(Settings, StoreLastFolderLetsCommitErrorsThrough) {
 }  // namespace tallovar
 
 int main(int argc, char** argv) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tallovar-settings-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    tallovar::g_configHome = pattern + "/config";
+    const tallovar::testing::TempFolder folder;
+    if (folder.Path().empty()) return 2;
+    tallovar::g_configHome = folder / "config";
     ::setenv("XDG_CONFIG_HOME", tallovar::g_configHome.c_str(), 1);
     ::testing::InitGoogleMock(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/BatchProcess.h"
+#include "tests/support/BatchProcess.h"
 
 using namespace tallovar::testing;
 using Words = std::vector<std::string>;
@@ -148,7 +148,7 @@ TEST(BatchBom, APlacementListGroupsByValueAndPackage) {
     EXPECT_EQ(one.err.find("| column 2:"), std::string::npos) << one.err;
 
     std::map<std::string, std::pair<std::string, std::string>> partOf;  // ref -> value, package
-    for (const Fields& row : SavedRows(ReadFileBytes(list)))
+    for (const Fields& row : SavedRows(ReadBytes(list)))
         partOf[row[0]] = {Field(row, 1), Field(row, 2)};
     std::set<std::string> seen;
     int total = 0;
@@ -183,19 +183,17 @@ TEST(BatchBom, APlacementListGroupsByValueAndPackage) {
 }
 
 TEST(BatchBom, TheJsonReportHasExactlyItsKeys) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tallovar-bom-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string list = pattern + "/list.tab";
-    const std::string json = pattern + "/report.json";
-    WriteFileBytes(list,
-                   "R1\t10k\t0603\r\nR2\t10k\t0805\r\nR2\t1k\r\nC1\t100n\t\tDNP\r\n"
-                   "C2\t0.1u\r\n\t47k\r\nR9-R7\t1M\r\n");
+    const TempFolder folder;
+    const std::string list = folder / "list.tab";
+    const std::string json = folder / "report.json";
+    WriteBytes(list,
+               "R1\t10k\t0603\r\nR2\t10k\t0805\r\nR2\t1k\r\nC1\t100n\t\tDNP\r\n"
+               "C2\t0.1u\r\n\t47k\r\nR9-R7\t1M\r\n");
     const BatchResult result =
         RunBatch({"--ref", "0", "--key", "1", "--dnp-columns", "3", "--split-refs", "open", list,
                   "--report-json", json, "bom"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadFileBytes(json),
+    EXPECT_EQ(ReadBytes(json),
               "{\"rowsIn\":7,\"groups\":5,\"parts\":5,\"doNotFit\":[\"C1\"],"
               "\"conflicts\":[{\"key\":\"10k\",\"column\":2,\"values\":["
               "{\"value\":\"0603\",\"refs\":[\"R1\"]},{\"value\":\"0805\",\"refs\":[\"R2\"]}]}],"
@@ -203,7 +201,6 @@ TEST(BatchBom, TheJsonReportHasExactlyItsKeys) {
               "\"rowsWithoutReference\":[6],\"rangesNotExpanded\":[\"R9-R7\"]}\n");
     EXPECT_EQ(result.err.rfind("bom: 7 rows in, 5 groups, 5 parts\n", 0), 0U) << result.err;
     EXPECT_EQ(result.out, "");
-    fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/BatchProcess.h"
+#include "tests/support/BatchProcess.h"
 
 using namespace tallovar::testing;
 using Words = std::vector<std::string>;
@@ -12,20 +12,6 @@ using Words = std::vector<std::string>;
 namespace {
 
 const std::string kData = TALLOVAR_TEST_DATA;
-
-// A folder for the files a test writes, removed afterwards.
-struct Folder {
-    Folder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tallovar-placement-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 TEST(BatchPlacement, ImportWritesFourColumnsAndOneMessage) {
     const BatchResult r =
@@ -82,8 +68,8 @@ TEST(BatchPlacement, RefusalsAndUsage) {
 }
 
 TEST(BatchPlacement, CheckPrintsTheReportAndWritesJson) {
-    Folder folder;
-    const std::string json = folder.path + "/report.json";
+    const TempFolder folder;
+    const std::string json = folder / "report.json";
     const BatchResult r =
         RunBatch({"--header", "yes", "--dnp-columns", "3", "--report-json", json, "import-table",
                   kData + "/fixtures/partslist-ranges.csv", "check-placement",
@@ -101,17 +87,17 @@ TEST(BatchPlacement, CheckPrintsTheReportAndWritesJson) {
               "Kept as one reference (not a range we expand) (1): TP1-TPX\n"
               "The list and the placement files differ.\n");
     EXPECT_NE(r.out.find("{\"colCount\""), std::string::npos) << "the run goes on after it";
-    EXPECT_EQ(ReadFileBytes(json),
+    EXPECT_EQ(ReadBytes(json),
               "{\"listOnly\":[\"BTN6\",\"TP1-TPX\"],\"placementOnly\":[\"FID1\"],"
               "\"doNotFitPlaced\":[\"J1\"],\"caseDifferences\":[[\"c10\",\"C10\"]],"
               "\"duplicatesInList\":[\"R4\"],\"duplicatesInPlacement\":[\"FID1\"]}\n");
 }
 
 TEST(BatchPlacement, CheckThatAgreesExitsZero) {
-    Folder folder;
-    const std::string list = folder.path + "/list.txt";
-    WriteFileBytes(list, "U1\r\nFID1\r\n");
-    const std::string json = folder.path + "/report.json";
+    const TempFolder folder;
+    const std::string list = folder / "list.txt";
+    WriteBytes(list, "U1\r\nFID1\r\n");
+    const std::string json = folder / "report.json";
     const BatchResult r = RunBatch({"--report-json", json, "open", list, "check-placement",
                                     kData + "/fixtures/placement-ranges-bottom.csv"});
     EXPECT_EQ(r.status, 0);
@@ -119,7 +105,7 @@ TEST(BatchPlacement, CheckThatAgreesExitsZero) {
     EXPECT_EQ(r.out,
               "Checked 2 references of the list against 2 placements in 1 file.\n"
               "The list and the placement files agree.\n");
-    EXPECT_EQ(ReadFileBytes(json),
+    EXPECT_EQ(ReadBytes(json),
               "{\"listOnly\":[],\"placementOnly\":[],\"doNotFitPlaced\":[],\"caseDifferences\":[],"
               "\"duplicatesInList\":[],\"duplicatesInPlacement\":[]}\n");
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/BatchProcess.h"
+#include "tests/support/BatchProcess.h"
 #include "tools/BatchDump.h"
 #include "tools/BatchRunner.h"
 
@@ -50,19 +50,15 @@ std::string StartDump() {
 
 class BatchTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tallovar-batch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
     [[nodiscard]] std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
     std::string File(const std::string& name, std::string_view bytes) {
-        WriteFileBytes(PathOf(name), bytes);
+        WriteBytes(PathOf(name), bytes);
         return PathOf(name);
     }
 
-    std::string dir_;
+    const TempFolder folder_;
+    const std::string dir_ = folder_.Path();
 };
 
 }  // namespace
@@ -283,7 +279,7 @@ TEST_F(BatchTest, ASampleListBecomesABillOfMaterials) {
     // Every reference of the list appears once, in the group of its value.
     std::map<std::string, std::string> valueOf;  // reference -> value, as the list has it
     std::set<std::string> values;
-    std::istringstream list(ReadFileBytes(kSample));
+    std::istringstream list(ReadBytes(kSample));
     for (std::string line; std::getline(list, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string ref = line.substr(0, line.find('\t'));
@@ -291,7 +287,7 @@ TEST_F(BatchTest, ASampleListBecomesABillOfMaterials) {
         valueOf[ref] = rest.substr(0, rest.find('\t'));
         values.insert(valueOf[ref]);
     }
-    std::istringstream output(ReadFileBytes(bom));
+    std::istringstream output(ReadBytes(bom));
     int lines = 0;
     int total = 0;
     std::set<std::string> seen;
@@ -314,10 +310,9 @@ TEST_F(BatchTest, ASampleListBecomesABillOfMaterials) {
     }
     EXPECT_EQ(total, 143);
     EXPECT_EQ(lines, static_cast<int>(values.size()));
-    EXPECT_NE(
-        ReadFileBytes(bom).find("\r\n17\tC25 C26 C27 C28 C29 C30 C31 C32 C33 C34 C35 C48 C49 C50 "
-                                "C51 C52 C53\t22nF\tC_0603_1608Metric\t"),
-        std::string::npos);
+    EXPECT_NE(ReadBytes(bom).find("\r\n17\tC25 C26 C27 C28 C29 C30 C31 C32 C33 C34 C35 C48 C49 C50 "
+                                  "C51 C52 C53\t22nF\tC_0603_1608Metric\t"),
+              std::string::npos);
 }
 
 TEST_F(BatchTest, AModulePositionImportReportsMissingReferencesAndGoesOn) {
@@ -471,7 +466,7 @@ TEST_F(BatchTest, SaveRefusesAStrangersLinkInASharedFolder) {
         RunBatch({"--sort", "1", "paste", "-", "save", shared + "/bom.tab"}, "R1\t10k\n");
     EXPECT_EQ(saved.status, 1);
     EXPECT_EQ(saved.err, "Cannot create file " + shared + "/bom.tab.\n");
-    EXPECT_EQ(ReadFileBytes(secret), "precious\n");
+    EXPECT_EQ(ReadBytes(secret), "precious\n");
     EXPECT_TRUE(fs::is_symlink(shared + "/bom.tab"));
 }
 
@@ -535,7 +530,7 @@ TEST_F(BatchTest, SaveCsvWritesAFileAtomically) {
     const BatchResult saved =
         RunBatch({"--sort", "0", "paste", "-", "save-csv", out}, "R1,R2\t5\" disk\nR3\t1k\n");
     EXPECT_EQ(saved.status, 0) << saved.err;
-    EXPECT_EQ(ReadFileBytes(out), "\"R1,R2\",\"5\"\" disk\"\r\nR3,1k\r\n");
+    EXPECT_EQ(ReadBytes(out), "\"R1,R2\",\"5\"\" disk\"\r\nR3,1k\r\n");
     const BatchResult failed =
         RunBatch({"--sort", "0", "paste", "-", "save-csv", PathOf("no/such/x.csv")}, "a\n");
     EXPECT_EQ(failed.status, 1);

@@ -1,8 +1,9 @@
 #pragma once
-// A plain, slow table that follows the table rules step by step: the targets
-// replay an operation on it and compare the outcome with the real table. Rows
-// keep their cells up to the last one written, so wide sparse tables stay
-// cheap.
+// A plain, slow table that follows the table rules step by step, and the text
+// rules it needs written out independently of core/Text: tests and fuzz
+// targets replay an operation on it and compare the outcome with the real
+// table. Rows keep their cells up to the last one written, so wide sparse
+// tables stay cheap.
 
 #include <algorithm>
 #include <string>
@@ -10,14 +11,54 @@
 #include <vector>
 
 #include "core/CellTable.h"
-#include "fuzz/FuzzSupport.h"
+#include "tests/support/TableState.h"
 
-namespace tallovar::fuzz {
+namespace tallovar::testing {
 
-class TableModel {
+// The lines of a text by the program's rule: CR, LF or CR LF end a line; a
+// final break makes no extra line.
+inline std::vector<std::string> ReferenceLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            lines.push_back(current);
+            current.clear();
+            open = false;
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current.push_back(ch);
+            open = true;
+        }
+    }
+    if (open) lines.push_back(current);
+    return lines;
+}
+
+// Bytes 0 to 32 are blanks.
+inline bool BlankByte(char ch) {
+    return static_cast<unsigned char>(ch) <= 32;
+}
+
+inline std::string ReferenceTrim(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && BlankByte(text[begin]))
+        ++begin;
+    while (end > begin && BlankByte(text[end - 1]))
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+inline bool ReferenceBlank(std::string_view text) {
+    return ReferenceTrim(text).empty();
+}
+
+class ReferenceTable {
   public:
-    explicit TableModel(const TableSnapshot& snap) : s_(snap) {}
-    explicit TableModel(const CellTable& table, int lastCol) : s_(Capture(table, lastCol)) {}
+    explicit ReferenceTable(const TableSnapshot& snap) : s_(snap) {}
+    explicit ReferenceTable(const CellTable& table, int lastCol) : s_(Capture(table, lastCol)) {}
 
     [[nodiscard]] int Cols() const { return s_.colCount; }
     [[nodiscard]] int Rows() const { return s_.rowCount; }
@@ -52,6 +93,8 @@ class TableModel {
         return cells;
     }
 
+    // Growing adds empty cells of the default size; shrinking forgets what
+    // leaves; a different count leaves the current cell selected.
     void SetColCount(int count) {
         if (count == s_.colCount) return;
         for (auto& row : s_.rows) {
@@ -72,17 +115,38 @@ class TableModel {
         Collapse();
     }
 
+    // The header row holds the column numbers, the data rows nothing and the
+    // default height; column 0 of row 1 is selected.
     void ClearGrid() {
-        auto& header = s_.rows[0];
-        header.clear();
-        for (int c = 0; c < s_.colCount; ++c)
-            header.push_back(std::to_string(c));
+        if (s_.rowCount > 0) {
+            auto& header = s_.rows[0];
+            header.clear();
+            for (int c = 0; c < s_.colCount; ++c)
+                header.push_back(std::to_string(c));
+        }
         for (int r = 1; r < s_.rowCount; ++r) {
             s_.heights[static_cast<std::size_t>(r)] = CellTable::kDefaultRowHeight;
             s_.rows[static_cast<std::size_t>(r)].clear();
         }
         s_.lastCol = 0;
         s_.anchor = s_.current = GridCoord{0, 1};
+    }
+
+    // The row text as the grid gives it: every cell followed by CR LF.
+    [[nodiscard]] std::string ViewText(int r) const {
+        std::string text;
+        for (int c = 0; c < Cols(); ++c)
+            text += Cell(c, r) + "\r\n";
+        return text;
+    }
+
+    // Empties the row, then puts the lines of the text into its cells; an
+    // empty line becomes a single space, lines past the last column drop.
+    void FillFromText(int r, std::string_view text) {
+        EmptyRow(r);
+        const std::vector<std::string> lines = ReferenceLines(text);
+        for (std::size_t c = 0; c < lines.size() && c < static_cast<std::size_t>(Cols()); ++c)
+            SetCell(static_cast<long long>(c), r, lines[c].empty() ? " " : lines[c]);
     }
 
     [[nodiscard]] const TableSnapshot& Snapshot() const { return s_; }
@@ -101,4 +165,4 @@ class TableModel {
     TableSnapshot s_;
 };
 
-}  // namespace tallovar::fuzz
+}  // namespace tallovar::testing

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/lib/TestFiles.h"
+#include "tests/support/Files.h"
 
-namespace tallovar::faults {
+namespace tallovar::testing {
 
 // What the child answers when the system does not let it set up the scene.
 inline constexpr const char* kNotHere = "\x01not possible here";
@@ -111,21 +111,6 @@ inline bool LimitFileSize(std::size_t bytes) {
     return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-inline std::string Content(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return "(missing)";
-    if (S_ISDIR(info.st_mode)) return "(folder)";
-    if (::stat(path.c_str(), &info) != 0) return "(dangling link)";
-    if (!S_ISREG(info.st_mode)) return "(device)";
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 // In the child: a file that takes every free block of dir's file system, then
 // gives back `leave` bytes of it.
 inline void FillUp(const std::string& dir, std::size_t leave = 0) {
@@ -151,23 +136,4 @@ inline void UseEveryInode(const std::string& dir) {
     }
 }
 
-// The names in dir, sorted, without the ones that start with `hide`.
-inline std::string Listing(const std::string& dir, const std::string& hide = "inode") {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-        const std::string name = entry.path().filename();
-        if (hide.empty() || name.rfind(hide, 0) != 0) names.push_back(name);
-    }
-    if (error) return "(no folder)";
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string& name : names)
-        out += (out.empty() ? "" : " ") + name;
-    return out;
-}
-
-// A fresh folder, removed with what it holds when the object goes.
-using Folder = test::TempFolder;
-
-}  // namespace tallovar::faults
+}  // namespace tallovar::testing

@@ -6,13 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tests/support/Files.h"
 
 namespace tallovar::testing {
 
@@ -23,16 +22,6 @@ struct BatchResult {
     std::string err;
 };
 
-inline std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // stdoutPath: where standard output goes; empty for a temporary file that is
 // read back into BatchResult::out. stdinPath: read as standard input instead
 // of `input`. inChild: run in the child just before the program starts (to
@@ -40,14 +29,12 @@ inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
 inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_view input = {},
                             const std::string& stdoutPath = {}, const std::string& stdinPath = {},
                             const std::function<void()>& inChild = {}) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tallovar-batchrun-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    const std::string dir = pattern;
-    const std::string inPath = dir + "/in";
-    const std::string outPath = stdoutPath.empty() ? dir + "/out" : stdoutPath;
-    const std::string errPath = dir + "/err";
-    WriteFileBytes(inPath, input);
+    const TempFolder dir;
+    if (dir.Path().empty()) return {};
+    const std::string inPath = dir / "in";
+    const std::string outPath = stdoutPath.empty() ? dir / "out" : stdoutPath;
+    const std::string errPath = dir / "err";
+    WriteBytes(inPath, input);
 
     std::vector<char*> argv;
     std::string program = TALLOVAR_BATCH;
@@ -75,10 +62,8 @@ inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_v
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    if (stdoutPath.empty()) result.out = ReadFileBytes(outPath);
-    result.err = ReadFileBytes(errPath);
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    if (stdoutPath.empty()) result.out = ReadBytes(outPath);
+    result.err = ReadBytes(errPath);
     return result;
 }
 
