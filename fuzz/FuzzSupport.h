@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "core/Text.h"
 #include "core/TextCompare.h"
 #include "fuzz/FuzzSupport.h"
-#include "tests/core/ReferenceRecordFields.h"
+#include "tests/support/ReferenceRecordFields.h"
 #include "tests/support/ReferenceTable.h"
 
 using namespace tallovar;

@@ -336,10 +336,6 @@ struct RouteCase {
     std::function<void(TForm1&)> trigger;
 };
 
-QAction* Item(TForm1& w, const char* name) {
-    return w.findChild<QAction*>(QString::fromLatin1(name));
-}
-
 TEST_F(Routing, MenusToolbarAndPopupRunTheirCommands) {
     const RouteCase cases[] = {
         {"File > Open", Command::Open, [](TForm1& w) { Item(w, "Open1")->trigger(); }},

@@ -31,10 +31,6 @@ std::string State(TForm1& window) {
            (window.Table().FirstRowIsHeader() ? "header row\n" : "no header row\n");
 }
 
-QAction* Item(TForm1& window, const char* name) {
-    return window.findChild<QAction*>(QString::fromLatin1(name));
-}
-
 class Undo : public WindowFixture {
   protected:
     void SetUp() override {

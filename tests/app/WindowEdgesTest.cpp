@@ -34,10 +34,6 @@ namespace {
 
 class Edges : public WindowFixture {};
 
-QAction* Item(TForm1& window, const char* name) {
-    return window.findChild<QAction*>(QString::fromLatin1(name));
-}
-
 // ---- The recovery file -----------------------------------------------------------
 
 TEST_F(Edges, TheTableOpenAtCloseComesBackAsOneUndoableStep) {

@@ -99,4 +99,8 @@ std::optional<std::string> WindowFixture::IniValue(const std::string& key) const
     return std::nullopt;
 }
 
+QAction* Item(TForm1& window, const char* name) {
+    return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
 }  // namespace tallovar::testing

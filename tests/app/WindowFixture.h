@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
@@ -63,5 +64,8 @@ class WindowFixture : public ::testing::Test {
     MessageHook previousMessages_;
     FileDialogHook previousDialogs_;
 };
+
+// The window's action of that object name ("Open1", "Undo1", ...).
+QAction* Item(TForm1& window, const char* name);
 
 }  // namespace tallovar::testing

@@ -15,8 +15,8 @@
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "core/TextCompare.h"
-#include "tests/core/ReferenceRecordFields.h"
 #include "tests/support/Files.h"
+#include "tests/support/ReferenceRecordFields.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;
