@@ -77,7 +77,7 @@ void SetClipboardText(std::string text) {
     // Bytes that are not UTF-8 (a file from a Windows tool) would each become
     // U+FFFD: they are read as Windows-1252 instead, as the parts-list import
     // reads them, so every character reaches the other program.
-    if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
+    text = TextAsUtf8(std::move(text));
 #endif
     if (TravelsAsItsBytes(text)) {
         clipboard.setMimeData(std::make_unique<Utf8Text>(std::move(text)).release());

@@ -457,7 +457,6 @@ std::size_t DelimitedRecordReader::ReadQuoted(std::size_t at) {
     std::size_t i = at + 1;
     bool doubled = false;
     bool joined = false;
-    std::size_t breaks = 0;
     for (;; ++i) {
         i = FindStop(text_, i, kQuotedStops, '"');
         if (i >= n) break;
@@ -470,10 +469,7 @@ std::size_t DelimitedRecordReader::ReadQuoted(std::size_t at) {
             }
             break;
         }
-        joined = true;
-        if (ch == '\t') continue;
-        ++breaks;
-        if (ch == '\r' && i + 1 < n && text_[i + 1] == '\n') ++i;
+        joined = true;  // a tab or a line break, each to become a space
     }
 
     if (i >= n && !whole_) return n;  // the closing quote may be in the text to come
@@ -496,7 +492,6 @@ std::size_t DelimitedRecordReader::ReadQuoted(std::size_t at) {
         return end;
     }
 
-    lines_ += breaks;
     const std::size_t close = i;
     // Text after the closing quote, up to the separator, is kept as written.
     std::size_t end = close + 1;
@@ -528,10 +523,8 @@ bool DelimitedRecordReader::Next(std::vector<std::string_view>& fields) {
     const std::size_t n = text_.size();
     if (pos_ >= n) return false;
     // Counts taken back when the record turns out to go on past the text.
-    const std::size_t lines = lines_;
     const std::size_t joined = joinedCells_;
     const std::size_t unclosed = unclosedQuotes_;
-    ++lines_;
     std::size_t i = pos_;
     if (!IsLineBreak(text_[i])) {
         for (;;) {
@@ -547,7 +540,6 @@ bool DelimitedRecordReader::Next(std::vector<std::string_view>& fields) {
     // Only a line break seen whole ends a record in a text that goes on (a
     // CR may be the first half of CR LF).
     if (!whole_ && (i >= n || (text_[i] == '\r' && i + 1 >= n))) {
-        lines_ = lines;
         joinedCells_ = joined;
         unclosedQuotes_ = unclosed;
         pieces_.clear();

@@ -180,8 +180,6 @@ class DelimitedRecordReader {
     // Bytes that stop a scan: the separator, tab, CR, LF.
     using ByteSet = std::array<bool, 256>;
 
-    // Lines the records read so far spanned (a quoted line break joins two).
-    [[nodiscard]] std::size_t LinesRead() const { return lines_; }
     [[nodiscard]] std::size_t JoinedCells() const { return joinedCells_; }
     [[nodiscard]] std::size_t UnclosedQuotes() const { return unclosedQuotes_; }
 
@@ -203,7 +201,6 @@ class DelimitedRecordReader {
     bool whole_;
     ByteSet plainStops_;
     std::size_t pos_ = 0;
-    std::size_t lines_ = 0;
     std::size_t joinedCells_ = 0;
     std::size_t unclosedQuotes_ = 0;
     std::string scratch_;

@@ -61,10 +61,4 @@ void SplitFieldViews(std::string_view line, std::vector<std::string_view>& out) 
     if (start < line.size()) out.push_back(line.substr(start));
 }
 
-std::vector<std::string> SplitFields(std::string_view line) {
-    std::vector<std::string_view> views;
-    SplitFieldViews(line, views);
-    return {views.begin(), views.end()};
-}
-
 }  // namespace tallovar

@@ -61,11 +61,9 @@ void ForEachLine(std::u16string_view text, Fn&& fn) {
 }
 [[nodiscard]] std::string AsciiLowerCopy(std::string_view text);
 
-// The fields of a tab-delimited line: the pieces between tabs, the last piece
-// dropped when it is empty (so "" gives none and "R1\t" gives just "R1").
-[[nodiscard]] std::vector<std::string> SplitFields(std::string_view line);
-// The same fields as views into the line, for the paths that must not allocate
-// per field.
+// The fields of a tab-delimited line, as views into it (out is cleared
+// first): the pieces between tabs, the last piece dropped when it is empty
+// (so "" gives none and "R1\t" gives just "R1").
 void SplitFieldViews(std::string_view line, std::vector<std::string_view>& out);
 
 }  // namespace tallovar

@@ -90,9 +90,9 @@ void AppendWindows1252AsUtf8(std::string& out, std::string_view bytes) {
     }
 }
 
-std::string TextAsUtf8(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    return Windows1252ToUtf8(bytes);
+std::string TextAsUtf8(std::string text) {
+    if (IsValidUtf8(text)) return text;
+    return Windows1252ToUtf8(text);
 }
 
 }  // namespace tallovar

@@ -20,6 +20,6 @@ namespace tallovar {
 void AppendWindows1252AsUtf8(std::string& out, std::string_view bytes);
 
 // The text as UTF-8: as it is when it is UTF-8, read as Windows-1252 when not.
-[[nodiscard]] std::string TextAsUtf8(std::string_view bytes);
+[[nodiscard]] std::string TextAsUtf8(std::string text);
 
 }  // namespace tallovar

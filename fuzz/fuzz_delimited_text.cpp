@@ -155,7 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(pieceRecords == records, Quote(text));
     FUZZ_CHECK(split.JoinedCells() == whole.JoinedCells(), Quote(text));
     FUZZ_CHECK(split.UnclosedQuotes() == whole.UnclosedQuotes(), Quote(text));
-    FUZZ_CHECK(whole.LinesRead() == SplitLines(text).size(), Quote(text));
 
     // Into the table: exactly these rows, or nothing changed at all.
     CellTable table;

@@ -1,4 +1,4 @@
-// SplitFields against the piece rule, and the round trip through joining the
+// SplitFieldViews against the piece rule, and the round trip through joining the
 // fields with tabs: a line comes back whole when its last field is not empty,
 // and without its final tab otherwise.
 
@@ -14,6 +14,12 @@ using namespace tallovar::fuzz;
 
 namespace {
 
+std::vector<std::string> SplitFields(std::string_view line) {
+    std::vector<std::string_view> views;
+    SplitFieldViews(line, views);
+    return {views.begin(), views.end()};
+}
+
 std::string JoinWithTabs(const std::vector<std::string>& items) {
     std::string line;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -23,13 +29,10 @@ std::string JoinWithTabs(const std::vector<std::string>& items) {
 
 void CheckLine(std::string_view line) {
     const std::vector<std::string> expected = ReferenceFields(line);
-    const std::vector<std::string> fields = SplitFields(line);
-    FUZZ_CHECK(fields == expected, "SplitFields of " + Quote(line));
-
     std::vector<std::string_view> views{"left over"};
     SplitFieldViews(line, views);
-    FUZZ_CHECK(std::vector<std::string>(views.begin(), views.end()) == expected,
-               "SplitFieldViews of " + Quote(line));
+    const std::vector<std::string> fields(views.begin(), views.end());
+    FUZZ_CHECK(fields == expected, "SplitFieldViews of " + Quote(line));
 
     const std::string joined = JoinWithTabs(fields);
     const std::string_view back =

@@ -336,7 +336,6 @@ TEST(RecordReader, TextInPiecesGivesTheWholeTextsRecords) {
             EXPECT_EQ(rows, whole) << "cut at " << cut << " of " << text;
             EXPECT_EQ(reader.JoinedCells(), all.JoinedCells()) << cut;
             EXPECT_EQ(reader.UnclosedQuotes(), all.UnclosedQuotes()) << cut;
-            EXPECT_EQ(reader.LinesRead(), all.LinesRead()) << cut;
         }
     }
 }

@@ -247,11 +247,13 @@ TEST(PasteImportRandom, AnyTextGivesOneOfTheOutcomes) {
         ASSERT_EQ(table.RowCount(), static_cast<int>(lines.size()) + 1);
         int widest = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::vector<std::string> fields = SplitFields(lines[i]);
+            std::vector<std::string_view> fields;
+            SplitFieldViews(lines[i], fields);
             widest = std::max(widest, static_cast<int>(fields.size()));
             const bool keyed =
                 !fields.empty() && !IsBlank(fields[static_cast<std::size_t>(sortIndex)]);
-            std::vector<std::string> expected = keyed ? fields : std::vector<std::string>{};
+            std::vector<std::string> expected;
+            if (keyed) expected.assign(fields.begin(), fields.end());
             while (!expected.empty() && expected.back().empty())
                 expected.pop_back();
             EXPECT_EQ(RowCells(table, static_cast<int>(i) + 1), expected);

@@ -23,7 +23,6 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
 class SplitFieldsTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitFieldsTest, GivesThePiecesBetweenTabsWithoutAnEmptyLastOne) {
-    EXPECT_EQ(SplitFields(GetParam().text), GetParam().expected);
     std::vector<std::string_view> views{"stale"};
     SplitFieldViews(GetParam().text, views);
     EXPECT_EQ(Strings(views.begin(), views.end()), GetParam().expected);
