@@ -21,7 +21,8 @@ DecodedText DecodeSample(const ImportSample& sample, EncodingChoice choice) {
             continue;
         }
         if (!sample.Whole) {
-            const std::size_t lineEnd = text.rfind('\n');
+            // A file may end its lines with CR alone.
+            const std::size_t lineEnd = text.find_last_of("\r\n");
             if (lineEnd != std::string::npos) text.resize(lineEnd + 1);
         }
         return {std::move(text), decoder.Encoding(), decoder.ByteOrderMark(),

@@ -182,17 +182,24 @@ TEST(ImportDialogPreview, AFileSampleIsTheStartOfALargeFile) {
 // in two at the end of the sample neither shows nor makes the text look like
 // another encoding.
 TEST(ImportDialogPreview, TheSampleOfALongTextEndsAtItsLastWholeLine) {
-    std::string text;
-    while (text.size() <= kSampleBytes)
-        text += "AB\u20AC;x\r\n";  // 9 bytes: the sample ends inside a euro sign
-    const ImportSample sample = TextSample(text);
-    ASSERT_FALSE(sample.Whole);
-    ASSERT_EQ(sample.Bytes.size(), kSampleBytes);
-    const ImportPreview preview = ReadImportPreview(sample, {}, SIZE_MAX);
-    EXPECT_EQ(preview.Summary.encoding, TextEncoding::Utf8);
-    ASSERT_EQ(preview.Rows.size(), kSampleBytes / 9);
-    for (const std::vector<std::string>& row : preview.Rows)
-        ASSERT_EQ(row, (std::vector<std::string>{"AB\u20AC", "x"}));
+    // Lines of 9 bytes each, whatever their line end: the sample ends inside
+    // a euro sign.
+    for (const std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
+        const std::string last = lineEnd.size() == 2 ? "x" : "xy";
+        const std::string line = "AB\u20AC;" + last + std::string(lineEnd);
+        ASSERT_EQ(line.size(), 9u);
+        std::string text;
+        while (text.size() <= kSampleBytes)
+            text += line;
+        const ImportSample sample = TextSample(text);
+        ASSERT_FALSE(sample.Whole);
+        ASSERT_EQ(sample.Bytes.size(), kSampleBytes);
+        const ImportPreview preview = ReadImportPreview(sample, {}, SIZE_MAX);
+        EXPECT_EQ(preview.Summary.encoding, TextEncoding::Utf8);
+        ASSERT_EQ(preview.Rows.size(), kSampleBytes / 9) << lineEnd.size();
+        for (const std::vector<std::string>& row : preview.Rows)
+            ASSERT_EQ(row, (std::vector<std::string>{"AB\u20AC", last}));
+    }
 }
 
 // ---- The commands ------------------------------------------------------------
