@@ -26,7 +26,8 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# shellcheck disable=SC2086  # the targets are words
+cmake --build "$build" -j "$(nproc)" --target $targets
 for t in $targets; do
   if [ ! -x "$build/$t" ]; then
     echo "fuzz/run-short.sh: $t was not built (is its code missing?)" >&2
