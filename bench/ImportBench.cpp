@@ -123,8 +123,7 @@ void BM_ImportRecordWithManyFields(benchmark::State& state) {
     for (int i = 0; i < 400000; ++i)
         record += " f" + std::to_string(i % 10000);
     const std::vector<std::string> lines{record};
-    ColumnOptions options;
-    options.CompRefIndex = 0;
+    const ColumnOptions options{.CompRefIndex = 0};
     for (auto _ : state) {
         state.PauseTiming();
         CellTable table;
@@ -142,8 +141,7 @@ void BM_ImportRecordWithManyFields(benchmark::State& state) {
 void BM_ImportRewritingOneReference(benchmark::State& state) {
     constexpr int kRows = 200000;
     const std::vector<std::string> lines(kRows, "R a b Y c");
-    ColumnOptions options;
-    options.CompRefIndex = 2;  // the fields land in columns 1 and 2
+    const ColumnOptions options{.CompRefIndex = 2};  // the fields land in columns 1 and 2
     for (auto _ : state) {
         state.PauseTiming();
         CellTable table(3, kRows + 1);

@@ -23,13 +23,11 @@ inline constexpr int kDistinctValues = 2000;
 // The options that collate a generated list: group by value, join the
 // references, drop the lines marked NF.
 inline ColumnOptions PartsListOptions() {
-    ColumnOptions options;
-    options.CompRefIndex = kRefColumn;
-    options.SortIndex = kValueColumn;
-    options.DoSkip = true;
-    options.SkipIndex = kSkipColumn;
-    options.Criteria = kSkipMarker;
-    return options;
+    return {.CompRefIndex = kRefColumn,
+            .SortIndex = kValueColumn,
+            .DoSkip = true,
+            .SkipIndex = kSkipColumn,
+            .Criteria = std::string(kSkipMarker)};
 }
 
 // A small, fast generator whose output is the same on every platform.

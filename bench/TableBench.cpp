@@ -103,12 +103,8 @@ void BM_SideBySideList(benchmark::State& state) {
         state.SkipWithError("TALLOVAR_BENCH_LIST names no list");
         return;
     }
-    ColumnOptions options;
-    options.CompRefIndex = 0;
-    options.SortIndex = 1;
-    options.DoSkip = true;
-    options.SkipIndex = 3;
-    options.Criteria = "NF";
+    const ColumnOptions options{
+        .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 3, .Criteria = "NF"};
     const bool collate = state.range(0) != 0;
     for (auto _ : state) {
         int lastCol = 0;
@@ -138,9 +134,7 @@ void BM_CollateCraftedKeys(benchmark::State& state) {
         for (std::size_t i = 0; i < rows; ++i)
             keys.push_back(testing::CandidateKey(i));
     }
-    ColumnOptions options;
-    options.CompRefIndex = 0;
-    options.SortIndex = 1;
+    const ColumnOptions options{.CompRefIndex = 0, .SortIndex = 1};
     for (auto _ : state) {
         state.PauseTiming();
         CellTable table(2, static_cast<int>(rows) + 1);
