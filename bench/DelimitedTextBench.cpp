@@ -4,13 +4,11 @@
 // (TableBench.cpp) loads the same rows from the tab-delimited twin.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
 #include "core/CellTable.h"
 #include "core/CsvWriter.h"
@@ -42,35 +40,8 @@ std::string QuotedCsv(std::size_t rows) {
     return csv;
 }
 
-// One file per size, written once and removed at exit.
-class CsvFiles {
-  public:
-    ~CsvFiles() {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    }
-    const std::string& PathFor(std::size_t rows) {
-        auto found = paths_.find(rows);
-        if (found != paths_.end()) return found->second;
-        if (folder_.empty()) {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "tallovar-csv-bench-XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-        }
-        const std::string path = folder_ + "/parts-" + std::to_string(rows) + ".csv";
-        const std::string text = QuotedCsv(rows);
-        std::ofstream(path, std::ios::binary)
-            .write(text.data(), static_cast<std::streamsize>(text.size()));
-        return paths_.emplace(rows, path).first->second;
-    }
-    [[nodiscard]] const std::string& Folder() const { return folder_; }
-
-  private:
-    std::string folder_;
-    std::map<std::size_t, std::string> paths_;
-};
-
-CsvFiles& Files() {
-    static CsvFiles files;
+bench::SizedFiles& Files() {
+    static bench::SizedFiles files(".csv", QuotedCsv);
     return files;
 }
 

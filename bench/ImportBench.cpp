@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
 #include "core/CellTable.h"
 #include "core/CopyText.h"
@@ -22,15 +23,6 @@ namespace {
 using namespace tallovar;
 
 constexpr std::uint64_t kPositionSeed = 7;
-
-// A window's table after pasting a generated list of the given size.
-CellTable PastedTable(std::size_t rows, int& lastCol) {
-    CellTable table;
-    ClearGrid(table, lastCol);
-    (void)PasteImport(table, lastCol, bench::GeneratePartsList(rows), bench::kValueColumn, false,
-                      0);
-    return table;
-}
 
 // A module-position file for a table of tableRows generated rows: records
 // references of every step-th row (spelt in lower case now and then, as
@@ -83,7 +75,7 @@ void BM_PasteImport(benchmark::State& state) {
 void BM_ImportModulePositions(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     int lastCol = 0;
-    CellTable table = PastedTable(rows, lastCol);
+    CellTable table = bench::PastedPartsList(rows, lastCol);
     const std::vector<std::string> records = RecordLines(PositionLines(rows, rows));
     const ColumnOptions options = bench::PartsListOptions();
     for (auto _ : state)
@@ -95,7 +87,7 @@ void BM_ImportModulePositions(benchmark::State& state) {
 // a 100,000-row table.
 void BM_ImportModulePositionFile10kInto100k(benchmark::State& state) {
     int lastCol = 0;
-    CellTable table = PastedTable(100000, lastCol);
+    CellTable table = bench::PastedPartsList(100000, lastCol);
     std::string folder =
         (std::filesystem::temp_directory_path() / "tallovar-pos-bench-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
@@ -158,7 +150,7 @@ void BM_ImportRewritingOneReference(benchmark::State& state) {
 // the block of the eight used columns over every data row.
 void CopyBenchmark(benchmark::State& state, bool block) {
     int lastCol = 0;
-    CellTable table = PastedTable(static_cast<std::size_t>(state.range(0)), lastCol);
+    CellTable table = bench::PastedPartsList(static_cast<std::size_t>(state.range(0)), lastCol);
     if (block) table.SetSelection(GridRect{0, 1, 7, table.RowCount() - 1});
     std::size_t size = 0;
     for (auto _ : state) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
 #include "core/CellTable.h"
-#include "core/PasteImport.h"
 #include "core/PlacementCheck.h"
 #include "core/PlacementImport.h"
 #include "core/Text.h"
@@ -20,15 +20,6 @@ namespace {
 using namespace tallovar;
 
 constexpr std::uint64_t kPlacementSeed = 11;
-
-// A list table pasted from the generated parts list.
-CellTable ListTable(std::size_t rows, int& lastCol) {
-    CellTable table;
-    ClearGrid(table, lastCol);
-    (void)PasteImport(table, lastCol, bench::GeneratePartsList(rows), bench::kValueColumn, false,
-                      0);
-    return table;
-}
 
 // An ASCII position file with one record per list row, in a shuffled-looking
 // order (a stride through the list), a quarter spelt in lower case and every
@@ -73,7 +64,7 @@ void BM_ReadPlacementText(benchmark::State& state) {
 void BM_ImportPlacement(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     int lastCol = 0;
-    CellTable table = ListTable(rows, lastCol);
+    CellTable table = bench::PastedPartsList(rows, lastCol);
     const PlacementFile file = ReadPlacementText(PlacementText(rows), "board.pos");
     for (auto _ : state) {
         int columns = lastCol;
@@ -87,7 +78,7 @@ void BM_ImportPlacement(benchmark::State& state) {
 void BM_CheckAgainstPlacement(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     int lastCol = 0;
-    const CellTable table = ListTable(rows, lastCol);
+    const CellTable table = bench::PastedPartsList(rows, lastCol);
     const std::vector<PlacementFile> files = {ReadPlacementText(PlacementText(rows), "board.pos")};
     for (auto _ : state) {
         const PlacementCheckReport report =

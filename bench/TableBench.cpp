@@ -1,16 +1,13 @@
 // Load, collate and save of generated parts lists of 10,000 to 1,000,000 rows.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
 #include "core/CellTable.h"
 #include "core/Collate.h"
@@ -21,37 +18,9 @@ namespace {
 
 using namespace tallovar;
 
-// One generated file per size, written once and removed at exit.
-class ListFiles {
-  public:
-    ~ListFiles() {
-        for (const auto& [rows, path] : paths_)
-            std::remove(path.c_str());
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    }
-    const std::string& PathFor(std::size_t rows) {
-        auto found = paths_.find(rows);
-        if (found != paths_.end()) return found->second;
-        if (folder_.empty()) {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "tallovar-bench-XXXXXX").string();
-            if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-        }
-        const std::string path = folder_ + "/parts-" + std::to_string(rows) + ".tab";
-        const std::string text = bench::GeneratePartsList(rows);
-        std::ofstream(path, std::ios::binary)
-            .write(text.data(), static_cast<std::streamsize>(text.size()));
-        return paths_.emplace(rows, path).first->second;
-    }
-    [[nodiscard]] std::string Folder() const { return folder_; }
-
-  private:
-    std::string folder_;
-    std::map<std::size_t, std::string> paths_;
-};
-
-ListFiles& Files() {
-    static ListFiles files;
+bench::SizedFiles& Files() {
+    static bench::SizedFiles files(".tab",
+                                   [](std::size_t rows) { return bench::GeneratePartsList(rows); });
     return files;
 }
 
