@@ -3,8 +3,8 @@
 // settings), shown, and runs until it is closed.
 #include <QApplication>
 
-#include "app/Icons.h"
-#include "app/Unit1.h"
+#include "app/window/Icons.h"
+#include "app/window/Unit1.h"
 #include "settings/Settings.h"
 
 int main(int argc, char** argv) {

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "bench/PartsListGenerator.h"
-#include "core/CellTable.h"
-#include "core/PasteImport.h"
+#include "core/io/PasteImport.h"
+#include "core/table/CellTable.h"
 
 namespace tallovar::bench {
 

@@ -10,11 +10,11 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
-#include "core/CellTable.h"
-#include "core/CsvWriter.h"
-#include "core/DelimitedText.h"
-#include "core/FileIO.h"
-#include "core/Text.h"
+#include "core/io/CsvWriter.h"
+#include "core/io/FileIO.h"
+#include "core/table/CellTable.h"
+#include "core/text/DelimitedText.h"
+#include "core/text/Text.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
-#include "core/CellTable.h"
-#include "core/CopyText.h"
-#include "core/ModulePositions.h"
-#include "core/PasteImport.h"
-#include "core/Text.h"
+#include "core/io/CopyText.h"
+#include "core/io/PasteImport.h"
+#include "core/placement/ModulePositions.h"
+#include "core/table/CellTable.h"
+#include "core/text/Text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ColumnOptions.h"
+#include "core/table/ColumnOptions.h"
 
 namespace tallovar::bench {
 

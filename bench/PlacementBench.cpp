@@ -10,10 +10,10 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
-#include "core/CellTable.h"
-#include "core/PlacementCheck.h"
-#include "core/PlacementImport.h"
-#include "core/Text.h"
+#include "core/placement/PlacementCheck.h"
+#include "core/placement/PlacementImport.h"
+#include "core/table/CellTable.h"
+#include "core/text/Text.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
-#include "core/CellTable.h"
-#include "core/Collate.h"
-#include "core/TabFile.h"
+#include "core/collate/Collate.h"
+#include "core/io/TabFile.h"
+#include "core/table/CellTable.h"
 #include "tests/support/CraftedKeys.h"
 
 namespace {

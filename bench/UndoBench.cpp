@@ -13,12 +13,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/RecoveryFile.h"
-#include "app/UndoHistory.h"
+#include "app/window/RecoveryFile.h"
+#include "app/window/UndoHistory.h"
 #include "bench/PartsListGenerator.h"
-#include "core/CellTable.h"
-#include "core/Collate.h"
-#include "core/TabFile.h"
+#include "core/collate/Collate.h"
+#include "core/io/TabFile.h"
+#include "core/table/CellTable.h"
 
 namespace {
 

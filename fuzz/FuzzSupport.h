@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/ColumnOptions.h"
+#include "core/table/CellTable.h"
+#include "core/table/ColumnOptions.h"
 #include "tests/support/ReferenceTable.h"
 #include "tests/support/TableState.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/OptionsCollate.h"
+#include "core/collate/OptionsCollate.h"
+#include "core/table/Errors.h"
 #include "fuzz/FuzzSupport.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchBom.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Collate.h"
-#include "core/Errors.h"
-#include "core/Text.h"
+#include "core/collate/Collate.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/ReferenceCollate.h"
 

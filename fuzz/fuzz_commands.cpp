@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Collate.h"
-#include "core/CopyText.h"
-#include "core/Errors.h"
-#include "core/ModulePositions.h"
-#include "core/PasteImport.h"
-#include "core/Text.h"
+#include "core/collate/Collate.h"
+#include "core/io/CopyText.h"
+#include "core/io/PasteImport.h"
+#include "core/placement/ModulePositions.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/CopyText.h"
+#include "core/io/CopyText.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/ReferenceTable.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CsvWriter.h"
-#include "core/DelimitedText.h"
-#include "core/Text.h"
+#include "core/io/CsvWriter.h"
+#include "core/text/DelimitedText.h"
+#include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;

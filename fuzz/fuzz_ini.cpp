@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/TextCompare.h"
+#include "core/table/Errors.h"
+#include "core/text/TextCompare.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/WholeNumberReference.h"
 #include "lib/PlixCustIni.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/ModulePositions.h"
-#include "core/Text.h"
-#include "core/TextCompare.h"
+#include "core/placement/ModulePositions.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
+#include "core/text/TextCompare.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/ReferenceRecordFields.h"
 #include "tests/support/ReferenceTable.h"

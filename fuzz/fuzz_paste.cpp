@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ColumnOptions.h"
-#include "core/Errors.h"
-#include "core/PasteImport.h"
+#include "core/io/PasteImport.h"
+#include "core/table/ColumnOptions.h"
+#include "core/table/Errors.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/ReferenceTable.h"
 

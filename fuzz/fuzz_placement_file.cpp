@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/PlacementCheck.h"
-#include "core/PlacementImport.h"
-#include "core/References.h"
-#include "core/Text.h"
+#include "core/collate/References.h"
+#include "core/placement/PlacementCheck.h"
+#include "core/placement/PlacementImport.h"
+#include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/References.h"
+#include "core/collate/References.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Text.h"
+#include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/TabFile.h"
+#include "core/io/TabFile.h"
+#include "core/table/Errors.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/ReferenceTable.h"
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/FileIO.h"
-#include "core/Text.h"
-#include "core/TextCompare.h"
+#include "core/io/FileIO.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
+#include "core/text/TextCompare.h"
 #include "lib/PlixUtils.h"
 
 namespace tallovar {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/FileIO.h"
+#include "core/io/FileIO.h"
 
 namespace tallovar {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/CellTable.h"
-#include "core/Errors.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
 #include "lib/PlixUtils.h"
 
 namespace tallovar {

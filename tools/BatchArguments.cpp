@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "core/DelimitedText.h"
+#include "core/text/DelimitedText.h"
 
 namespace tallovar::batch {
 

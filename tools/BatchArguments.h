@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
+#include "core/table/CellTable.h"
 #include "tools/BatchBom.h"
 
 namespace tallovar::batch {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/FileIO.h"
+#include "core/io/FileIO.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchDump.h"
 

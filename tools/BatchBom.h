@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "core/CellTable.h"
-#include "core/ColumnOptions.h"
-#include "core/OptionsCollate.h"
+#include "core/collate/OptionsCollate.h"
+#include "core/table/CellTable.h"
+#include "core/table/ColumnOptions.h"
 
 namespace tallovar::batch {
 

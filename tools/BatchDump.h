@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CellTable.h"
+#include "core/table/CellTable.h"
 
 namespace tallovar::batch {
 

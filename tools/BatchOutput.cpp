@@ -1,7 +1,7 @@
 #include "tools/BatchOutput.h"
 
-#include "core/Errors.h"
-#include "core/FileIO.h"
+#include "core/io/FileIO.h"
+#include "core/table/Errors.h"
 
 namespace tallovar::batch {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/FileIO.h"
+#include "core/io/FileIO.h"
 #include "tools/BatchDump.h"
 #include "tools/BatchRunner.h"
 

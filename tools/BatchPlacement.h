@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/PlacementCheck.h"
+#include "core/placement/PlacementCheck.h"
 
 namespace tallovar::batch {
 

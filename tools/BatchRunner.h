@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/ColumnOptions.h"
-#include "core/CsvWriter.h"
-#include "core/DelimitedText.h"
-#include "core/PlacementImport.h"
+#include "core/io/CsvWriter.h"
+#include "core/placement/PlacementImport.h"
+#include "core/table/CellTable.h"
+#include "core/table/ColumnOptions.h"
+#include "core/text/DelimitedText.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchOutput.h"
 

@@ -1,6 +1,6 @@
 // The clipboard's plain text: what Copy puts there must read, in this program
 // and in any other, exactly as the text converted through a QString would.
-#include "app/Clipboard.h"
+#include "app/window/Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/TextEncoding.h"
+#include "core/text/TextEncoding.h"
 
 namespace tallovar::testing {
 namespace {

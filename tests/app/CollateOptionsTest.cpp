@@ -13,12 +13,12 @@
 #include <map>
 
 #include "WindowFixture.h"
-#include "app/CollateOptionsDialog.h"
-#include "app/CollateOptionsStore.h"
-#include "app/ReportDock.h"
-#include "app/StringGrid.h"
-#include "app/ToolBar.h"
-#include "core/CollateOptionsText.h"
+#include "app/dialogs/CollateOptionsDialog.h"
+#include "app/dialogs/CollateOptionsStore.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/ReportDock.h"
+#include "app/window/ToolBar.h"
+#include "core/collate/CollateOptionsText.h"
 
 namespace tallovar::testing {
 namespace {

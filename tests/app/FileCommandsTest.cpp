@@ -13,8 +13,8 @@
 #include <QUrl>
 
 #include "WindowFixture.h"
-#include "app/SpinEdit.h"
-#include "app/ToolBar.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
 
 namespace tallovar::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/GridEditingState.h"
+#include "app/grid/GridEditingState.h"
 
 using namespace tallovar;
 

@@ -19,12 +19,12 @@
 #include <functional>
 #include <string>
 
-#include "app/CellTableModel.h"
-#include "app/GridDelegate.h"
-#include "app/StringGrid.h"
-#include "app/WordWrap.h"
-#include "core/Collate.h"
-#include "core/CopyText.h"
+#include "app/grid/CellTableModel.h"
+#include "app/grid/GridDelegate.h"
+#include "app/grid/StringGrid.h"
+#include "app/grid/WordWrap.h"
+#include "core/collate/Collate.h"
+#include "core/io/CopyText.h"
 
 using namespace tallovar;
 

@@ -21,10 +21,10 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "app/SpinEdit.h"
-#include "app/StringGrid.h"
-#include "app/ToolBar.h"
-#include "app/WindowBounds.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
+#include "app/window/WindowBounds.h"
 #include "lib/PlixUtils.h"
 #include "settings/Settings.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Messages.h"
-#include "core/Errors.h"
+#include "app/window/Messages.h"
+#include "core/table/Errors.h"
 
 namespace tallovar {
 namespace {

@@ -22,13 +22,13 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "app/CellTableModel.h"
-#include "app/CsvExport.h"
-#include "app/ImportDialog.h"
-#include "app/ImportPreview.h"
-#include "app/StringGrid.h"
-#include "core/DelimitedText.h"
-#include "core/FileIO.h"
+#include "app/dialogs/ImportDialog.h"
+#include "app/dialogs/ImportPreview.h"
+#include "app/grid/CellTableModel.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/CsvExport.h"
+#include "core/io/FileIO.h"
+#include "core/text/DelimitedText.h"
 #include "lib/PlixCustIni.h"
 #include "tests/support/Files.h"
 

@@ -8,9 +8,9 @@
 #include <QDir>
 
 #include "WindowFixture.h"
-#include "app/PlacementDialogs.h"
-#include "app/SpinEdit.h"
-#include "app/ToolBar.h"
+#include "app/dialogs/PlacementDialogs.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
 
 namespace tallovar::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "app/SpinEdit.h"
+#include "app/window/SpinEdit.h"
 
 namespace tallovar {
 namespace {

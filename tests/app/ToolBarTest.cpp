@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "WindowFixture.h"
-#include "app/SpinEdit.h"
-#include "app/StringGrid.h"
-#include "app/ToolBar.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
 
 namespace tallovar::testing {
 namespace {

@@ -15,11 +15,11 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "app/ImportDialog.h"
-#include "app/SpinEdit.h"
-#include "app/StringGrid.h"
-#include "app/ToolBar.h"
-#include "app/UndoHistory.h"
+#include "app/dialogs/ImportDialog.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
+#include "app/window/UndoHistory.h"
 #include "tests/support/TableState.h"
 
 namespace tallovar::testing {

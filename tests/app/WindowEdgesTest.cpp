@@ -21,13 +21,13 @@
 #include <cstdlib>
 
 #include "WindowFixture.h"
-#include "app/FileDialogs.h"
-#include "app/GridMetrics.h"
-#include "app/RecoveryFile.h"
-#include "app/SpinEdit.h"
-#include "app/StringGrid.h"
-#include "app/ToolBar.h"
-#include "app/WindowBounds.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/grid/GridMetrics.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/RecoveryFile.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
+#include "app/window/WindowBounds.h"
 
 namespace tallovar::testing {
 namespace {

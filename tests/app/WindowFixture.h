@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/FileDialogs.h"
-#include "app/Messages.h"
-#include "app/Unit1.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/window/Messages.h"
+#include "app/window/Unit1.h"
 
 namespace tallovar::testing {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <string>
 
-#include "app/WordWrap.h"
+#include "app/grid/WordWrap.h"
 
 using namespace tallovar;
 

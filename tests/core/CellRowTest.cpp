@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CellRow.h"
+#include "core/table/CellRow.h"
 
 using tallovar::CellRow;
 using tallovar::RowArena;

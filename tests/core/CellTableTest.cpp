@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/Errors.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
 
 using namespace tallovar;
 

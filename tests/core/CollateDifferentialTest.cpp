@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/Collate.h"
-#include "core/Errors.h"
-#include "core/Text.h"
+#include "core/collate/Collate.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
 #include "tests/support/ReferenceCollate.h"
 #include "tests/support/TableState.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/Collate.h"
-#include "core/Errors.h"
-#include "core/TabFile.h"
+#include "core/collate/Collate.h"
+#include "core/io/TabFile.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;

@@ -1,4 +1,4 @@
-#include "core/CopyText.h"
+#include "core/io/CopyText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "core/table/Errors.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;

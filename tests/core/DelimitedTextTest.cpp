@@ -1,4 +1,4 @@
-#include "core/DelimitedText.h"
+#include "core/text/DelimitedText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CsvWriter.h"
-#include "core/Errors.h"
-#include "core/FileIO.h"
-#include "core/Text.h"
+#include "core/io/CsvWriter.h"
+#include "core/io/FileIO.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
 #include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "core/Errors.h"
+#include "core/table/Errors.h"
 
 namespace tallovar {
 namespace {

@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "core/CellTable.h"
-#include "core/Errors.h"
-#include "core/TabFile.h"
+#include "core/io/TabFile.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
 #include "tests/support/ChildProcess.h"
 
 using namespace tallovar;

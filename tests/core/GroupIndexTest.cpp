@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GroupIndex.h"
+#include "core/text/GroupIndex.h"
 #include "tests/support/CraftedKeys.h"
 
 using tallovar::GroupIndex;

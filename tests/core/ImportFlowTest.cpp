@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "core/Collate.h"
-#include "core/CopyText.h"
-#include "core/Errors.h"
-#include "core/FileIO.h"
-#include "core/ModulePositions.h"
-#include "core/PasteImport.h"
-#include "core/TabFile.h"
+#include "core/collate/Collate.h"
+#include "core/io/CopyText.h"
+#include "core/io/FileIO.h"
+#include "core/io/PasteImport.h"
+#include "core/io/TabFile.h"
+#include "core/placement/ModulePositions.h"
+#include "core/table/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 

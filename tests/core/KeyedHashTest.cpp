@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/KeyedHash.h"
-#include "core/Text.h"
+#include "core/text/KeyedHash.h"
+#include "core/text/Text.h"
 
 using tallovar::KeyedHash;
 

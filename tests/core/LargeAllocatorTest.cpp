@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/LargeAllocator.h"
-#include "core/RowArena.h"
+#include "core/table/LargeAllocator.h"
+#include "core/table/RowArena.h"
 #include "tests/support/ChildProcess.h"
 
 using tallovar::LargeVector;

@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <string>
 
-#include "core/CellTable.h"
-#include "core/Collate.h"
-#include "core/CopyText.h"
-#include "core/Errors.h"
-#include "core/ModulePositions.h"
-#include "core/PasteImport.h"
-#include "core/TabFile.h"
+#include "core/collate/Collate.h"
+#include "core/io/CopyText.h"
+#include "core/io/PasteImport.h"
+#include "core/io/TabFile.h"
+#include "core/placement/ModulePositions.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
 #include "tests/support/ChildProcess.h"
 
 using namespace tallovar;

@@ -1,4 +1,4 @@
-#include "core/ModulePositions.h"
+#include "core/placement/ModulePositions.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/Text.h"
-#include "core/TextCompare.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
+#include "core/text/TextCompare.h"
 #include "tests/support/Files.h"
 #include "tests/support/ReferenceRecordFields.h"
 #include "tests/support/TableState.h"

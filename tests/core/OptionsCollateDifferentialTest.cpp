@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/OptionsCollate.h"
-#include "core/References.h"
+#include "core/collate/OptionsCollate.h"
+#include "core/collate/References.h"
+#include "core/table/CellTable.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/DoNotFit.h"
-#include "core/Errors.h"
-#include "core/OptionsCollate.h"
-#include "core/ValueSpelling.h"
+#include "core/collate/DoNotFit.h"
+#include "core/collate/OptionsCollate.h"
+#include "core/collate/ValueSpelling.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;

@@ -1,4 +1,4 @@
-#include "core/PasteImport.h"
+#include "core/io/PasteImport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/Text.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;

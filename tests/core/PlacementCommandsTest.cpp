@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/DelimitedText.h"
-#include "core/Errors.h"
-#include "core/PlacementCheck.h"
-#include "core/PlacementImport.h"
+#include "core/placement/PlacementCheck.h"
+#include "core/placement/PlacementImport.h"
+#include "core/table/Errors.h"
+#include "core/text/DelimitedText.h"
 #include "tests/support/Files.h"
 
 using namespace tallovar;

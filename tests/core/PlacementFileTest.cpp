@@ -1,4 +1,4 @@
-#include "core/PlacementFile.h"
+#include "core/placement/PlacementFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "core/table/Errors.h"
 #include "tests/support/Files.h"
 
 using namespace tallovar;

@@ -1,4 +1,4 @@
-#include "core/ReferenceIndex.h"
+#include "core/placement/ReferenceIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextCompare.h"
+#include "core/text/TextCompare.h"
 
 using namespace tallovar;
 

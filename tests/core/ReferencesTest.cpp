@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/References.h"
+#include "core/collate/References.h"
 
 using namespace tallovar;
 using Strings = std::vector<std::string>;

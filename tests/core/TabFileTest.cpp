@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/Errors.h"
-#include "core/TabFile.h"
-#include "core/Text.h"
+#include "core/io/TabFile.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
 #include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 

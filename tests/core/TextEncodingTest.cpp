@@ -1,7 +1,7 @@
 // UTF-8 recognised as the standard has it, and Windows-1252 read byte for
 // byte with nothing replaced.
 
-#include "core/TextEncoding.h"
+#include "core/text/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

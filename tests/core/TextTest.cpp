@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Text.h"
+#include "core/text/Text.h"
 
 using namespace tallovar;
 using Strings = std::vector<std::string>;

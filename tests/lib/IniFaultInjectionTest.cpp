@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Errors.h"
+#include "core/table/Errors.h"
 #include "lib/PlixCustIni.h"
 #include "tests/support/ChildProcess.h"
 

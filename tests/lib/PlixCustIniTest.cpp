@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "core/table/Errors.h"
 #include "lib/PlixUtils.h"
 #include "tests/support/Files.h"
 

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/CellTable.h"
-#include "core/Errors.h"
-#include "core/TabFile.h"
+#include "core/io/TabFile.h"
+#include "core/table/CellTable.h"
+#include "core/table/Errors.h"
 #include "lib/PlixCustIni.h"
 #include "tests/support/ChildProcess.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "core/table/Errors.h"
 #include "lib/PlixUtils.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ColumnOptions.h"
-#include "core/Text.h"
+#include "core/table/ColumnOptions.h"
+#include "core/text/Text.h"
 #include "tests/support/ReferenceTable.h"
 
 namespace tallovar::testing {

@@ -1,6 +1,6 @@
 #pragma once
 // A plain, slow table that follows the table rules step by step, and the text
-// rules it needs written out independently of core/Text: tests and fuzz
+// rules it needs written out independently of core/text/Text: tests and fuzz
 // targets replay an operation on it and compare the outcome with the real
 // table. Rows keep their cells up to the last one written, so wide sparse
 // tables stay cheap.
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CellTable.h"
+#include "core/table/CellTable.h"
 #include "tests/support/TableState.h"
 
 namespace tallovar::testing {

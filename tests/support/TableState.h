@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CellTable.h"
+#include "core/table/CellTable.h"
 
 namespace tallovar::testing {
 

@@ -31,14 +31,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/Clipboard.h"
-#include "app/FileDialogs.h"
-#include "app/Messages.h"
-#include "app/SpinEdit.h"
-#include "app/StringGrid.h"
-#include "app/ToolBar.h"
-#include "app/Unit1.h"
-#include "core/CopyText.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/Clipboard.h"
+#include "app/window/Messages.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
+#include "app/window/Unit1.h"
+#include "core/io/CopyText.h"
 
 namespace {
 

@@ -1,0 +1,68 @@
+// The main window's collate with options: Edit > Collate with Options... asks
+// for the options and keeps them in the settings file; the toolbar button and
+// Ctrl+Shift+L run the collate again with the kept ones. The findings go to
+// the report dock, the counts to the status line.
+
+#include <QStatusBar>
+
+#include "app/dialogs/CollateOptionsDialog.h"
+#include "app/dialogs/CollateOptionsStore.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/BusyCursor.h"
+#include "app/window/Messages.h"
+#include "app/window/ReportDock.h"
+#include "app/window/Unit1.h"
+
+namespace tallovar {
+
+void TForm1::CollateWithOptions1Click() {
+    RunCommand([this] {
+        const CollateOptions kept = LoadCollateOptions(environment_.IniFileName);
+        const std::optional<CollateOptions> chosen = AskCollateOptions(table_, kept, this);
+        if (!chosen) return;
+        StoreCollateOptions(environment_.IniFileName, *chosen);
+        CollateWithOptions(*chosen);
+    });
+}
+
+void TForm1::CollateAgain1Click() {
+    RunCommand([this] { CollateWithOptions(LoadCollateOptions(environment_.IniFileName)); });
+}
+
+void TForm1::CollateWithOptions(const CollateOptions& options) {
+    CollateReport report;
+    std::optional<std::string> message;
+    RunUndoable("Collate with Options", [&] {
+        // As ChangeTable does: the grid follows the table, also after an error.
+        struct Refresh {
+            TForm1* form;
+            ~Refresh() { form->TableChanged(); }
+        } const refresh{this};
+        const BusyCursor busy;
+        message = tallovar::CollateWithOptions(table_, lastCol_, options, report);
+    });
+    if (message) {
+        ShowMessage(*message);
+        return;
+    }
+    ShowCollateReport(report);
+}
+
+void TForm1::ShowCollateReport(const CollateReport& report) {
+    if (reportDock_ == nullptr) {
+        reportDock_ = new ReportDock(this);
+        reportDock_->SetRowChosen([this](int row) { SelectResultRow(row); });
+        addDockWidget(Qt::BottomDockWidgetArea, reportDock_);
+    }
+    reportDock_->ShowReport(report);
+    reportDock_->show();
+    statusBar()->showMessage(ReportCounts(report));
+}
+
+void TForm1::SelectResultRow(int row) {
+    if (row < 1 || row >= table_.RowCount()) return;
+    table_.SetSelection(GridRect{0, row, std::max(lastCol_, 0), row});
+    TableChanged();
+}
+
+}  // namespace tallovar

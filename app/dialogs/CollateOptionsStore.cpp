@@ -1,0 +1,31 @@
+#include "app/dialogs/CollateOptionsStore.h"
+
+#include "core/collate/CollateOptionsText.h"
+#include "lib/PlixCustIni.h"
+
+namespace tallovar {
+
+namespace {
+
+// A value no option is ever written as: tells a missing key from an empty one.
+constexpr std::string_view kMissing = "\x01";
+
+}  // namespace
+
+CollateOptions LoadCollateOptions(const std::string& iniFileName) {
+    const TPlixIniFile store(iniFileName);
+    return CollateOptionsFromText([&](std::string_view name) -> std::optional<std::string> {
+        std::string value = store.FetchValue(kCollateOptionsSection, name, kMissing);
+        if (value == kMissing) return std::nullopt;
+        return value;
+    });
+}
+
+void StoreCollateOptions(const std::string& iniFileName, const CollateOptions& options) {
+    TPlixIniFile store(iniFileName);
+    for (const NamedValue& value : CollateOptionsToText(options))
+        store.StoreValue(kCollateOptionsSection, value.name, value.value);
+    store.CommitFile();
+}
+
+}  // namespace tallovar

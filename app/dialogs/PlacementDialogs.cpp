@@ -1,0 +1,149 @@
+#include "app/dialogs/PlacementDialogs.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "app/window/BusyCursor.h"
+#include "app/window/Clipboard.h"
+#include "app/window/Messages.h"
+#include "core/io/FileIO.h"
+#include "core/placement/PlacementCheck.h"
+
+namespace tallovar {
+
+namespace {
+
+PlacementHooks& Hooks() {
+    static PlacementHooks hooks;
+    return hooks;
+}
+
+// Paths travel through the core as the file system's bytes.
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+const QString kMillimetres = QStringLiteral("Millimetres (at most four decimals)");
+const QString kAsIs = QStringLiteral("As in the file");
+
+std::optional<PlacementImportAnswer> AskImportFile(QWidget* parent, const QString& folder) {
+    if (Hooks().importFile) return Hooks().importFile(folder);
+    const QString path = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Import Placement File"), folder, PlacementFileFilter());
+    if (path.isEmpty()) return std::nullopt;
+    // The choice made last is offered first.
+    static int lastChoice = 0;
+    bool ok = false;
+    const QString units = QInputDialog::getItem(parent, QStringLiteral("Placement units"),
+                                                QStringLiteral("Coordinates and rotation:"),
+                                                {kMillimetres, kAsIs}, lastChoice, false, &ok);
+    if (!ok) return std::nullopt;
+    lastChoice = units == kAsIs ? 1 : 0;
+    return PlacementImportAnswer{
+        path, units == kAsIs ? PlacementUnits::AsIs : PlacementUnits::Millimetres};
+}
+
+QStringList AskCheckFiles(QWidget* parent, const QString& folder) {
+    if (Hooks().checkFiles) return Hooks().checkFiles(folder);
+    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Check Against Placement"), folder,
+                                         PlacementFileFilter());
+}
+
+// The report in a dialog of its own: the text, Copy, Save as text, Close.
+void ShowReport(QWidget* parent, const QString& report) {
+    if (Hooks().showReport) {
+        Hooks().showReport(report);
+        return;
+    }
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PlacementReport"));
+    dialog.setWindowTitle(QStringLiteral("Check Against Placement"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QPlainTextEdit(report, &dialog);
+    text->setReadOnly(true);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
+    QPushButton* save =
+        buttons->addButton(QStringLiteral("&Save as text…"), QDialogButtonBox::ActionRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(copy, &QPushButton::clicked,
+                     [&] { SetClipboardText(report.toLocal8Bit().toStdString()); });
+    QObject::connect(save, &QPushButton::clicked, [&] {
+        const QString path = QFileDialog::getSaveFileName(
+            &dialog, QStringLiteral("Save report"), QString(), QStringLiteral("Text (*.txt)"));
+        if (!path.isEmpty())
+            RunCommand([&] { WriteFileSafely(ToPath(path), report.toLocal8Bit().toStdString()); });
+    });
+    dialog.resize(640, 420);
+    dialog.exec();
+}
+
+}  // namespace
+
+QString PlacementFileFilter() {
+    return QStringLiteral("Placement files (*.pos *.csv *.txt);;All files (*)");
+}
+
+PlacementHooks SetPlacementHooks(PlacementHooks hooks) {
+    PlacementHooks old = std::move(Hooks());
+    Hooks() = std::move(hooks);
+    return old;
+}
+
+std::optional<QString> RunImportPlacement(QWidget* parent, const QString& folder, CellTable& table,
+                                          int& lastCol, int refColumn,
+                                          const std::function<void()>& tableChanged) {
+    const std::optional<PlacementImportAnswer> answer = AskImportFile(parent, folder);
+    if (!answer) return std::nullopt;
+    PlacementImportReport report;
+    std::optional<std::string> refused;
+    {
+        struct Refresh {
+            const std::function<void()>& changed;
+            ~Refresh() { changed(); }
+        } const refresh{tableChanged};
+        const BusyCursor busy;
+        refused = ImportPlacementFile(table, lastCol, ToPath(answer->path), refColumn,
+                                      answer->units, report);
+    }
+    ShowMessage(refused ? *refused : FormatPlacementImportReport(report));
+    return answer->path;
+}
+
+std::optional<QString> RunCheckPlacement(QWidget* parent, const QString& folder,
+                                         const CellTable& table, int refColumn,
+                                         const DoNotFitRule& doNotFit) {
+    const QStringList paths = AskCheckFiles(parent, folder);
+    if (paths.isEmpty()) return std::nullopt;
+    std::string text;
+    {
+        const BusyCursor busy;
+        std::vector<PlacementFile> files;
+        for (const QString& path : paths) {
+            try {
+                files.push_back(ReadPlacementFile(ToPath(path)));
+            } catch (const NotAPlacementFile& error) {
+                ShowMessage(std::string(error.what()));
+                return paths.front();
+            }
+        }
+        PlacementCheckOptions options{.refColumn = refColumn};
+        if (doNotFit.Active()) options.doNotFit = doNotFit;
+        text = FormatPlacementCheckText(CheckAgainstPlacement(table, options, files));
+    }
+    ShowReport(parent, QString::fromLocal8Bit(text));
+    return paths.front();
+}
+
+}  // namespace tallovar

@@ -1,0 +1,28 @@
+#include "app/window/CsvExport.h"
+
+namespace tallovar {
+
+QString CommaCsvFilter() {
+    return QStringLiteral("CSV, comma separated *.csv (*.csv *.CSV)");
+}
+
+QString SemicolonCsvFilter() {
+    return QStringLiteral("CSV, semicolon separated *.csv (*.csv *.CSV)");
+}
+
+FileDialog CsvExportDialog() {
+    return {.Name = QStringLiteral("SaveDialog2"),
+            .DialogMode = FileDialog::Mode::Save,
+            .Filter = CommaCsvFilter() + QStringLiteral(";;") + SemicolonCsvFilter(),
+            .DefaultSuffix = QStringLiteral("csv"),
+            .FileName = QStringLiteral("Untitled"),
+            .InitialDir = {},
+            .SelectedFilter = CommaCsvFilter()};
+}
+
+CsvSeparator ChosenCsvSeparator(const FileDialog& dialog) {
+    return dialog.SelectedFilter == SemicolonCsvFilter() ? CsvSeparator::Semicolon
+                                                         : CsvSeparator::Comma;
+}
+
+}  // namespace tallovar

@@ -1,0 +1,113 @@
+#include "app/window/UndoHistory.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tallovar {
+
+namespace {
+
+// Beyond this many changed rows a step keeps the whole table instead: a list
+// of row changes costs more per row than a handle and a height.
+std::size_t MaxRowChanges(std::size_t rows) {
+    return 64 + rows / 16;
+}
+
+}  // namespace
+
+void UndoHistory::Push(const std::string& name, UndoState before, const CellTable& table,
+                       int lastCol) {
+    redo_.clear();
+    Step step;
+    step.Name = name;
+    const TableContents& old = before.Table;
+    step.Before = {old.Anchor, old.Current, old.FirstRowIsHeader, before.LastCol};
+    step.After = {table.Anchor(), table.Current(), table.FirstRowIsHeader(), lastCol};
+    bool fewRows = old.Rows.size() == static_cast<std::size_t>(table.RowCount()) &&
+                   old.ColCount == table.ColCount();
+    for (int r = 0; fewRows && r < table.RowCount(); ++r) {
+        const auto row = static_cast<std::size_t>(r);
+        if (old.Rows[row].SameBlock(table.RowCells(r)) && old.RowHeights[row] == table.RowHeight(r))
+            continue;
+        if (step.Rows.size() == MaxRowChanges(old.Rows.size())) {
+            fewRows = false;
+            break;
+        }
+        step.Rows.push_back(RowChange{r, old.Rows[row], table.RowCells(r), old.RowHeights[row],
+                                      table.RowHeight(r)});
+    }
+    if (!fewRows) {
+        step.Rows.clear();
+        step.Whole = std::move(before);
+    }
+    undo_.push_back(std::move(step));
+    Trim();
+}
+
+void UndoHistory::Cross(Step& step, CellTable& table, int& lastCol, bool backwards) {
+    if (step.Whole) {
+        UndoState other{table.Contents(), lastCol};
+        table.RestoreContents(std::move(step.Whole->Table));
+        lastCol = step.Whole->LastCol;
+        step.Whole = std::move(other);
+        return;
+    }
+    for (const RowChange& change : step.Rows) {
+        table.PutRow(change.Row, backwards ? change.Before : change.After);
+        table.SetRowHeight(change.Row, backwards ? change.HeightBefore : change.HeightAfter);
+    }
+    const Side& side = backwards ? step.Before : step.After;
+    table.SetAnchorAndCurrent(side.Anchor, side.Current);
+    table.SetFirstRowIsHeader(side.FirstRowIsHeader);
+    lastCol = side.LastCol;
+}
+
+void UndoHistory::Undo(CellTable& table, int& lastCol) {
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    Cross(step, table, lastCol, true);
+    redo_.push_back(std::move(step));
+}
+
+void UndoHistory::Redo(CellTable& table, int& lastCol) {
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    Cross(step, table, lastCol, false);
+    undo_.push_back(std::move(step));
+}
+
+std::size_t UndoHistory::Bytes(const Step& step) {
+    std::size_t bytes = step.Rows.size() * sizeof(RowChange);
+    for (const RowChange& change : step.Rows)
+        bytes += change.Before.UnsharedBytes() + change.After.UnsharedBytes();
+    if (step.Whole) {
+        const TableContents& whole = step.Whole->Table;
+        bytes += whole.Rows.size() * sizeof(CellRow) + whole.RowHeights.size() * sizeof(int);
+        for (const CellRow& row : whole.Rows)
+            bytes += row.UnsharedBytes();
+    }
+    return bytes;
+}
+
+std::size_t UndoHistory::Bytes() const {
+    std::size_t bytes = 0;
+    for (const Step& step : undo_)
+        bytes += Bytes(step);
+    for (const Step& step : redo_)
+        bytes += Bytes(step);
+    return bytes;
+}
+
+void UndoHistory::Trim() {
+    while (undo_.size() > maxSteps_)
+        undo_.erase(undo_.begin());
+    // The newest step always stays, however large: the command just run can
+    // be undone.
+    std::size_t bytes = Bytes();
+    while (undo_.size() > 1 && bytes > memoryCap_) {
+        bytes -= std::min(bytes, Bytes(undo_.front()));
+        undo_.erase(undo_.begin());
+    }
+}
+
+}  // namespace tallovar

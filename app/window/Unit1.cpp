@@ -1,0 +1,623 @@
+#include "app/window/Unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/dialogs/CollateOptionsStore.h"
+#include "app/dialogs/PlacementDialogs.h"
+#include "app/grid/CellTableModel.h"
+#include "app/grid/StringGrid.h"
+#include "app/window/BusyCursor.h"
+#include "app/window/Clipboard.h"
+#include "app/window/CommandReport.h"
+#include "app/window/DocumentWindow.h"
+#include "app/window/FormSettings.h"
+#include "app/window/MenuShortcuts.h"
+#include "app/window/Messages.h"
+#include "app/window/RecoveryFile.h"
+#include "app/window/SpinEdit.h"
+#include "app/window/ToolBar.h"
+#include "app/window/WindowBounds.h"
+#include "core/collate/Collate.h"
+#include "core/io/CopyText.h"
+#include "core/io/CsvWriter.h"
+#include "core/io/PasteImport.h"
+#include "core/io/TabFile.h"
+#include "core/placement/ModulePositions.h"
+#include "core/text/DelimitedText.h"
+#include "lib/PlixCustIni.h"
+#include "lib/PlixUtils.h"
+#include "settings/ImportChoices.h"
+#include "settings/Settings.h"
+
+namespace tallovar {
+
+namespace {
+
+// Paths travel through the table operations as the file system's bytes.
+std::string ToPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string CurrentFolder() {
+    return ToPath(QDir::currentPath());
+}
+
+// The design values of the window.
+constexpr int kDesignLeft = 252;
+constexpr int kDesignTop = 134;
+constexpr int kDesignWidth = 856;
+constexpr int kDesignHeight = 513;
+
+}  // namespace
+
+FormEnvironment FormEnvironment::FromSystem() {
+    return {tallovar::IniFileName(), QCoreApplication::applicationFilePath(),
+            tallovar::RecoveryFileName()};
+}
+
+TForm1::TForm1(FormEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), environment_(std::move(environment)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tallovar"));
+    setAcceptDrops(true);
+    move(kDesignLeft, kDesignTop);
+    resize(kDesignWidth, kDesignHeight);
+    bounds_ = new WindowBounds(this);
+    BuildWidgets();
+    Connect();
+    settings_ = std::make_unique<TFormSettings>(table_, *ToolBar1, *bounds_);
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The widgets go before the table they show: an open cell editor writes
+    // into its cell as it closes.
+    delete shortcuts_;
+    delete takeCentralWidget();
+}
+
+void TForm1::BuildWidgets() {
+    Menu = BuildMainMenu(this);
+    setMenuBar(Menu.MainMenu1);
+    Popup = BuildPopupMenu(this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The grid is created first, so that it comes first in the tab order.
+    StringGrid1 = new TStringGrid(table_, central);
+    ToolBar1 = new TToolBar(central);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->SetPopupMenu(Popup.PopupMenu1);
+    StringGrid1->SetCompRefIndexSource([this] { return ToolBar1->CompRefSpin1->Value(); });
+    layout->addWidget(ToolBar1);
+    layout->addWidget(StringGrid1, 1);
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    StringGrid1->SetCellEditHooks([this] { CellEditStarting(); }, [this] { FinishCellEdit(); });
+    StringGrid1->SetHeaderActions({Menu.ResetColumnWidths1});
+}
+
+void TForm1::Connect() {
+    connect(Menu.Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Menu.Clear1, &QAction::triggered, this, &TForm1::Clear1Click);
+    connect(Menu.Save1, &QAction::triggered, this, &TForm1::Save1Click);
+    connect(Menu.ModulesPosition1, &QAction::triggered, this, &TForm1::ModulesPosition1Click);
+    connect(Menu.PlacementFile1, &QAction::triggered, this, &TForm1::PlacementFile1Click);
+    connect(Menu.CheckPlacement1, &QAction::triggered, this, &TForm1::CheckPlacement1Click);
+    connect(Menu.Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(Menu.Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
+    connect(Menu.Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
+    connect(Menu.Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
+    connect(Menu.Sort1, &QAction::triggered, this, &TForm1::Sort1Click);
+    connect(Menu.CollateWithOptions1, &QAction::triggered, this, &TForm1::CollateWithOptions1Click);
+    connect(Menu.CollateAgain1, &QAction::triggered, this, &TForm1::CollateAgain1Click);
+    connect(Menu.README1, &QAction::triggered, this, &TForm1::README1Click);
+    connect(Menu.License1, &QAction::triggered, this, &TForm1::License1Click);
+    connect(Menu.About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Menu.Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
+    connect(Menu.Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
+    connect(Menu.Recover1, &QAction::triggered, this, &TForm1::Recover1Click);
+    connect(Menu.ResetColumnWidths1, &QAction::triggered, this, &TForm1::ResetColumnWidths1Click);
+    connect(Popup.Copy2, &QAction::triggered, this, &TForm1::Copy1Click);
+    connect(Menu.ImportPartsList1, &QAction::triggered, this, &TForm1::ImportPartsList1Click);
+    connect(Menu.PasteSpecial1, &QAction::triggered, this, &TForm1::PasteSpecial1Click);
+    connect(Menu.ExportCsv1, &QAction::triggered, this, &TForm1::ExportCsv1Click);
+    connect(Menu.FirstRowIsHeader1, &QAction::triggered, this, &TForm1::FirstRowIsHeader1Click);
+
+    connect(ToolBar1->ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
+    connect(ToolBar1->PasteButton1, &QToolButton::clicked, this, &TForm1::Paste1Click);
+    connect(ToolBar1->ModPosBtn1, &QToolButton::clicked, this, &TForm1::ModulesPosition1Click);
+    connect(ToolBar1->SortButton1, &QToolButton::clicked, this, &TForm1::SortButton1Click);
+    connect(ToolBar1->CollateOptionsButton1, &QToolButton::clicked, this,
+            &TForm1::CollateAgain1Click);
+    connect(ToolBar1->CopyButton1, &QToolButton::clicked, this, &TForm1::Copy1Click);
+    // The grid reads the reference column at every paint.
+    connect(ToolBar1->CompRefSpin1, &TSpinEdit::TextEdited, StringGrid1,
+            [this] { StringGrid1->viewport()->update(); });
+
+    shortcuts_ =
+        new MenuShortcutFilter(this,
+                               {Menu.Open1, Menu.Save1, Menu.Exit1, Menu.Paste1, Menu.Copy1,
+                                Menu.Clear1, Menu.ModulesPosition1, Menu.Sort1, Menu.README1,
+                                Menu.License1, Menu.PasteSpecial1, Menu.Undo1, Menu.Redo1},
+                               Menu.Edit1, [this] { Edit1Click(); });
+    QCoreApplication::instance()->installEventFilter(shortcuts_);
+}
+
+ColumnOptions TForm1::Options() const {
+    return ToolBar1->Options();
+}
+
+void TForm1::TableChanged() {
+    StringGrid1->TableChanged();
+    Menu.FirstRowIsHeader1->setChecked(table_.FirstRowIsHeader());
+}
+
+void TForm1::ShowStatus(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+QString TForm1::StatusText() const {
+    return statusBar()->currentMessage();
+}
+
+UndoState TForm1::CurrentState() const {
+    return UndoState{table_.Contents(), lastCol_};
+}
+
+bool TForm1::Record(const std::string& name, UndoState before) {
+    if (lastCol_ == before.LastCol && table_.Holds(before.Table)) return false;
+    history_.Push(name, std::move(before), table_, lastCol_);
+    UpdateUndoItems();
+    return true;
+}
+
+bool TForm1::RunUndoable(const std::string& name, const std::function<void()>& command) {
+    FinishCellEdit();
+    UndoState before = CurrentState();
+    try {
+        command();
+    } catch (...) {
+        // Work done before the error can be undone as well.
+        Record(name, std::move(before));
+        throw;
+    }
+    return Record(name, std::move(before));
+}
+
+void TForm1::UpdateUndoItems() {
+    const auto caption = [](const char* verb, const std::string& name) {
+        QString text = QString::fromLatin1(verb);
+        if (!name.empty()) text += QLatin1Char(' ') + QString::fromStdString(name);
+        return text;
+    };
+    Menu.Undo1->setEnabled(history_.CanUndo());
+    Menu.Undo1->setText(caption("&Undo", history_.UndoName()));
+    Menu.Redo1->setEnabled(history_.CanRedo());
+    Menu.Redo1->setText(caption("&Redo", history_.RedoName()));
+}
+
+void TForm1::CellEditStarting() {
+    if (cellEditBefore_) return;
+    cellEditBefore_ = CurrentState();
+    // Undo while the editor is open takes the edit back.
+    Menu.Undo1->setEnabled(true);
+    Menu.Undo1->setText(QStringLiteral("&Undo Cell Edit"));
+}
+
+void TForm1::FinishCellEdit() {
+    if (!cellEditBefore_) return;
+    UndoState before = std::move(*cellEditBefore_);
+    cellEditBefore_.reset();
+    Record("Cell Edit", std::move(before));
+}
+
+void TForm1::Undo1Click() {
+    FinishCellEdit();
+    if (!history_.CanUndo()) return;
+    const std::string name = history_.UndoName();
+    history_.Undo(table_, lastCol_);
+    TableChanged();
+    UpdateUndoItems();
+    ShowStatus(
+        QStringLiteral("Undone: %1. %2").arg(QString::fromStdString(name), TableSize(table_)));
+}
+
+void TForm1::Redo1Click() {
+    FinishCellEdit();
+    if (!history_.CanRedo()) return;
+    const std::string name = history_.RedoName();
+    history_.Redo(table_, lastCol_);
+    TableChanged();
+    UpdateUndoItems();
+    ShowStatus(
+        QStringLiteral("Redone: %1. %2").arg(QString::fromStdString(name), TableSize(table_)));
+}
+
+template <typename Operation>
+auto TForm1::ChangeTable(Operation&& operation) {
+    struct Refresh {
+        TForm1* form;
+        ~Refresh() { form->TableChanged(); }
+    } const refresh{this};
+    const BusyCursor busy;
+    return operation();
+}
+
+void TForm1::FormCreate() {
+    RunCommand([this] {
+        RestoreSettings(*settings_, environment_.IniFileName);
+        bounds_->KeepOnScreens();
+        ToolBar1->SortIndex1->SetBounds(0, table_.ColCount() - 1);
+        const std::string version = GetFileVersionString(ToPath(environment_.ExecutablePath));
+        setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromStdString(version));
+        QCoreApplication::processEvents();
+        ChangeTable([this] { ClearGrid(table_, lastCol_); });
+    });
+}
+
+void TForm1::FormShow() {
+    table_.SetSelection({0, 1, 0, 1});
+    TableChanged();
+    StringGrid1->setFocus();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TForm1::FormClose(QCloseEvent* event) {
+    try {
+        SaveSettings(*settings_, environment_.IniFileName);
+        event->accept();
+        (void)WriteRecoveryFile(table_, environment_.RecoveryFileName);
+    } catch (const std::exception& error) {
+        // Only a settings file that exists but cannot be read gets here.
+        ShowError(error);
+        event->ignore();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose(event);
+}
+
+void TForm1::OpenTabFile(const QString& path) {
+    std::optional<std::string> message;
+    RunUndoable("Open", [&] {
+        message = ChangeTable([&] { return LoadTabFile(table_, lastCol_, ToPath(path)); });
+    });
+    if (message) ShowMessage(*message);
+    if (!message)
+        ShowStatus(
+            QStringLiteral("Opened %1: %2").arg(QFileInfo(path).fileName(), TableSize(table_)));
+}
+
+void TForm1::Open1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        OpenDialog2.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        if (Execute(OpenDialog2, this)) OpenTabFile(OpenDialog2.FileName);
+        // Also after a cancel: the folder of the file chosen last, if any.
+        StoreLastFolder(store, ToPath(OpenDialog2.FileName));
+    });
+}
+
+void TForm1::Save1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        SaveDialog1.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        if (!Execute(SaveDialog1, this)) return;
+        {
+            const BusyCursor busy;
+            SaveTabFile(table_, ToPath(SaveDialog1.FileName));
+        }
+        StoreLastFolder(store, ToPath(SaveDialog1.FileName));
+    });
+}
+
+void TForm1::ImportPositionFile(const QString& path) {
+    const ColumnOptions options = Options();
+    std::optional<std::string> message;
+    const TableContents before = table_.Contents();
+    RunUndoable("Modules Position Import", [&] {
+        message = ChangeTable(
+            [&] { return ImportModulePositionFile(table_, lastCol_, ToPath(path), options); });
+    });
+    // The rows the import wrote to are the ones no longer sharing their cells.
+    int placed = 0;
+    for (int r = 1; r < table_.RowCount() && static_cast<std::size_t>(r) < before.Rows.size(); ++r)
+        if (!table_.RowCells(r).SameBlock(before.Rows[static_cast<std::size_t>(r)])) ++placed;
+    const int notFound = message ? NotFoundCount(*message) : 0;
+    if (message) ShowMessage(*message);
+    ShowStatus(QStringLiteral("Imported %1: %2 rows placed, %3 references not found")
+                   .arg(QFileInfo(path).fileName())
+                   .arg(placed)
+                   .arg(notFound));
+}
+
+void TForm1::PlacementFile1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        const QString folder = FromPath(LastFolder(store, CurrentFolder()));
+        std::optional<QString> path;
+        RunUndoable("Placement Import", [&] {
+            path = RunImportPlacement(this, folder, table_, lastCol_, Options().CompRefIndex,
+                                      [this] { TableChanged(); });
+        });
+        if (path) StoreLastFolder(store, ToPath(*path));
+    });
+}
+
+void TForm1::CheckPlacement1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        const QString folder = FromPath(LastFolder(store, CurrentFolder()));
+        // Rows the kept collate-with-options rule marks do-not-fit count as
+        // not placed.
+        const auto path = RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
+                                            LoadCollateOptions(environment_.IniFileName).doNotFit);
+        if (path) StoreLastFolder(store, ToPath(*path));
+    });
+}
+
+void TForm1::ModulesPosition1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        OpenDialog1.InitialDir =
+            FromPath(LastFolder(store, FileFolder(ToPath(environment_.ExecutablePath))));
+        if (!Execute(OpenDialog1, this)) return;
+        ImportPositionFile(OpenDialog1.FileName);
+        StoreLastFolder(store, ToPath(OpenDialog1.FileName));
+    });
+}
+
+void TForm1::ClearTable() {
+    RunCommand([this] {
+        RunUndoable("Clear", [this] { ChangeTable([this] { ClearGrid(table_, lastCol_); }); });
+        ShowStatus(QStringLiteral("Cleared: %1").arg(TableSize(table_)));
+    });
+}
+
+void TForm1::Clear1Click() {
+    ClearTable();
+}
+
+void TForm1::ToolButton5Click() {
+    ClearTable();
+}
+
+void TForm1::CollateTable() {
+    RunCommand([this] {
+        const ColumnOptions options = Options();
+        const int rowsIn = FilledRows(table_);
+        std::optional<std::string> message;
+        const bool changed = RunUndoable("Collate", [&] {
+            message = ChangeTable([&] { return Collate(table_, lastCol_, options); });
+        });
+        if (message) ShowMessage(*message);
+        if (changed && !message)
+            ShowStatus(CollateStatusText(CountCollated(table_, rowsIn), table_));
+        else
+            ShowStatus(QStringLiteral("Collate changed nothing"));
+    });
+}
+
+void TForm1::Sort1Click() {
+    CollateTable();
+}
+
+void TForm1::SortButton1Click() {
+    CollateTable();
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::Edit1Click() {
+    Menu.Paste1->setEnabled(ClipboardHasText());
+    Menu.PasteSpecial1->setEnabled(ClipboardHasText());
+}
+
+void TForm1::Paste1Click() {
+    RunCommand([this] {
+        // Without text on the clipboard (an image, say) nothing happens.
+        if (!ClipboardHasText()) return;
+        const std::string text = ClipboardText();
+        const ColumnOptions options = Options();
+        std::optional<std::string> message;
+        RunUndoable("Paste", [&] {
+            message = ChangeTable([&] {
+                return PasteImport(table_, lastCol_, text, options.SortIndex, options.DoSkip,
+                                   options.SkipIndex);
+            });
+        });
+        if (message) ShowMessage(*message);
+        if (!message) ShowStatus(QStringLiteral("Pasted: %1").arg(TableSize(table_)));
+    });
+}
+
+void TForm1::Copy1Click() {
+    RunCommand([this] {
+        if (std::optional<std::string> text = CopyText(table_)) SetClipboardText(std::move(*text));
+    });
+}
+
+void TForm1::OpenDocument(const QString& name) {
+    // The desktop's viewer opens the file by itself; a missing document is the
+    // viewer's to report. Without a viewer, the program shows it itself.
+    const QString path =
+        QFileInfo(environment_.ExecutablePath).absolutePath() + QLatin1Char('/') + name;
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    RunCommand([&] { ShowDocument(path, this); });
+}
+
+void TForm1::About1Click() {
+    const QString version =
+        QString::fromStdString(GetFileVersionString(ToPath(environment_.ExecutablePath)));
+    ShowMessage(QStringLiteral("Tallovar %1\n\nTurns a flat parts list into a bill of materials.\n"
+                               "Released under the MIT License (Help > License).\n\n"
+                               "Settings file: %2")
+                    .arg(version, FromPath(environment_.IniFileName)));
+}
+
+void TForm1::Recover1Click() {
+    RunCommand([this] {
+        const std::string& path = environment_.RecoveryFileName;
+        if (path.empty() || !QFileInfo::exists(FromPath(path))) {
+            ShowMessage(QStringLiteral("There is no previous table to recover."));
+            return;
+        }
+        std::optional<std::string> message;
+        RunUndoable("Recover Previous Table", [&] {
+            message = ChangeTable([&] { return LoadTabFile(table_, lastCol_, path); });
+        });
+        if (message) ShowMessage(*message);
+        if (!message)
+            ShowStatus(QStringLiteral("Recovered the previous table: %1").arg(TableSize(table_)));
+    });
+}
+
+void TForm1::ResetColumnWidths1Click() {
+    for (int c = 0; c < table_.ColCount(); ++c)
+        table_.SetColWidth(c, CellTable::kDefaultColWidth);
+    TableChanged();
+}
+
+void TForm1::README1Click() {
+    OpenDocument(QStringLiteral("Tallovar_README.txt"));
+}
+
+void TForm1::License1Click() {
+    OpenDocument(QStringLiteral("license.txt"));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && !DroppedFiles(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (event->mimeData() == nullptr) return;
+    const QList<DroppedFile> files = DroppedFiles(*event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // After the drop has finished, so that a message box does not hold up the
+    // program the files came from.
+    QMetaObject::invokeMethod(
+        this, [this, files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
+}
+
+void TForm1::OpenDroppedFiles(const QList<DroppedFile>& files) {
+    // Each file is a command of its own; there is no dialog, so the last
+    // folder stays as it is.
+    for (const DroppedFile& file : files) {
+        RunCommand([&] {
+            if (file.FileKind == DroppedFile::Kind::Table)
+                OpenTabFile(file.Path);
+            else if (file.FileKind == DroppedFile::Kind::PartsList)
+                ImportPartsListFile(file.Path);
+            else
+                ImportPositionFile(file.Path);
+        });
+    }
+}
+
+// ---- Delimited text ---------------------------------------------------------
+
+template <typename Import>
+void TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&& import) {
+    TPlixIniFile store(environment_.IniFileName);
+    const std::optional<DelimitedTextOptions> choices =
+        AskImportChoices(title, std::move(sample), LoadImportChoices(store), this);
+    if (!choices) return;
+    DelimitedTextSummary summary;
+    std::optional<std::string> message;
+    RunUndoable("Import",
+                [&] { message = ChangeTable([&] { return import(*choices, summary); }); });
+    if (message)
+        ShowMessage(*message);
+    else
+        statusBar()->showMessage(QString::fromStdString(FormatImportSummary(summary)));
+    StoreImportChoices(store, *choices);
+    store.CommitFile();
+}
+
+void TForm1::ImportPartsListFile(const QString& path) {
+    const std::string file = ToPath(path);
+    ImportWithDialog(QStringLiteral("Import Parts List: ") + QFileInfo(path).fileName(),
+                     FileSample(file),
+                     [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
+                         return ImportDelimitedFile(table_, lastCol_, file, choices, summary);
+                     });
+}
+
+void TForm1::ImportPartsList1Click() {
+    RunCommand([this] {
+        OpenDialog3.InitialDir =
+            FromPath(LastFolder(TPlixIniFile(environment_.IniFileName), CurrentFolder()));
+        if (!Execute(OpenDialog3, this)) return;
+        ImportPartsListFile(OpenDialog3.FileName);
+        TPlixIniFile store(environment_.IniFileName);
+        StoreLastFolder(store, ToPath(OpenDialog3.FileName));
+    });
+}
+
+void TForm1::PasteSpecial1Click() {
+    RunCommand([this] {
+        if (!ClipboardHasText()) return;
+        std::string text = ClipboardText();
+        ImportWithDialog(QStringLiteral("Paste Special"), TextSample(text),
+                         [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
+                             return ImportDelimitedText(table_, lastCol_, std::move(text), choices,
+                                                        summary);
+                         });
+    });
+}
+
+void TForm1::ExportCsv1Click() {
+    RunCommand([this] {
+        TPlixIniFile store(environment_.IniFileName);
+        SaveDialog2.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        if (!Execute(SaveDialog2, this)) return;
+        {
+            const BusyCursor busy;
+            SaveCsvFile(table_, lastCol_, ChosenCsvSeparator(SaveDialog2),
+                        ToPath(SaveDialog2.FileName));
+        }
+        StoreLastFolder(store, ToPath(SaveDialog2.FileName));
+    });
+}
+
+void TForm1::FirstRowIsHeader1Click(bool checked) {
+    RunCommand([&] {
+        RunUndoable("First Row Is Header", [&] { table_.SetFirstRowIsHeader(checked); });
+        StringGrid1->Model()->HeaderRowChanged();
+    });
+}
+
+}  // namespace tallovar

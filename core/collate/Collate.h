@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/table/CellTable.h"
+#include "core/table/ColumnOptions.h"
+
+namespace tallovar {
+
+// Removes the skipped rows, merges the rows that share a key into the first of
+// them (references joined by spaces), compacts the table, shifts every column
+// right and writes each group's quantity into column 0.
+// Returns "Can't sort less than two lines" when fewer than two rows would
+// remain; a negative CompRefIndex with a merge to make throws EListError.
+// Either way the table and lastCol are left exactly as they were.
+[[nodiscard]] std::optional<std::string> Collate(CellTable& table, int& lastCol,
+                                                 const ColumnOptions& options);
+
+// Puts a collate's rows in place of the table's data rows, in colCount
+// columns: the header row is numbered as a collate leaves it (empty, then 0,
+// 1, ...) and the first data row's quantity is selected.
+void PutCollatedRows(CellTable& table, int colCount, RowList rows);
+
+}  // namespace tallovar

@@ -1,0 +1,245 @@
+#include "core/collate/References.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "core/text/Text.h"
+
+namespace tallovar {
+
+namespace {
+
+[[nodiscard]] constexpr bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+[[nodiscard]] bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// Numbers above this are not range bounds (they would not fit the counters).
+constexpr std::size_t kMaxBoundDigits = 18;
+
+[[nodiscard]] std::optional<std::uint64_t> BoundValue(std::string_view digits) {
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    if (digits.size() > kMaxBoundDigits) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char ch : digits)
+        value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+    return value;
+}
+
+// "R12" -> ("R", "12"); the prefix has no digits, the number is the rest.
+struct PrefixNumber {
+    std::string_view prefix;
+    std::string_view digits;
+};
+
+[[nodiscard]] std::optional<PrefixNumber> SplitPrefixNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && !IsDigit(text[i]))
+        ++i;
+    if (i == 0 || !AllDigits(text.substr(i))) return std::nullopt;
+    return PrefixNumber{text.substr(0, i), text.substr(i)};
+}
+
+[[nodiscard]] std::string NumberText(std::uint64_t value, std::size_t width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return digits;
+}
+
+struct Run {
+    std::string_view text;
+    bool digits = false;
+};
+
+// The next run of digits or of non-digits from pos.
+[[nodiscard]] Run NextRun(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    const bool digits = IsDigit(text[pos]);
+    while (pos < text.size() && IsDigit(text[pos]) == digits)
+        ++pos;
+    return Run{text.substr(start, pos - start), digits};
+}
+
+[[nodiscard]] int CompareNumbers(std::string_view a, std::string_view b) {
+    while (a.size() > 1 && a.front() == '0')
+        a.remove_prefix(1);
+    while (b.size() > 1 && b.front() == '0')
+        b.remove_prefix(1);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+[[nodiscard]] int CompareWithoutCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(AsciiLower(a[i]));
+        const auto cb = static_cast<unsigned char>(AsciiLower(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+// The reference as a prefix and a number that a range can continue, or none.
+[[nodiscard]] std::optional<std::pair<std::string_view, std::uint64_t>> RangeMember(
+    std::string_view ref) {
+    const auto parts = SplitPrefixNumber(ref);
+    if (!parts || parts->prefix.find('-') != std::string_view::npos) return std::nullopt;
+    if (parts->digits.size() > 1 && parts->digits.front() == '0') return std::nullopt;
+    const auto value = BoundValue(parts->digits);
+    if (!value) return std::nullopt;
+    return std::make_pair(parts->prefix, *value);
+}
+
+}  // namespace
+
+RangeKind ExpandReferencePiece(std::string_view piece, std::vector<std::string>& out) {
+    const std::size_t dash = piece.find('-');
+    if (dash == std::string_view::npos) {
+        out.emplace_back(piece);
+        return RangeKind::NotARange;
+    }
+    const auto keepWhole = [&] {
+        out.emplace_back(piece);
+        return RangeKind::NotExpanded;
+    };
+    if (piece.find('-', dash + 1) != std::string_view::npos) return keepWhole();
+    const auto first = SplitPrefixNumber(piece.substr(0, dash));
+    if (!first) return keepWhole();
+    std::string_view lastText = piece.substr(dash + 1);
+    if (!AllDigits(lastText)) {
+        const auto last = SplitPrefixNumber(lastText);
+        if (!last || CompareWithoutCase(last->prefix, first->prefix) != 0) return keepWhole();
+        lastText = last->digits;
+    }
+    const auto from = BoundValue(first->digits);
+    const auto to = BoundValue(lastText);
+    if (!from || !to || *from >= *to || *to - *from >= kMaxRangeLength) return keepWhole();
+    const std::size_t width =
+        (first->digits.size() > 1 && first->digits.front() == '0') ? first->digits.size() : 0;
+    for (std::uint64_t n = *from; n <= *to; ++n) {
+        std::string ref(first->prefix);
+        ref += NumberText(n, width);
+        out.push_back(std::move(ref));
+    }
+    return RangeKind::Expanded;
+}
+
+void SplitReferenceCell(std::string_view text, ReferenceCell& cell) {
+    ForEachReferencePiece(text, [&](std::string_view piece) {
+        if (ExpandReferencePiece(piece, cell.references) == RangeKind::NotExpanded)
+            cell.rangesNotExpanded.emplace_back(piece);
+    });
+}
+
+ReferenceCell SplitReferenceCell(std::string_view text) {
+    ReferenceCell cell;
+    SplitReferenceCell(text, cell);
+    return cell;
+}
+
+int CompareReferencesNaturally(std::string_view a, std::string_view b) {
+    std::size_t pa = 0;
+    std::size_t pb = 0;
+    while (pa < a.size() && pb < b.size()) {
+        const Run ra = NextRun(a, pa);
+        const Run rb = NextRun(b, pb);
+        if (ra.digits != rb.digits) return ra.digits ? -1 : 1;
+        const int c =
+            ra.digits ? CompareNumbers(ra.text, rb.text) : CompareWithoutCase(ra.text, rb.text);
+        if (c != 0) return c;
+    }
+    if (pa < a.size()) return 1;
+    if (pb < b.size()) return -1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void SortReferencesNaturally(std::span<std::string_view> refs) {
+    // A reference made of a prefix of up to 8 bytes without digits or NULs
+    // and a number of up to 18 digits compares, under the natural rule, as
+    // (prefix without case, number, bytes). The lowered prefix packed
+    // first-byte-highest into a number compares as the prefix does, shorter
+    // first. Other references take the general comparison.
+    struct Entry {
+        std::string_view ref;
+        std::uint64_t prefix = 0;
+        std::uint64_t number = 0;
+        bool simple = false;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(refs.size());
+    for (const std::string_view ref : refs) {
+        Entry entry{ref, 0, 0, false};
+        std::size_t i = 0;
+        std::uint64_t packed = 0;
+        bool nul = false;
+        while (i < ref.size() && !IsDigit(ref[i])) {
+            if (i < 8)
+                packed |= std::uint64_t{static_cast<unsigned char>(AsciiLower(ref[i]))}
+                          << (56 - 8 * i);
+            nul = nul || ref[i] == '\0';
+            ++i;
+        }
+        const std::string_view digits = ref.substr(i);
+        if (i <= 8 && !nul && !digits.empty() && digits.size() <= kMaxBoundDigits &&
+            AllDigits(digits)) {
+            entry.prefix = packed;
+            entry.number = *BoundValue(digits);
+            entry.simple = true;
+        }
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (!a.simple || !b.simple) return CompareReferencesNaturally(a.ref, b.ref) < 0;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.number != b.number) return a.number < b.number;
+        return a.ref < b.ref;
+    });
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        refs[i] = entries[i].ref;
+}
+
+std::vector<std::string> CompressReferenceRanges(const std::vector<std::string>& refs) {
+    const std::vector<std::string_view> views(refs.begin(), refs.end());
+    return CompressReferenceRanges(views);
+}
+
+std::vector<std::string> CompressReferenceRanges(std::span<const std::string_view> refs) {
+    std::vector<std::string> out;
+    out.reserve(refs.size());
+    std::size_t i = 0;
+    while (i < refs.size()) {
+        const auto head = RangeMember(refs[i]);
+        std::size_t end = i + 1;
+        if (head) {
+            std::uint64_t next = head->second + 1;
+            // A run no longer than a range may be, so that the text expands again.
+            while (end < refs.size() && end - i < kMaxRangeLength) {
+                const auto member = RangeMember(refs[end]);
+                if (!member || member->first != head->first || member->second != next) break;
+                ++next;
+                ++end;
+            }
+        }
+        if (end - i >= 3) {
+            std::string range(refs[i]);
+            range += '-';
+            range += refs[end - 1];
+            out.push_back(std::move(range));
+        } else {
+            for (std::size_t k = i; k < end; ++k)
+                out.emplace_back(refs[k]);
+        }
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace tallovar

@@ -1,0 +1,85 @@
+#include "core/io/CsvWriter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/io/FileIO.h"
+#include "core/text/Text.h"
+
+namespace tallovar {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+[[nodiscard]] bool NeedsQuotes(std::string_view cell, char separator) {
+    if (cell.starts_with(kByteOrderMark)) return true;
+    return std::any_of(cell.begin(), cell.end(), [separator](char ch) {
+        return ch == separator || ch == '"' || ch == '\r' || ch == '\n';
+    });
+}
+
+// The last data row with a non-blank cell among the first lastCol columns;
+// 0 when there is none.
+[[nodiscard]] int LastFilledRow(const CellTable& table, int lastCol) {
+    for (int r = table.RowCount() - 1; r >= 1; --r) {
+        const CellRow& row = table.RowCells(r);
+        const std::size_t count =
+            std::min(row.StoredCount(), static_cast<std::size_t>(std::max(lastCol, 0)));
+        for (std::size_t c = 0; c < count; ++c) {
+            if (!IsBlank(row.Get(c))) return r;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AppendCsvRecord(std::string& out, std::span<const std::string_view> cells, char separator) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) out.push_back(separator);
+        const std::string_view cell = cells[i];
+        if (!NeedsQuotes(cell, separator)) {
+            out.append(cell);
+            continue;
+        }
+        out.push_back('"');
+        for (const char ch : cell) {
+            if (ch == '"') out.push_back('"');
+            out.push_back(ch);
+        }
+        out.push_back('"');
+    }
+    out.append("\r\n");
+}
+
+void WriteCsvText(const CellTable& table, int lastCol, CsvSeparator separator,
+                  const std::function<void(std::string_view)>& write) {
+    if (lastCol <= 0) return;
+    const int lastRow = LastFilledRow(table, lastCol);
+    const char sep = CsvSeparatorChar(separator);
+    std::vector<std::string_view> cells(static_cast<std::size_t>(lastCol));
+    std::string block;
+    block.reserve(kBlockSize + kBlockSize / 4);
+    for (int r = 1; r <= lastRow; ++r) {
+        const CellRow& row = table.RowCells(r);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            cells[c] = row.Get(c);
+        AppendCsvRecord(block, cells, sep);
+        if (block.size() >= kBlockSize) {
+            write(block);
+            block.clear();
+        }
+    }
+    if (!block.empty()) write(block);
+}
+
+void SaveCsvFile(const CellTable& table, int lastCol, CsvSeparator separator,
+                 const std::string& path) {
+    SafeFileWriter writer(path);
+    WriteCsvText(table, lastCol, separator, [&](std::string_view block) { writer.Write(block); });
+    writer.Commit();
+}
+
+}  // namespace tallovar

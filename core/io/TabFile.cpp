@@ -1,0 +1,186 @@
+#include "core/io/TabFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <future>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "core/io/FileIO.h"
+#include "core/table/Errors.h"
+#include "core/table/RowArena.h"
+#include "core/text/LineAssembler.h"
+#include "core/text/Text.h"
+
+namespace tallovar {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+// Appends the row's cells joined by tabs, then drops the blanks (tabs
+// included) at the end of what was appended.
+void AppendRowLine(std::string& out, const CellRow& row) {
+    const std::size_t start = out.size();
+    const std::size_t count = row.StoredCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out.push_back('\t');
+        out.append(row.Get(i));
+    }
+    std::size_t end = out.size();
+    while (end > start && IsBlankChar(out[end - 1]))
+        --end;
+    out.resize(end);
+}
+
+// The data rows a table can hold: the header row and the count are ints.
+constexpr std::size_t kMostLines = static_cast<std::size_t>(INT_MAX) - 1;
+
+ETooLarge TooManyLines(const std::string& path) {
+    return ETooLarge("The file " + path + " has too many lines for the table");
+}
+
+// A file of at least this many bytes is read in two halves at once: on two
+// cores that takes a tenth off opening, collating and saving a big list.
+constexpr std::uint64_t kTwoHalvesFrom = std::uint64_t{8} << 20;
+// How far past the middle of the file a line break is looked for.
+constexpr std::uint64_t kSplitWindow = std::uint64_t{1} << 16;
+
+// The rows of a stretch of a file, one for each line up to the first NUL, in
+// an arena of their own.
+struct LoadedLines {
+    RowList rows;
+    RowArena::Hold arena = RowArena::Create();
+    std::size_t widest = 0;   // the most fields on a line
+    bool endedAtNul = false;  // the text ended inside the stretch
+};
+
+LoadedLines LoadLines(const InputFile& file, std::uint64_t begin, std::uint64_t end,
+                      const std::string& path) {
+    LoadedLines part;
+    std::vector<std::string_view> fields;
+    LineAssembler lines([&](std::string_view line) {
+        if (part.rows.size() >= kMostLines) throw TooManyLines(path);
+        SplitFieldViews(line, fields);
+        part.widest = std::max(part.widest, fields.size());
+        part.rows.emplace_back().AssignInArena(fields, fields.size(), *part.arena);
+    });
+    file.ReadBlocks(begin, end, [&](std::string_view block) {
+        part.endedAtNul = !lines.Feed(block);
+        return !part.endedAtNul;
+    });
+    lines.Finish();
+    return part;
+}
+
+// Where the first line that starts at or after middle begins: just past the
+// first line break at or after middle - 1 (past its LF too, for a CR LF).
+// Nothing when there is no break near enough.
+std::optional<std::uint64_t> LineStartNear(const InputFile& file, std::uint64_t middle) {
+    std::string window;
+    file.ReadBlocks(middle - 1, middle - 1 + kSplitWindow, [&](std::string_view block) {
+        window.append(block);
+        return true;
+    });
+    const std::size_t at = window.find_first_of("\r\n");
+    // The byte after a CR tells whether an LF belongs to it.
+    if (at == std::string::npos || at + 1 >= window.size()) return std::nullopt;
+    const std::size_t next = window[at] == '\r' && window[at + 1] == '\n' ? at + 2 : at + 1;
+    return middle - 1 + next;
+}
+
+// Puts the rows of the stretch after part's at the end of part's.
+void Append(LoadedLines& part, LoadedLines rest, const std::string& path) {
+    if (rest.rows.size() > kMostLines - part.rows.size()) throw TooManyLines(path);
+    // One more for the header row that goes in front when the table takes them.
+    part.rows.reserve(part.rows.size() + rest.rows.size() + 1);
+    std::move(rest.rows.begin(), rest.rows.end(), std::back_inserter(part.rows));
+    part.widest = std::max(part.widest, rest.widest);
+    part.endedAtNul = rest.endedAtNul;
+}
+
+// The rows of the whole file. A big regular file is read in two halves at
+// once, the second from the first line start past its middle; the second
+// half's rows count only when the first half held no NUL.
+LoadedLines LoadLines(const std::string& path) {
+    const InputFile file(path);
+    std::optional<std::uint64_t> split;
+    if (const auto size = file.RegularSize(); size && *size >= kTwoHalvesFrom)
+        split = LineStartNear(file, *size / 2);
+    std::future<LoadedLines> second;
+    if (split) {
+        try {
+            second = std::async(std::launch::async, [&file, &path, from = *split] {
+                return LoadLines(file, from, InputFile::kToTheEnd, path);
+            });
+        } catch (const std::system_error&) {
+            split.reset();  // no thread to be had: the file is read front to back
+        }
+    }
+    // Should the first half throw, the future from std::async waits for the
+    // second half's thread as it goes, before file and path do.
+    LoadedLines loaded = LoadLines(file, 0, split.value_or(InputFile::kToTheEnd), path);
+    if (split) {
+        if (!loaded.endedAtNul) {
+            Append(loaded, second.get(), path);
+        } else {
+            // Read front to back, the text ends at the NUL: whatever became of
+            // the rest does not count.
+            try {
+                (void)second.get();
+            } catch (...) {
+            }
+        }
+    }
+    return loaded;
+}
+
+}  // namespace
+
+std::string RowLine(const CellTable& table, int row) {
+    if (row < 0) throw EListError(row);
+    std::string line;
+    if (row < table.RowCount()) AppendRowLine(line, table.RowCells(row));
+    return line;
+}
+
+void WriteTabText(const CellTable& table, const std::function<void(std::string_view)>& write) {
+    std::string block;
+    block.reserve(kBlockSize + kBlockSize / 4);
+    for (int r = 1; r < table.RowCount(); ++r) {
+        AppendRowLine(block, table.RowCells(r));
+        block.append("\r\n");
+        if (block.size() >= kBlockSize) {
+            write(block);
+            block.clear();
+        }
+    }
+    if (!block.empty()) write(block);
+}
+
+std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path) {
+    // The rows are built beside the table and put in at the end, so a file
+    // that cannot be read or held leaves the table as it was.
+    LoadedLines loaded = LoadLines(path);
+    if (loaded.rows.empty()) return path + " is an empty or incompatible file";
+    if (loaded.widest > static_cast<std::size_t>(INT_MAX))
+        throw ETooLarge("The file " + path + " has too many fields on one line for the table");
+
+    ClearGrid(table, lastCol);
+    const int widest = static_cast<int>(loaded.widest);
+    if (widest > table.ColCount()) table.SetColCount(widest);
+    table.ReplaceDataRows(std::move(loaded.rows));
+    lastCol = widest;
+    return std::nullopt;
+}
+
+void SaveTabFile(const CellTable& table, const std::string& path) {
+    SafeFileWriter writer(path);
+    WriteTabText(table, [&](std::string_view block) { writer.Write(block); });
+    writer.Commit();
+}
+
+}  // namespace tallovar

@@ -1,0 +1,147 @@
+#include "core/placement/PlacementCheck.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/collate/References.h"
+#include "core/table/Errors.h"
+#include "core/text/Text.h"
+
+namespace tallovar {
+
+namespace {
+
+struct ListEntry {
+    std::string spelling;  // the first one
+    std::size_t count = 0;
+    bool fitted = false;  // some row holding it is not marked do-not-fit
+};
+
+struct PlacedEntry {
+    std::string spelling;
+    std::size_t count = 0;
+};
+
+void SortNaturally(std::vector<std::string>& refs) {
+    std::sort(refs.begin(), refs.end(), [](const std::string& a, const std::string& b) {
+        return NaturalReferenceLess(a, b);
+    });
+}
+
+void AppendLine(std::string& out, const char* title, const std::vector<std::string>& refs) {
+    if (refs.empty()) return;
+    out += title;
+    out += " (" + std::to_string(refs.size()) + "):";
+    for (const std::string& ref : refs)
+        out += " " + ref;
+    out += "\n";
+}
+
+}  // namespace
+
+bool PlacementCheckReport::Agrees() const {
+    return listOnly.empty() && placementOnly.empty() && doNotFitPlaced.empty() &&
+           caseDifferences.empty() && duplicatesInList.empty() && duplicatesInPlacement.empty();
+}
+
+PlacementCheckReport CheckAgainstPlacement(const CellTable& table,
+                                           const PlacementCheckOptions& options,
+                                           std::span<const PlacementFile> files) {
+    if (options.refColumn < 0) throw EListError(options.refColumn);
+    PlacementCheckReport report;
+    const bool doNotFitOn = options.doNotFit.Active();
+
+    std::unordered_map<std::string, ListEntry> list;
+    std::vector<std::string> order;  // folded keys in first-seen order
+    ReferenceCell cell;
+    for (int row = table.FirstRowIsHeader() ? 2 : 1; row < table.RowCount(); ++row) {
+        const std::string_view text = table.CellView(options.refColumn, row);
+        if (IsBlank(text)) continue;
+        const bool fitted = !(doNotFitOn && options.doNotFit.Marks(table.RowCells(row)));
+        cell.references.clear();
+        cell.rangesNotExpanded.clear();
+        SplitReferenceCell(text, cell);
+        for (std::string& piece : cell.rangesNotExpanded)
+            report.rangesNotExpanded.push_back(std::move(piece));
+        for (std::string& ref : cell.references) {
+            std::string key = AsciiLowerCopy(ref);
+            auto [it, inserted] = list.try_emplace(key);
+            ListEntry& entry = it->second;
+            if (inserted) {
+                entry.spelling = std::move(ref);
+                order.push_back(std::move(key));
+            }
+            if (++entry.count == 2) report.duplicatesInList.push_back(entry.spelling);
+            entry.fitted = entry.fitted || fitted;
+        }
+    }
+    report.listReferences = list.size();
+
+    std::unordered_map<std::string, PlacedEntry> placed;
+    std::vector<std::string> placedOrder;
+    for (const PlacementFile& file : files) {
+        ++report.files;
+        report.placements += file.records.size();
+        for (const PlacementRecord& record : file.records) {
+            std::string key = AsciiLowerCopy(record.reference);
+            auto [it, inserted] = placed.try_emplace(key);
+            PlacedEntry& entry = it->second;
+            if (inserted) {
+                entry.spelling = record.reference;
+                placedOrder.push_back(std::move(key));
+            }
+            if (++entry.count == 2) report.duplicatesInPlacement.push_back(entry.spelling);
+        }
+    }
+
+    for (const std::string& key : order) {
+        const ListEntry& entry = list.at(key);
+        const auto found = placed.find(key);
+        if (found == placed.end()) {
+            if (entry.fitted) report.listOnly.push_back(entry.spelling);
+            continue;
+        }
+        if (!entry.fitted) report.doNotFitPlaced.push_back(entry.spelling);
+        if (entry.spelling != found->second.spelling)
+            report.caseDifferences.emplace_back(entry.spelling, found->second.spelling);
+    }
+    for (const std::string& key : placedOrder)
+        if (!list.contains(key)) report.placementOnly.push_back(placed.at(key).spelling);
+
+    SortNaturally(report.listOnly);
+    SortNaturally(report.placementOnly);
+    SortNaturally(report.doNotFitPlaced);
+    SortNaturally(report.duplicatesInList);
+    SortNaturally(report.duplicatesInPlacement);
+    std::sort(report.caseDifferences.begin(), report.caseDifferences.end(),
+              [](const auto& a, const auto& b) {
+                  const int first = CompareReferencesNaturally(a.first, b.first);
+                  return first != 0 ? first < 0 : NaturalReferenceLess(a.second, b.second);
+              });
+    return report;
+}
+
+std::string FormatPlacementCheckText(const PlacementCheckReport& report) {
+    std::string out = "Checked " + std::to_string(report.listReferences) +
+                      " references of the list against " + std::to_string(report.placements) +
+                      (report.placements == 1 ? " placement in " : " placements in ") +
+                      std::to_string(report.files) + (report.files == 1 ? " file.\n" : " files.\n");
+    AppendLine(out, "In the list but in no placement file", report.listOnly);
+    AppendLine(out, "In a placement file but not in the list", report.placementOnly);
+    AppendLine(out, "Marked do-not-fit but placed", report.doNotFitPlaced);
+    if (!report.caseDifferences.empty()) {
+        out += "Spelled in different case (list / placement) (" +
+               std::to_string(report.caseDifferences.size()) + "):";
+        for (const auto& [inList, inPlacement] : report.caseDifferences)
+            out += " " + inList + " / " + inPlacement;
+        out += "\n";
+    }
+    AppendLine(out, "Twice in the list", report.duplicatesInList);
+    AppendLine(out, "Twice across the placement files", report.duplicatesInPlacement);
+    AppendLine(out, "Kept as one reference (not a range we expand)", report.rangesNotExpanded);
+    out += report.Agrees() ? "The list and the placement files agree.\n"
+                           : "The list and the placement files differ.\n";
+    return out;
+}
+
+}  // namespace tallovar

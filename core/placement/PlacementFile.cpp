@@ -1,0 +1,470 @@
+#include "core/placement/PlacementFile.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+#include "core/io/FileIO.h"
+#include "core/text/DelimitedText.h"
+#include "core/text/Text.h"
+
+namespace tallovar {
+
+namespace {
+
+// The header of a placement file comes within its first lines; a text
+// without one in as many lines is something else.
+constexpr std::size_t kHeaderSearchLines = 64;
+
+[[nodiscard]] bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+[[nodiscard]] bool IsAsciiAlnum(char ch) {
+    return IsDigit(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+// Lower-case letters and digits only: "Center-X" -> "centerx".
+[[nodiscard]] std::string NameKey(std::string_view text) {
+    std::string key;
+    for (const char ch : text)
+        if (IsAsciiAlnum(ch)) key.push_back(AsciiLower(ch));
+    return key;
+}
+
+[[nodiscard]] std::optional<LengthUnit> UnitFromWord(std::string_view word) {
+    const std::string key = AsciiLowerCopy(Trim(word));
+    if (key == "mm" || key == "millimeters" || key == "millimetres") return LengthUnit::Millimetre;
+    if (key == "in" || key == "inch" || key == "inches" || key == "\"") return LengthUnit::Inch;
+    if (key == "mil" || key == "mils" || key == "thou") return LengthUnit::Mil;
+    return std::nullopt;
+}
+
+// The unit a comment or preamble line declares ("## Unit = inches, Angle =
+// deg.", "Units used: mil"), if any.
+[[nodiscard]] std::optional<LengthUnit> DeclaredUnit(std::string_view line) {
+    const std::string lower = AsciiLowerCopy(line);
+    const std::size_t at = lower.find("unit");
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t pos = lower.find_first_of("=:", at);
+    if (pos == std::string::npos) return std::nullopt;
+    ++pos;
+    while (pos < lower.size() && IsBlankChar(lower[pos]))
+        ++pos;
+    std::size_t end = pos;
+    while (end < lower.size() && (lower[end] >= 'a' && lower[end] <= 'z'))
+        ++end;
+    return UnitFromWord(std::string_view(lower).substr(pos, end - pos));
+}
+
+struct Token {
+    std::string_view text;
+    std::size_t begin = 0;  // byte offsets in the line
+    std::size_t end = 0;
+};
+
+// The runs of non-blank bytes of a line.
+void SplitBlanks(std::string_view line, std::vector<Token>& tokens) {
+    tokens.clear();
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && IsBlankChar(line[pos]))
+            ++pos;
+        std::size_t end = pos;
+        while (end < line.size() && !IsBlankChar(line[end]))
+            ++end;
+        if (end > pos) tokens.push_back({line.substr(pos, end - pos), pos, end});
+        pos = end;
+    }
+}
+
+[[nodiscard]] std::string_view Unquote(std::string_view text) {
+    text = Trim(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = Trim(text.substr(1, text.size() - 2));
+    return text;
+}
+
+// Which field holds what, once a header has been read.
+struct ColumnMap {
+    static constexpr std::size_t kNone = SIZE_MAX;
+    std::array<std::size_t, 6> at{kNone, kNone, kNone, kNone, kNone, kNone};
+    std::array<int, 6> rank{};
+    LengthUnit xUnit = LengthUnit::Millimetre;
+    LengthUnit yUnit = LengthUnit::Millimetre;
+
+    [[nodiscard]] std::size_t operator[](PlacementColumn column) const {
+        return at[static_cast<std::size_t>(column)];
+    }
+    [[nodiscard]] bool Usable() const {
+        return (*this)[PlacementColumn::Reference] != kNone &&
+               (*this)[PlacementColumn::X] != kNone && (*this)[PlacementColumn::Y] != kNone;
+    }
+    // Takes names in order; the best-ranked name of each kind wins, the first
+    // among equals.
+    void Add(std::size_t index, const ColumnName& name, LengthUnit fallback) {
+        if (name.column == PlacementColumn::None) return;
+        const auto kind = static_cast<std::size_t>(name.column);
+        if (at[kind] != kNone && rank[kind] <= name.rank) return;
+        at[kind] = index;
+        rank[kind] = name.rank;
+        const LengthUnit unit = name.hasUnit ? name.unit : fallback;
+        if (name.column == PlacementColumn::X) xUnit = unit;
+        if (name.column == PlacementColumn::Y) yUnit = unit;
+    }
+};
+
+[[nodiscard]] std::string_view FieldAt(const std::vector<std::string_view>& fields,
+                                       std::size_t index) {
+    return index < fields.size() ? fields[index] : std::string_view{};
+}
+
+// Adds the record the fields make to the file's; a line whose reference is
+// empty or whose X or Y is no number is counted as left out instead.
+void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map,
+               PlacementFile& file) {
+    PlacementRecord record;
+    const std::string_view reference = Unquote(FieldAt(fields, map[PlacementColumn::Reference]));
+    if (reference.empty() ||
+        !ParseCoordinate(Unquote(FieldAt(fields, map[PlacementColumn::X])), map.xUnit, record.x) ||
+        !ParseCoordinate(Unquote(FieldAt(fields, map[PlacementColumn::Y])), map.yUnit, record.y)) {
+        ++file.linesLeftOut;
+        return;
+    }
+    record.reference = std::string(reference);
+    record.rotation = std::string(Unquote(FieldAt(fields, map[PlacementColumn::Rotation])));
+    record.side = NormaliseSide(Unquote(FieldAt(fields, map[PlacementColumn::Side])));
+    file.records.push_back(std::move(record));
+}
+
+// ---- ASCII position files --------------------------------------------------
+
+[[nodiscard]] bool ReadAsciiPositions(const std::vector<std::string_view>& lines,
+                                      PlacementFile& file) {
+    file.format = PlacementFormat::AsciiPositions;
+    bool recognised = false;
+    for (const std::string_view line : lines) {
+        if (line.empty() || line.front() != '#') continue;
+        if (const auto unit = DeclaredUnit(line)) {
+            file.unit = *unit;
+            recognised = true;
+        }
+        const std::string lower = AsciiLowerCopy(line);
+        if (lower.find("position") != std::string::npos) recognised = true;
+    }
+    // Reference first, X, Y, rotation and side the last four: values and
+    // footprints holding blanks do not shift them.
+    std::vector<Token> tokens;
+    std::vector<std::string_view> fields(5);
+    ColumnMap map;
+    map.at = {ColumnMap::kNone, 0, 1, 2, 3, 4};
+    map.xUnit = map.yUnit = file.unit;
+    for (const std::string_view line : lines) {
+        if (IsBlank(line) || Trim(line).front() == '#') continue;
+        SplitBlanks(line, tokens);
+        if (tokens.size() < 5) {
+            ++file.linesLeftOut;
+            continue;
+        }
+        const std::size_t n = tokens.size();
+        fields = {tokens[0].text, tokens[n - 4].text, tokens[n - 3].text, tokens[n - 2].text,
+                  tokens[n - 1].text};
+        AddRecord(fields, map, file);
+    }
+    return recognised || !file.records.empty();
+}
+
+// ---- Delimited files -------------------------------------------------------
+
+[[nodiscard]] bool ReadDelimited(std::string_view text, PlacementFile& file) {
+    const char separator = DetectSeparator(text);
+    DelimitedRecordReader reader(text, separator);
+    std::vector<std::string_view> fields;
+    ColumnMap map;
+    std::size_t searched = 0;
+    while (!map.Usable()) {
+        if (searched++ >= kHeaderSearchLines || !reader.Next(fields)) return false;
+        if (CountFieldsTrimmed(fields) < 3) continue;  // reference, X and Y at least
+        map = ColumnMap{};
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            map.Add(i, ClassifyColumnName(fields[i]), LengthUnit::Millimetre);
+    }
+    file.format = PlacementFormat::Delimited;
+    file.unit = map.xUnit;
+    while (reader.Next(fields)) {
+        if (CountFieldsTrimmed(fields) == 0) continue;
+        AddRecord(fields, map, file);
+    }
+    return true;
+}
+
+// ---- Space-aligned reports -------------------------------------------------
+
+// A header line's columns: its words, two joined where together they make a
+// name ("Mid X") or where the second is a bare X or Y that qualifies the first
+// ("Pad X" is no X column).
+struct AlignedColumn {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+[[nodiscard]] ColumnMap AlignedHeader(std::string_view line, const std::vector<Token>& tokens,
+                                      LengthUnit fallback, std::vector<AlignedColumn>& columns) {
+    columns.clear();
+    ColumnMap map;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::size_t begin = tokens[i].begin;
+        std::size_t end = tokens[i].end;
+        ColumnName name = ClassifyColumnName(tokens[i].text);
+        if (i + 1 < tokens.size()) {
+            const ColumnName joined =
+                ClassifyColumnName(line.substr(begin, tokens[i + 1].end - begin));
+            const std::string next = NameKey(tokens[i + 1].text);
+            if (joined.column != PlacementColumn::None ||
+                (name.column == PlacementColumn::None && (next == "x" || next == "y"))) {
+                name = joined;
+                end = tokens[i + 1].end;
+                ++i;
+            }
+        }
+        map.Add(columns.size(), name, fallback);
+        columns.push_back({begin, end});
+    }
+    return map;
+}
+
+// The column a value lies under: the one its span overlaps most, else the
+// nearest. Columns are in line order, so only those from the last one that
+// begins at or before the value up to the first that begins after its end
+// can be it: a line costs its length, not its values times the columns.
+[[nodiscard]] std::size_t ColumnUnder(const Token& token,
+                                      const std::vector<AlignedColumn>& columns) {
+    const auto after = std::upper_bound(
+        columns.begin(), columns.end(), token.begin,
+        [](std::size_t at, const AlignedColumn& column) { return at < column.begin; });
+    std::size_t c =
+        after == columns.begin() ? 0 : static_cast<std::size_t>(after - columns.begin()) - 1;
+    std::size_t best = c;
+    long long bestScore = LLONG_MIN;
+    for (; c < columns.size(); ++c) {
+        const auto lo = static_cast<long long>(std::max(token.begin, columns[c].begin));
+        const auto hi = static_cast<long long>(std::min(token.end, columns[c].end));
+        const long long score = hi - lo;  // overlap, or minus the gap
+        if (score > bestScore) {
+            bestScore = score;
+            best = c;
+        }
+        if (columns[c].begin >= token.end) break;  // this one and the rest lie after it
+    }
+    return best;
+}
+
+[[nodiscard]] bool ReadSpaceAligned(const std::vector<std::string_view>& lines,
+                                    PlacementFile& file) {
+    std::vector<Token> tokens;
+    std::vector<AlignedColumn> columns;
+    ColumnMap map;
+    LengthUnit fallback = LengthUnit::Millimetre;
+    std::size_t header = 0;
+    std::size_t searched = 0;
+    for (; header < lines.size(); ++header) {
+        if (IsBlank(lines[header])) continue;
+        if (searched++ >= kHeaderSearchLines) return false;
+        if (const auto unit = DeclaredUnit(lines[header])) fallback = *unit;
+        SplitBlanks(lines[header], tokens);
+        map = AlignedHeader(lines[header], tokens, fallback, columns);
+        if (map.Usable()) break;
+    }
+    if (header == lines.size()) return false;
+    file.format = PlacementFormat::SpaceAligned;
+    file.unit = map.xUnit;
+
+    std::vector<std::string> joined(columns.size());
+    std::vector<std::string_view> fields(columns.size());
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        if (IsBlank(lines[i])) continue;
+        SplitBlanks(lines[i], tokens);
+        if (tokens.size() == columns.size()) {
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                fields[c] = tokens[c].text;
+        } else {
+            for (std::string& cell : joined)
+                cell.clear();
+            for (const Token& token : tokens) {
+                std::string& cell = joined[ColumnUnder(token, columns)];
+                if (!cell.empty()) cell.push_back(' ');
+                cell += token.text;
+            }
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                fields[c] = joined[c];
+        }
+        AddRecord(fields, map, file);
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* LengthUnitName(LengthUnit unit) {
+    switch (unit) {
+        case LengthUnit::Millimetre:
+            return "mm";
+        case LengthUnit::Inch:
+            return "in";
+        case LengthUnit::Mil:
+            return "mil";
+    }
+    return "mm";
+}
+
+double Coordinate::Millimetres() const {
+    switch (unit) {
+        case LengthUnit::Millimetre:
+            return value;
+        case LengthUnit::Inch:
+            return value * 25.4;
+        case LengthUnit::Mil:
+            return value * 0.0254;
+    }
+    return value;
+}
+
+std::string NormaliseSide(std::string_view text) {
+    text = Trim(text);
+    const std::string key = NameKey(text);
+    if (key == "top" || key == "t" || key == "toplayer" || key == "front" || key == "fcu")
+        return "top";
+    if (key == "bottom" || key == "b" || key == "bottomlayer" || key == "back" || key == "bcu" ||
+        key == "bot")
+        return "bottom";
+    return std::string(text);
+}
+
+bool ParseCoordinate(std::string_view text, LengthUnit fallback, Coordinate& out) {
+    text = Trim(text);
+    std::size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
+    std::size_t digits = 0;
+    std::size_t point = std::string_view::npos;
+    while (pos < text.size()) {
+        if (IsDigit(text[pos])) {
+            ++digits;
+        } else if ((text[pos] == '.' || text[pos] == ',') && point == std::string_view::npos) {
+            point = pos;
+        } else {
+            break;
+        }
+        ++pos;
+    }
+    if (digits == 0) return false;
+    const std::string_view number = text.substr(0, pos);
+    LengthUnit unit = fallback;
+    if (const std::string_view rest = Trim(text.substr(pos)); !rest.empty()) {
+        const auto suffix = UnitFromWord(rest);
+        if (!suffix) return false;
+        unit = *suffix;
+    }
+    std::string plain(number.front() == '+' ? number.substr(1) : number);
+    if (point != std::string_view::npos) plain[point - (number.front() == '+' ? 1 : 0)] = '.';
+    double value = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || end != plain.data() + plain.size()) return false;
+    out.text = std::string(number);
+    out.unit = unit;
+    out.value = value;
+    return true;
+}
+
+ColumnName ClassifyColumnName(std::string_view header) {
+    ColumnName name;
+    header = Unquote(header);
+    // A unit in brackets at the end: "Center-X(mm)", "X [mil]".
+    if (!header.empty() && (header.back() == ')' || header.back() == ']')) {
+        const char open = header.back() == ')' ? '(' : '[';
+        if (const std::size_t at = header.rfind(open); at != std::string_view::npos) {
+            if (const auto unit = UnitFromWord(header.substr(at + 1, header.size() - at - 2))) {
+                name.hasUnit = true;
+                name.unit = *unit;
+                header = header.substr(0, at);
+            }
+        }
+    }
+    struct Known {
+        const char* key;
+        PlacementColumn column;
+        int rank;
+    };
+    static constexpr std::array<Known, 20> kNames = {{
+        {"ref", PlacementColumn::Reference, 0},
+        {"reference", PlacementColumn::Reference, 1},
+        {"designator", PlacementColumn::Reference, 2},
+        {"refdes", PlacementColumn::Reference, 3},
+        {"posx", PlacementColumn::X, 0},
+        {"midx", PlacementColumn::X, 1},
+        {"centerx", PlacementColumn::X, 2},
+        {"x", PlacementColumn::X, 3},
+        {"refx", PlacementColumn::X, 4},
+        {"posy", PlacementColumn::Y, 0},
+        {"midy", PlacementColumn::Y, 1},
+        {"centery", PlacementColumn::Y, 2},
+        {"y", PlacementColumn::Y, 3},
+        {"refy", PlacementColumn::Y, 4},
+        {"rot", PlacementColumn::Rotation, 0},
+        {"rotation", PlacementColumn::Rotation, 1},
+        {"angle", PlacementColumn::Rotation, 2},
+        {"side", PlacementColumn::Side, 0},
+        {"layer", PlacementColumn::Side, 1},
+        {"tb", PlacementColumn::Side, 2},
+    }};
+    const std::string key = NameKey(header);
+    for (const Known& known : kNames)
+        if (key == known.key) {
+            name.column = known.column;
+            name.rank = known.rank;
+        }
+    return name;
+}
+
+std::string FormatPlacementNumber(double value) {
+    std::array<char, 400> buffer{};
+    const int length = std::snprintf(buffer.data(), buffer.size(), "%.4f", value);
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return "0";
+    std::string text(buffer.data(), static_cast<std::size_t>(length));
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return text;
+}
+
+PlacementFile ReadPlacementText(std::string bytes, const std::string& name) {
+    const DecodedText decoded = DecodeText(std::move(bytes));
+    const std::string_view text = decoded.text;
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+
+    PlacementFile file;
+    std::string_view first;
+    for (const std::string_view line : lines)
+        if (!IsBlank(line)) {
+            first = Trim(line);
+            break;
+        }
+    const bool found = !first.empty() && first.front() == '#'
+                           ? ReadAsciiPositions(lines, file)
+                           : (ReadDelimited(text, file) || ReadSpaceAligned(lines, file));
+    if (!found) throw NotAPlacementFile("Not a placement file: " + name);
+    return file;
+}
+
+PlacementFile ReadPlacementFile(const std::string& path) {
+    return ReadPlacementText(ReadWholeFileBytes(path), path);
+}
+
+}  // namespace tallovar

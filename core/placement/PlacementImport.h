@@ -1,0 +1,51 @@
+#pragma once
+// Import Placement: each list row whose reference cell holds exactly one
+// placed reference gets that part's X, Y, rotation and side in four new
+// columns right after the used ones.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/placement/PlacementFile.h"
+#include "core/table/CellTable.h"
+
+namespace tallovar {
+
+enum class PlacementUnits {
+    Millimetres,  // numbers in millimetres (and degrees) with at most four decimals
+    AsIs,         // the file's numbers as written, in the file's unit
+};
+
+struct PlacementImportReport {
+    std::size_t placed = 0;                         // rows that got a placement
+    std::vector<std::string> notInList;             // file references no row holds, file order
+    std::vector<std::string> rowsWithoutPlacement;  // single-reference rows left empty, row order
+    std::size_t severalReferenceRows = 0;           // rows left empty: several references
+};
+
+// The names row 1 gets when the table's header flag is on.
+inline constexpr const char* kPlacementColumnNames[4] = {"PosX", "PosY", "Rot", "Side"};
+
+// Writes the placements of file into columns lastCol to lastCol + 3 (lastCol
+// counts the used columns; the table widens when needed) and adds 4 to
+// lastCol. A reference cell matches a record when, trimmed, it equals the
+// reference without ASCII case; every row that matches gets the first record
+// of its reference. A negative refCol throws EListError before any change.
+void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, int refCol,
+                     PlacementUnits units, PlacementImportReport& report);
+
+// Reads the file and imports it. Returns "Not a placement file: PATH" or "No
+// placements in PATH" (and changes nothing), else nothing. Throws EFOpenError
+// when the file cannot be read.
+[[nodiscard]] std::optional<std::string> ImportPlacementFile(CellTable& table, int& lastCol,
+                                                             const std::string& path, int refCol,
+                                                             PlacementUnits units,
+                                                             PlacementImportReport& report);
+
+// The one message: "Placed 17 rows. 3 references in the file are not in the
+// list: FID1 FID2 FID3. ..."; long lists are cut short.
+[[nodiscard]] std::string FormatPlacementImportReport(const PlacementImportReport& report);
+
+}  // namespace tallovar

@@ -1,0 +1,49 @@
+#include "core/table/RowArena.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/table/LargeAllocator.h"
+
+namespace tallovar {
+
+namespace {
+
+constexpr std::size_t kFirstChunk = std::size_t{2} << 20;
+constexpr std::size_t kLargestChunk = std::size_t{64} << 20;
+constexpr std::size_t kAlignment = 4;
+
+std::size_t RoundUp(std::size_t size, std::size_t step) {
+    return (size + step - 1) / step * step;
+}
+
+}  // namespace
+
+RowArena::~RowArena() {
+    for (const Chunk& chunk : chunks_)
+        UnmapLargeBlock(chunk.start, chunk.size);
+}
+
+char* RowArena::Allocate(std::size_t size) {
+    size = RoundUp(size, kAlignment);
+    if (chunks_.empty() || chunks_.back().size - used_ < size) {
+        // Each chunk doubles the last, up to a limit; a block larger than
+        // that gets a chunk of its own size.
+        const std::size_t next =
+            chunks_.empty() ? kFirstChunk : std::min(chunks_.back().size * 2, kLargestChunk);
+        const std::size_t chunkSize = LargeBlockSize(std::max(next, size));
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.push_back(Chunk{static_cast<char*>(MapLargeBlock(chunkSize)), chunkSize});
+        used_ = 0;
+    }
+    char* block = chunks_.back().start + used_;
+    used_ += size;
+    ++users_;
+    return block;
+}
+
+void RowArena::Release() noexcept {
+    if (--users_ == 0) delete this;
+}
+
+}  // namespace tallovar
