@@ -57,10 +57,10 @@ class SizedFiles {
 };
 
 // A window's table after pasting a generated list of the given size.
-inline CellTable PastedPartsList(std::size_t rows, int& lastCol) {
+inline CellTable PastedPartsList(std::size_t rows) {
     CellTable table;
-    ClearGrid(table, lastCol);
-    (void)PasteImport(table, lastCol, GeneratePartsList(rows), kValueColumn, false, 0);
+    ClearGrid(table);
+    (void)PasteImport(table, GeneratePartsList(rows), kValueColumn, false, 0);
     return table;
 }
 

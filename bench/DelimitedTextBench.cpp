@@ -49,10 +49,9 @@ void BM_ImportDelimitedFile(benchmark::State& state) {
     const std::string& path = Files().PathFor(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         CellTable table;
-        int lastCol = 0;
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         DelimitedTextSummary summary;
-        benchmark::DoNotOptimize(ImportDelimitedFile(table, lastCol, path, {}, summary));
+        benchmark::DoNotOptimize(ImportDelimitedFile(table, path, {}, summary));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() *
@@ -67,11 +66,10 @@ void BM_ImportDelimitedText(benchmark::State& state) {
         state.PauseTiming();
         std::string copy = bytes;
         CellTable table;
-        int lastCol = 0;
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         state.ResumeTiming();
         DelimitedTextSummary summary;
-        benchmark::DoNotOptimize(ImportDelimitedText(table, lastCol, std::move(copy), {}, summary));
+        benchmark::DoNotOptimize(ImportDelimitedText(table, std::move(copy), {}, summary));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
@@ -80,12 +78,11 @@ void BM_ImportDelimitedText(benchmark::State& state) {
 void BM_SaveCsvFile(benchmark::State& state) {
     const std::string& path = Files().PathFor(static_cast<std::size_t>(state.range(0)));
     CellTable table;
-    int lastCol = 0;
     DelimitedTextSummary summary;
-    (void)ImportDelimitedFile(table, lastCol, path, {}, summary);
+    (void)ImportDelimitedFile(table, path, {}, summary);
     const std::string out = Files().Folder() + "/saved.csv";
     for (auto _ : state)
-        SaveCsvFile(table, lastCol, CsvSeparator::Comma, out);
+        SaveCsvFile(table, CsvSeparator::Comma, out);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(out)));

@@ -62,10 +62,9 @@ void BM_PasteImport(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     const std::string text = bench::GeneratePartsList(rows);
     CellTable table;
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     for (auto _ : state)
-        benchmark::DoNotOptimize(PasteImport(table, lastCol, text, bench::kValueColumn, false, 0));
+        benchmark::DoNotOptimize(PasteImport(table, text, bench::kValueColumn, false, 0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -74,20 +73,18 @@ void BM_PasteImport(benchmark::State& state) {
 // so every iteration does the whole work.
 void BM_ImportModulePositions(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
-    int lastCol = 0;
-    CellTable table = bench::PastedPartsList(rows, lastCol);
+    CellTable table = bench::PastedPartsList(rows);
     const std::vector<std::string> records = RecordLines(PositionLines(rows, rows));
     const ColumnOptions options = bench::PartsListOptions();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ImportModulePositions(table, lastCol, records, options));
+        benchmark::DoNotOptimize(ImportModulePositions(table, records, options));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // The command as the window runs it: a 10,000-record file read from disk into
 // a 100,000-row table.
 void BM_ImportModulePositionFile10kInto100k(benchmark::State& state) {
-    int lastCol = 0;
-    CellTable table = bench::PastedPartsList(100000, lastCol);
+    CellTable table = bench::PastedPartsList(100000);
     std::string folder =
         (std::filesystem::temp_directory_path() / "tallovar-pos-bench-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
@@ -102,7 +99,7 @@ void BM_ImportModulePositionFile10kInto100k(benchmark::State& state) {
     }
     const ColumnOptions options = bench::PartsListOptions();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ImportModulePositionFile(table, lastCol, path, options));
+        benchmark::DoNotOptimize(ImportModulePositionFile(table, path, options));
     std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * 10000);
 }
@@ -119,11 +116,10 @@ void BM_ImportRecordWithManyFields(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         CellTable table;
-        int lastCol = 0;
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         table.SetCell(0, 1, "R1");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(ImportModulePositions(table, lastCol, lines, options));
+        benchmark::DoNotOptimize(ImportModulePositions(table, lines, options));
     }
 }
 
@@ -140,7 +136,7 @@ void BM_ImportRewritingOneReference(benchmark::State& state) {
         for (int row = 1; row <= kRows; ++row)
             table.SetCell(2, row, "R");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(ImportModulePositions(table, 0, lines, options));
+        benchmark::DoNotOptimize(ImportModulePositions(table, lines, options));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -149,8 +145,7 @@ void BM_ImportRewritingOneReference(benchmark::State& state) {
 // cell (block false): every data row, every one of the 30 columns; otherwise
 // the block of the eight used columns over every data row.
 void CopyBenchmark(benchmark::State& state, bool block) {
-    int lastCol = 0;
-    CellTable table = bench::PastedPartsList(static_cast<std::size_t>(state.range(0)), lastCol);
+    CellTable table = bench::PastedPartsList(static_cast<std::size_t>(state.range(0)));
     if (block) table.SetSelection(GridRect{0, 1, 7, table.RowCount() - 1});
     std::size_t size = 0;
     for (auto _ : state) {

@@ -63,13 +63,14 @@ void BM_ReadPlacementText(benchmark::State& state) {
 // Importing the same records again writes the same four columns.
 void BM_ImportPlacement(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
-    int lastCol = 0;
-    CellTable table = bench::PastedPartsList(rows, lastCol);
+    const CellTable table = bench::PastedPartsList(rows);
     const PlacementFile file = ReadPlacementText(PlacementText(rows), "board.pos");
     for (auto _ : state) {
-        int columns = lastCol;
+        state.PauseTiming();
+        CellTable work = table;  // shares the rows: a handle a row
+        state.ResumeTiming();
         PlacementImportReport report;
-        ImportPlacement(table, columns, file, 0, PlacementUnits::Millimetres, report);
+        ImportPlacement(work, file, 0, PlacementUnits::Millimetres, report);
         benchmark::DoNotOptimize(report.placed);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -77,8 +78,7 @@ void BM_ImportPlacement(benchmark::State& state) {
 
 void BM_CheckAgainstPlacement(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
-    int lastCol = 0;
-    const CellTable table = bench::PastedPartsList(rows, lastCol);
+    const CellTable table = bench::PastedPartsList(rows);
     const std::vector<PlacementFile> files = {ReadPlacementText(PlacementText(rows), "board.pos")};
     for (auto _ : state) {
         const PlacementCheckReport report =

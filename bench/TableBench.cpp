@@ -24,10 +24,10 @@ bench::SizedFiles& Files() {
     return files;
 }
 
-CellTable LoadedTable(std::size_t rows, int& lastCol) {
+CellTable LoadedTable(std::size_t rows) {
     CellTable table;
-    ClearGrid(table, lastCol);
-    (void)LoadTabFile(table, lastCol, Files().PathFor(rows));
+    ClearGrid(table);
+    (void)LoadTabFile(table, Files().PathFor(rows));
     return table;
 }
 
@@ -36,9 +36,8 @@ void BM_LoadTabFile(benchmark::State& state) {
     const std::string& path = Files().PathFor(rows);
     for (auto _ : state) {
         CellTable table;
-        int lastCol = 0;
-        ClearGrid(table, lastCol);
-        benchmark::DoNotOptimize(LoadTabFile(table, lastCol, path));
+        ClearGrid(table);
+        benchmark::DoNotOptimize(LoadTabFile(table, path));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() *
@@ -51,10 +50,9 @@ void BM_Collate(benchmark::State& state) {
         // Each run collates a freshly opened table, laid out in memory as
         // opening a file lays it out.
         state.PauseTiming();
-        int lastCol = 0;
-        CellTable table = LoadedTable(static_cast<std::size_t>(state.range(0)), lastCol);
+        CellTable table = LoadedTable(static_cast<std::size_t>(state.range(0)));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(Collate(table, lastCol, options));
+        benchmark::DoNotOptimize(Collate(table, options));
         state.PauseTiming();
         table = CellTable();  // freeing the copy is not part of the collate
         state.ResumeTiming();
@@ -76,14 +74,13 @@ void BM_SideBySideList(benchmark::State& state) {
         .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 3, .Criteria = "NF"};
     const bool collate = state.range(0) != 0;
     for (auto _ : state) {
-        int lastCol = 0;
         CellTable table;
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         if (collate) state.PauseTiming();
-        benchmark::DoNotOptimize(LoadTabFile(table, lastCol, path));
+        benchmark::DoNotOptimize(LoadTabFile(table, path));
         if (collate) {
             state.ResumeTiming();
-            benchmark::DoNotOptimize(Collate(table, lastCol, options));
+            benchmark::DoNotOptimize(Collate(table, options));
         }
         state.PauseTiming();
         table = CellTable();  // freeing is not part of either
@@ -111,16 +108,14 @@ void BM_CollateCraftedKeys(benchmark::State& state) {
             const std::string_view cells[] = {"R", keys[i]};
             table.AssignRow(static_cast<int>(i) + 1, cells);
         }
-        int lastCol = 2;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(Collate(table, lastCol, options));
+        benchmark::DoNotOptimize(Collate(table, options));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_SaveTabFile(benchmark::State& state) {
-    int lastCol = 0;
-    const CellTable table = LoadedTable(static_cast<std::size_t>(state.range(0)), lastCol);
+    const CellTable table = LoadedTable(static_cast<std::size_t>(state.range(0)));
     const std::string path = Files().Folder() + "/saved.tab";
     for (auto _ : state)
         SaveTabFile(table, path);

@@ -51,22 +51,20 @@ double ResidentMegabytes() {
 
 struct Loaded {
     CellTable table;
-    int lastCol = 0;
 };
 
 void Load(Loaded& loaded) {
-    ClearGrid(loaded.table, loaded.lastCol);
-    (void)LoadTabFile(loaded.table, loaded.lastCol, ListFile());
+    ClearGrid(loaded.table);
+    (void)LoadTabFile(loaded.table, ListFile());
 }
 
 // One step as the window takes it: the state before, the command, the check
 // that something changed, the push.
 template <typename Command>
 void Step(UndoHistory& history, Loaded& loaded, Command&& command) {
-    UndoState before{loaded.table.Contents(), loaded.lastCol};
+    UndoState before{loaded.table.Contents()};
     command();
-    if (loaded.lastCol != before.LastCol || !loaded.table.Holds(before.Table))
-        history.Push("step", std::move(before), loaded.table, loaded.lastCol);
+    if (!loaded.table.Holds(before.Table)) history.Push("step", std::move(before), loaded.table);
 }
 
 void Report(benchmark::State& state, const UndoHistory& history, double residentBefore) {
@@ -102,8 +100,7 @@ void BM_TwentyWholeTableSteps(benchmark::State& state) {
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i) {
             if (i % 2 == 0)
-                Step(history, loaded,
-                     [&] { (void)Collate(loaded.table, loaded.lastCol, options); });
+                Step(history, loaded, [&] { (void)Collate(loaded.table, options); });
             else
                 Step(history, loaded, [&] { Load(loaded); });
         }
@@ -123,7 +120,7 @@ void BM_TwentyWholeTableCommandsWithoutHistory(benchmark::State& state) {
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i) {
             if (i % 2 == 0)
-                (void)Collate(loaded.table, loaded.lastCol, options);
+                (void)Collate(loaded.table, options);
             else
                 Load(loaded);
         }

@@ -97,15 +97,14 @@ inline std::string PickCellText(FuzzedDataProvider& in) {
 // A table of 1 to maxCols columns and 2 to maxRows rows with fuzzed cells,
 // header cells, row heights, selection and LastCol.
 // Without control bytes it is the table the window starts with.
-inline CellTable MakeTable(FuzzedDataProvider& in, int& lastCol, int maxCols = 12,
-                           int maxRows = 24) {
+inline CellTable MakeTable(FuzzedDataProvider& in, int maxCols = 12, int maxRows = 24) {
     if (in.remaining_bytes() == 0) {
         CellTable fresh;
-        ClearGrid(fresh, lastCol);
+        ClearGrid(fresh);
         return fresh;
     }
     CellTable table(in.ConsumeIntegralInRange(1, maxCols), in.ConsumeIntegralInRange(2, maxRows));
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     const int fills = in.ConsumeIntegralInRange(0, table.ColCount() * table.RowCount());
     for (int i = 0; i < fills && in.remaining_bytes() > 0; ++i) {
         const int c = in.ConsumeIntegralInRange(0, table.ColCount() - 1);
@@ -120,7 +119,7 @@ inline CellTable MakeTable(FuzzedDataProvider& in, int& lastCol, int maxCols = 1
     block.Right = in.ConsumeIntegralInRange(block.Left, table.ColCount() - 1);
     block.Bottom = in.ConsumeIntegralInRange(block.Top, table.RowCount() - 1);
     table.SetSelection(block);
-    lastCol = in.ConsumeIntegralInRange(0, table.ColCount() + 2);
+    table.SetLastCol(in.ConsumeIntegralInRange(0, table.ColCount() + 2));
     return table;
 }
 
@@ -248,16 +247,16 @@ inline std::vector<std::string> ReferenceFields(std::string_view line) {
 
 // A table holding tab-delimited text one line per data row, as a file open
 // leaves it (the window's 30 by 201 table, cleared, grown to fit).
-inline CellTable TableFromText(std::string_view text, int& lastCol) {
+inline CellTable TableFromText(std::string_view text) {
     CellTable table;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     const std::vector<std::string> lines = ReferenceLines(BeforeNul(text));
     table.SetRowCount(std::max<int>(2, static_cast<int>(lines.size()) + 1));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::vector<std::string> fields = ReferenceFields(lines[i]);
         const int count = static_cast<int>(fields.size());
         if (count > table.ColCount()) table.SetColCount(count);
-        lastCol = std::max(lastCol, count);
+        table.SetLastCol(std::max(table.LastCol(), count));
         for (int c = 0; c < count; ++c)
             table.SetCell(c, static_cast<int>(i) + 1, fields[static_cast<std::size_t>(c)]);
     }

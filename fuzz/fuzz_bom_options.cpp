@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzInput input = SplitInput(data, size);
     FuzzedDataProvider control(reinterpret_cast<const uint8_t*>(input.control.data()),
                                input.control.size());
-    int lastCol = 0;
-    CellTable table = MakeTable(control, lastCol);
+    CellTable table = MakeTable(control);
     table.SetFirstRowIsHeader(control.ConsumeBool());
 
     // The payload's lines are the words of a command line.
@@ -44,18 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (step.kind == batch::StepKind::BomOption) step.bomSetting(settings);
     if (!settings.keySet) settings.options.keyColumns = {1};
 
-    const TableSnapshot before = Capture(table, lastCol);
+    const TableSnapshot before = Capture(table);
     const bool header = table.FirstRowIsHeader() && table.RowCount() > 1;
     CollateReport report;
     std::optional<std::string> refusal;
     try {
-        refusal = CollateWithOptions(table, lastCol, settings.options, report);
+        refusal = CollateWithOptions(table, settings.options, report);
     } catch (const ETooLarge&) {
         refusal = "too large";
     }
     if (refusal) {
-        FUZZ_CHECK(Capture(table, lastCol) == before,
-                   *refusal + ": " + Difference(Capture(table, lastCol), before));
+        FUZZ_CHECK(Capture(table) == before, *refusal + ": " + Difference(Capture(table), before));
         return 0;
     }
     const int firstGroup = header ? 2 : 1;
@@ -75,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(parts == report.parts,
                "parts " + std::to_string(parts) + " vs " + std::to_string(report.parts));
     FUZZ_CHECK(report.rowsIn <= before.rowCount, "more rows in than the table has");
-    FUZZ_CHECK(lastCol < table.ColCount(), "lastCol outside the table");
+    FUZZ_CHECK(table.LastCol() < table.ColCount(), "lastCol outside the table");
     const std::string json = batch::BomReportJson(report);
     FUZZ_CHECK(json.rfind("{\"rowsIn\":", 0) == 0 && json.ends_with("]}\n"), "json " + Quote(json));
     return 0;

@@ -36,23 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = SplitInput(data, size);
     const OptionBytes optionBytes = TakeOptionBytes(input.control);
     FuzzedDataProvider control = Provider(input.control);
-    int lastCol = 0;
-    CellTable table =
-        input.payload.empty() ? MakeTable(control, lastCol) : TableFromText(input.payload, lastCol);
+    CellTable table = input.payload.empty() ? MakeTable(control) : TableFromText(input.payload);
     const ColumnOptions options = DecodeOptions(optionBytes, table.ColCount());
     const std::string context =
         " (ref " + std::to_string(options.CompRefIndex) + ", sort " +
         std::to_string(options.SortIndex) + ", skip " + std::to_string(options.DoSkip) + "/" +
         std::to_string(options.SkipIndex) + " " + Quote(options.Criteria) + ")";
 
-    const TableSnapshot before = Capture(table, lastCol);
+    const TableSnapshot before = Capture(table);
     Outcome got;
     try {
-        got.message = Collate(table, lastCol, options);
+        got.message = Collate(table, options);
     } catch (const EListError& error) {
         got.error = error.what();
     }
-    const TableSnapshot after = Capture(table, lastCol);
+    const TableSnapshot after = Capture(table);
 
     ReferenceTable model(before);
     const ReferenceCollateOutcome expected = ReferenceCollate(model, options);

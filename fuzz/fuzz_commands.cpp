@@ -46,15 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto takeText = [&] { return texts[nextText++ % texts.size()]; };
 
     CellTable table;
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     std::string_view control = input.control;
     std::vector<std::string> trail;
     while (!control.empty()) {
         const auto command = static_cast<unsigned char>(control.front());
         control.remove_prefix(1);
         const ColumnOptions options = DecodeOptions(TakeOptionBytes(control), table.ColCount());
-        const TableSnapshot before = Capture(table, lastCol);
+        const TableSnapshot before = Capture(table);
         std::optional<std::string> message;
         std::string error;
         std::string name;
@@ -62,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             switch (command % 6) {
                 case 0:
                     name = "paste";
-                    message = PasteImport(table, lastCol, takeText(), options.SortIndex,
-                                          options.DoSkip, options.SkipIndex);
+                    message = PasteImport(table, takeText(), options.SortIndex, options.DoSkip,
+                                          options.SkipIndex);
                     break;
                 case 1: {
                     name = "import-pos";
@@ -71,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     std::vector<std::string> lines;
                     for (const std::string_view line : SplitLines(UpToFirstNul(file)))
                         lines.emplace_back(line);
-                    message = ImportModulePositions(table, lastCol, RecordLines(lines), options);
+                    message = ImportModulePositions(table, RecordLines(lines), options);
                     // Not finding some references is not a failure: the import stands.
                     if (message) message.reset();
                     break;
                 }
                 case 2:
                     name = "collate";
-                    message = Collate(table, lastCol, options);
+                    message = Collate(table, options);
                     break;
                 case 3: {
                     name = "copy";
@@ -88,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 case 4:
                     name = "clear";
-                    ClearGrid(table, lastCol);
+                    ClearGrid(table);
                     break;
                 default: {
                     name = "select";
@@ -107,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& step : trail)
             steps += step + "; ";
 
-        const TableSnapshot after = Capture(table, lastCol);
+        const TableSnapshot after = Capture(table);
         if (message || !error.empty())
             FUZZ_CHECK(after == before, "a command that stopped changed the table: " +
                                             Difference(after, before) + " after " + steps);
@@ -116,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(block.Left >= 0 && block.Top >= 0 && block.Right < table.ColCount() &&
                        block.Bottom < table.RowCount(),
                    "selection outside the table after " + steps);
-        FUZZ_CHECK(lastCol >= 0, "lastCol after " + steps);
+        FUZZ_CHECK(table.LastCol() >= 0, "lastCol after " + steps);
     }
     return 0;
 }

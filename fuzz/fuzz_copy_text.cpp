@@ -42,9 +42,7 @@ std::optional<std::string> ReferenceCopy(const ReferenceTable& model, const Grid
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzInput input = SplitInput(data, size);
     FuzzedDataProvider control = Provider(input.control);
-    int lastCol = 0;
-    CellTable table =
-        input.payload.empty() ? MakeTable(control, lastCol) : TableFromText(input.payload, lastCol);
+    CellTable table = input.payload.empty() ? MakeTable(control) : TableFromText(input.payload);
     if (control.ConsumeBool()) {
         // The program may place the selection past the table's edges.
         GridRect block;
@@ -54,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         block.Bottom = control.ConsumeIntegralInRange(block.Top, table.RowCount() + 3);
         table.SetSelection(block);
     }
-    const TableSnapshot before = Capture(table, lastCol);
+    const TableSnapshot before = Capture(table);
     const std::optional<std::string> text = CopyText(table);
     const std::optional<std::string> expected =
         ReferenceCopy(ReferenceTable(before), table.Selection());
     FUZZ_CHECK(text == expected, "copy text " + Quote(text.value_or("(none)")) + " expected " +
                                      Quote(expected.value_or("(none)")));
-    FUZZ_CHECK(Capture(table, lastCol) == before, "copying changed the table");
+    FUZZ_CHECK(Capture(table) == before, "copying changed the table");
     return 0;
 }

@@ -158,21 +158,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Into the table: exactly these rows, or nothing changed at all.
     CellTable table;
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     table.SetCell(3, 5, "old");
-    lastCol = 4;
-    const TableSnapshot before = Capture(table, lastCol);
+    table.SetLastCol(4);
+    const TableSnapshot before = Capture(table);
     DelimitedTextSummary imported;
-    const auto refused = ImportDelimitedText(table, lastCol, bytes, options, imported);
+    const auto refused = ImportDelimitedText(table, bytes, options, imported);
     if (refused) {
         FUZZ_CHECK(result.rows.empty(), *refused);
-        FUZZ_CHECK(Capture(table, lastCol) == before, Difference(before, Capture(table, lastCol)));
+        FUZZ_CHECK(Capture(table) == before, Difference(before, Capture(table)));
         FUZZ_CHECK(!table.FirstRowIsHeader(), Quote(bytes));
     } else {
         FUZZ_CHECK(!result.rows.empty(), Quote(bytes));
         FUZZ_CHECK(table.RowCount() == static_cast<int>(result.rows.size()) + 1, Quote(bytes));
-        FUZZ_CHECK(lastCol == static_cast<int>(widest), Quote(bytes));
+        FUZZ_CHECK(table.LastCol() == static_cast<int>(widest), Quote(bytes));
         FUZZ_CHECK(table.FirstRowIsHeader() == summary.headerRow, Quote(bytes));
         for (std::size_t r = 0; r < result.rows.size(); ++r) {
             const auto& row = result.rows[r];

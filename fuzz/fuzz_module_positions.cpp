@@ -77,12 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = SplitInput(data, size);
     const OptionBytes optionBytes = TakeOptionBytes(input.control);
     FuzzedDataProvider control = Provider(input.control);
-    int lastCol = 0;
     std::string_view posText = input.payload;
     const std::size_t split = posText.find('\f');
-    CellTable table = split == std::string_view::npos
-                          ? MakeTable(control, lastCol)
-                          : TableFromText(posText.substr(0, split), lastCol);
+    CellTable table = split == std::string_view::npos ? MakeTable(control)
+                                                      : TableFromText(posText.substr(0, split));
     if (split != std::string_view::npos) posText.remove_prefix(split + 1);
     const ColumnOptions options = DecodeOptions(optionBytes, table.ColCount());
 
@@ -108,22 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end() - 1),
                "record lines");
 
-    const TableSnapshot before = Capture(table, lastCol);
+    const TableSnapshot before = Capture(table);
     CellTable copy = table;
     Outcome got;
     try {
-        got.message = ImportModulePositions(table, lastCol, records, options);
+        got.message = ImportModulePositions(table, records, options);
     } catch (const EListError& error) {
         got.error = error.what();
     }
-    const TableSnapshot after = Capture(table, lastCol);
+    const TableSnapshot after = Capture(table);
 
     ReferenceTable model(before);
-    const Outcome expected = ReferenceImport(model, lastCol, records, options);
+    const Outcome expected = ReferenceImport(model, table.LastCol(), records, options);
     const std::string context = " (ref " + std::to_string(options.CompRefIndex) + ", skip " +
                                 std::to_string(options.DoSkip) + "/" +
                                 std::to_string(options.SkipIndex) + " " + Quote(options.Criteria) +
-                                ", lastCol " + std::to_string(lastCol) + ")";
+                                ", lastCol " + std::to_string(table.LastCol()) + ")";
     FUZZ_CHECK(got.message == expected.message,
                "message " + Quote(got.message.value_or("(none)")) + " expected " +
                    Quote(expected.message.value_or("(none)")) + context);
@@ -140,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The whole command without its dialog gives the same result.
     Outcome whole;
     try {
-        whole.message = ImportModulePositionFile(copy, lastCol, path, options);
+        whole.message = ImportModulePositionFile(copy, path, options);
     } catch (const EListError& error) {
         whole.error = error.what();
     }
     FUZZ_CHECK(whole.message == got.message && whole.error == got.error,
                "ImportModulePositionFile differs from its steps");
-    FUZZ_CHECK(Capture(copy, lastCol) == after, "ImportModulePositionFile changed other cells");
+    FUZZ_CHECK(Capture(copy) == after, "ImportModulePositionFile changed other cells");
     return 0;
 }

@@ -33,21 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = SplitInput(data, size);
     const OptionBytes optionBytes = TakeOptionBytes(input.control);
     FuzzedDataProvider control = Provider(input.control);
-    int lastCol = 0;
-    CellTable table = MakeTable(control, lastCol);
+    CellTable table = MakeTable(control);
     const ColumnOptions decoded = DecodeOptions(optionBytes, table.ColCount());
     const int sortIndex = decoded.SortIndex;
     const bool doSkip = decoded.DoSkip;
     const int skipIndex = decoded.SkipIndex;
 
-    const TableSnapshot before = Capture(table, lastCol);
+    const TableSnapshot before = Capture(table);
     Outcome got;
     try {
-        got.message = PasteImport(table, lastCol, input.payload, sortIndex, doSkip, skipIndex);
+        got.message = PasteImport(table, input.payload, sortIndex, doSkip, skipIndex);
     } catch (const EListError& error) {
         got.error = error.what();
     }
-    const TableSnapshot after = Capture(table, lastCol);
+    const TableSnapshot after = Capture(table);
 
     // Every line is checked first, in order; the first refusal decides.
     const std::vector<std::string> lines = ReferenceLines(BeforeNul(input.payload));

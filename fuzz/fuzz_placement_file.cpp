@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(NaturalReferenceLess(report.placementOnly[i - 1], report.placementOnly[i]),
                    "placementOnly out of natural order");
 
-    int lastCol = 1;
+    table.SetLastCol(1);
     PlacementImportReport imported;
-    ImportPlacement(table, lastCol, file, 0, PlacementUnits::Millimetres, imported);
-    FUZZ_CHECK(lastCol == 5, "lastCol after the import");
+    ImportPlacement(table, file, 0, PlacementUnits::Millimetres, imported);
+    FUZZ_CHECK(table.LastCol() == 5 && table.PlacementCol() == 1, "lastCol after the import");
     FUZZ_CHECK(imported.placed == refs.size() && imported.rowsWithoutPlacement.empty() &&
                    imported.severalReferenceRows == 0,
                "import: " + FormatPlacementImportReport(imported));

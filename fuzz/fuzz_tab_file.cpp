@@ -36,14 +36,14 @@ std::string ReferenceFileText(const ReferenceTable& model) {
     return text;
 }
 
-void CheckSave(const CellTable& table, int lastCol, const std::string& path) {
-    const ReferenceTable model(table, lastCol);
+void CheckSave(const CellTable& table, const std::string& path) {
+    const ReferenceTable model(table);
     for (int r = 0; r < table.RowCount(); ++r)
         FUZZ_CHECK(RowLine(table, r) == ReferenceRowLine(model, r),
                    "RowLine of row " + std::to_string(r));
     SaveTabFile(table, path);
     FUZZ_CHECK(ReadFile(path) == ReferenceFileText(model), "saved file differs");
-    FUZZ_CHECK(Capture(table, lastCol) == model.Snapshot(), "saving changed the table");
+    FUZZ_CHECK(Capture(table) == model.Snapshot(), "saving changed the table");
 }
 
 }  // namespace
@@ -51,14 +51,13 @@ void CheckSave(const CellTable& table, int lastCol, const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzInput input = SplitInput(data, size);
     FuzzedDataProvider control = Provider(input.control);
-    int lastCol = 0;
-    CellTable table = MakeTable(control, lastCol);
+    CellTable table = MakeTable(control);
     const std::string inPath = ScratchDir() + "/in.tab";
     const std::string outPath = ScratchDir() + "/out.tab";
 
     // Saving works on whatever the table holds, tabs and line breaks in cells
     // included (the format has no escaping, so those do not come back).
-    CheckSave(table, lastCol, outPath);
+    CheckSave(table, outPath);
 
     // Files are read in blocks of 64 KiB: sometimes a long first line puts a
     // chosen byte of the payload at the start of the second block, so that a
@@ -69,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.insert(0, std::string((std::size_t{1} << 16) - at, 'a'));
     }
     WriteFile(inPath, file);
-    const TableSnapshot before = Capture(table, lastCol);
+    const TableSnapshot before = Capture(table);
     std::optional<std::string> message;
     try {
-        message = LoadTabFile(table, lastCol, inPath);
+        message = LoadTabFile(table, inPath);
     } catch (const Exception& error) {
         Fail(__FILE__, __LINE__, std::string("LoadTabFile threw ") + error.what());
     }
@@ -81,9 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lines.empty()) {
         FUZZ_CHECK(message == inPath + " is an empty or incompatible file",
                    "empty-file message: " + message.value_or("(none)"));
-        FUZZ_CHECK(
-            Capture(table, lastCol) == before,
-            "an empty file changed the table: " + Difference(Capture(table, lastCol), before));
+        FUZZ_CHECK(Capture(table) == before,
+                   "an empty file changed the table: " + Difference(Capture(table), before));
         return 0;
     }
     FUZZ_CHECK(!message, "unexpected message " + message.value_or(""));
@@ -103,14 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             model.SetCell(c, static_cast<int>(i) + 1, fields[c]);
     }
     model.LastCol() = widest;
-    const TableSnapshot after = Capture(table, lastCol);
+    const TableSnapshot after = Capture(table);
     FUZZ_CHECK(after == model.Snapshot(), "loaded table: " + Difference(after, model.Snapshot()));
 
     // Save, then load the saved file into a fresh table: the lines are the same.
-    CheckSave(table, lastCol, outPath);
+    CheckSave(table, outPath);
     CellTable again;
-    int againLastCol = 0;
-    FUZZ_CHECK(!LoadTabFile(again, againLastCol, outPath), "the saved file would not load");
+    FUZZ_CHECK(!LoadTabFile(again, outPath), "the saved file would not load");
     FUZZ_CHECK(again.RowCount() == table.RowCount(), "row count after the round trip");
     for (int r = 1; r < table.RowCount(); ++r)
         FUZZ_CHECK(RowLine(again, r) == RowLine(table, r),
@@ -118,15 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A folder where the file should be: the error, nothing changed.
     if (control.ConsumeBool()) {
-        const TableSnapshot kept = Capture(table, lastCol);
+        const TableSnapshot kept = Capture(table);
         try {
-            (void)LoadTabFile(table, lastCol, ScratchDir());
+            (void)LoadTabFile(table, ScratchDir());
             Fail(__FILE__, __LINE__, "loading a folder did not fail");
         } catch (const EFOpenError& error) {
             FUZZ_CHECK(std::string(error.what()) == "Cannot open file " + ScratchDir(),
                        error.what());
         }
-        FUZZ_CHECK(Capture(table, lastCol) == kept, "a failed load changed the table");
+        FUZZ_CHECK(Capture(table) == kept, "a failed load changed the table");
     }
     return 0;
 }

@@ -161,14 +161,13 @@ const char* BomUsageText() {
            "  --report-json FILE        the findings as JSON\n";
 }
 
-BomOutcome RunBom(CellTable& table, int& lastCol, const ColumnOptions& columns,
-                  const BomSettings& settings) {
+BomOutcome RunBom(CellTable& table, const ColumnOptions& columns, const BomSettings& settings) {
     CollateOptions options = settings.options;
     if (!settings.keySet) options.keyColumns = {columns.SortIndex};
     options.refColumn = columns.CompRefIndex;
     CollateReport report;
     BomOutcome outcome;
-    outcome.refusal = CollateWithOptions(table, lastCol, options, report);
+    outcome.refusal = CollateWithOptions(table, options, report);
     if (outcome.refusal) return outcome;
     outcome.summary = BomSummary(report);
     if (!settings.reportJson.empty()) WriteFileSafely(settings.reportJson, BomReportJson(report));

@@ -38,7 +38,7 @@ struct BomOutcome {
 
 // Runs the collate with the settings, the reference column being --ref's, and
 // writes the JSON report when asked. Errors throw as the other commands' do.
-[[nodiscard]] BomOutcome RunBom(CellTable& table, int& lastCol, const ColumnOptions& columns,
+[[nodiscard]] BomOutcome RunBom(CellTable& table, const ColumnOptions& columns,
                                 const BomSettings& settings);
 
 // The readable summary: counts, then each finding (long lists cut short).

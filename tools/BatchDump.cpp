@@ -35,12 +35,11 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
     out.push_back('"');
 }
 
-void WriteDump(const CellTable& table, int lastCol,
-               const std::function<void(std::string_view)>& write) {
+void WriteDump(const CellTable& table, const std::function<void(std::string_view)>& write) {
     std::string out = "{";
     AppendNumber(out, "colCount", table.ColCount());
     AppendNumber(out, "rowCount", table.RowCount());
-    AppendNumber(out, "lastCol", lastCol);
+    AppendNumber(out, "lastCol", table.LastCol());
     const GridRect block = table.Selection();
     out.append("\"selection\":[");
     for (const int value : {block.Left, block.Top, block.Right, block.Bottom}) {

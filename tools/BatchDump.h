@@ -16,7 +16,6 @@ namespace tallovar::batch {
 void AppendJsonString(std::string& out, std::string_view bytes);
 
 // Hands the line (ended by a line feed) to write in blocks of about 1 MiB.
-void WriteDump(const CellTable& table, int lastCol,
-               const std::function<void(std::string_view)>& write);
+void WriteDump(const CellTable& table, const std::function<void(std::string_view)>& write);
 
 }  // namespace tallovar::batch

@@ -12,7 +12,7 @@
 namespace tallovar::batch {
 
 Runner::Runner(Output& out, Output& err) : out_(out), err_(err) {
-    ClearGrid(table_, lastCol_);
+    ClearGrid(table_);
 }
 
 int Runner::Run(const std::vector<Step>& steps) {
@@ -85,23 +85,23 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
                 step.text == "semicolon" ? CsvSeparator::Semicolon : CsvSeparator::Comma;
             return std::nullopt;
         case StepKind::Open:
-            return message(LoadTabFile(table_, lastCol_, step.text));
+            return message(LoadTabFile(table_, step.text));
         case StepKind::Paste: {
             const std::string text =
                 step.text == "-" ? ReadWholeStandardInput() : ReadWholeFile(step.text);
-            return message(PasteImport(table_, lastCol_, text, options_.SortIndex, options_.DoSkip,
-                                       options_.SkipIndex));
+            return message(
+                PasteImport(table_, text, options_.SortIndex, options_.DoSkip, options_.SkipIndex));
         }
         case StepKind::ImportPos: {
             // The not-found message informs; the run goes on after it.
-            auto report = message(ImportModulePositionFile(table_, lastCol_, step.text, options_));
+            auto report = message(ImportModulePositionFile(table_, step.text, options_));
             if (report) report->stops = false;
             return report;
         }
         case StepKind::Collate:
-            return message(Collate(table_, lastCol_, options_));
+            return message(Collate(table_, options_));
         case StepKind::Clear:
-            ClearGrid(table_, lastCol_);
+            ClearGrid(table_);
             return std::nullopt;
         case StepKind::Select:
             table_.SetSelection(step.block);
@@ -119,24 +119,23 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             return std::nullopt;
         case StepKind::ImportTable: {
             DelimitedTextSummary summary;
-            auto refused =
-                step.text == "-"
-                    ? ImportDelimitedText(table_, lastCol_, ReadWholeStandardInputBytes(),
-                                          importOptions_, summary)
-                    : ImportDelimitedFile(table_, lastCol_, step.text, importOptions_, summary);
+            auto refused = step.text == "-"
+                               ? ImportDelimitedText(table_, ReadWholeStandardInputBytes(),
+                                                     importOptions_, summary)
+                               : ImportDelimitedFile(table_, step.text, importOptions_, summary);
             if (refused) return message(std::move(refused));
             // The summary informs; the run goes on after it.
             return Report{FormatImportSummary(summary), false};
         }
         case StepKind::SaveCsv:
             if (step.text == "-")
-                WriteCsvText(table_, lastCol_, csvSeparator_,
+                WriteCsvText(table_, csvSeparator_,
                              [&](std::string_view block) { out_.Write(block); });
             else
-                SaveCsvFile(table_, lastCol_, csvSeparator_, step.text);
+                SaveCsvFile(table_, csvSeparator_, step.text);
             return std::nullopt;
         case StepKind::Dump:
-            WriteDump(table_, lastCol_, [&](std::string_view block) { out_.Write(block); });
+            WriteDump(table_, [&](std::string_view block) { out_.Write(block); });
             return std::nullopt;
         case StepKind::BomOption:
             step.bomSetting(bom_);
@@ -156,7 +155,7 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
 }
 
 std::optional<Runner::Report> Runner::ExecuteBom() {
-    BomOutcome outcome = RunBom(table_, lastCol_, options_, bom_);
+    BomOutcome outcome = RunBom(table_, options_, bom_);
     if (outcome.refusal) return Report{std::move(*outcome.refusal)};
     return Report{std::move(outcome.summary), false};
 }

@@ -43,7 +43,6 @@ class Runner {
     Output& out_;
     Output& err_;
     CellTable table_;
-    int lastCol_ = 0;
     ColumnOptions options_;
     DelimitedTextOptions importOptions_;
     CsvSeparator csvSeparator_ = CsvSeparator::Comma;

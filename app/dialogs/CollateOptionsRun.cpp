@@ -39,7 +39,7 @@ void TForm1::CollateWithOptions(const CollateOptions& options) {
             ~Refresh() { form->TableChanged(); }
         } const refresh{this};
         const BusyCursor busy;
-        message = tallovar::CollateWithOptions(table_, lastCol_, options, report);
+        message = tallovar::CollateWithOptions(table_, options, report);
     });
     if (message) {
         ShowMessage(*message);
@@ -61,7 +61,7 @@ void TForm1::ShowCollateReport(const CollateReport& report) {
 
 void TForm1::SelectResultRow(int row) {
     if (row < 1 || row >= table_.RowCount()) return;
-    table_.SetSelection(GridRect{0, row, std::max(lastCol_, 0), row});
+    table_.SetSelection(GridRect{0, row, std::max(table_.UsedWidth() - 1, 0), row});
     TableChanged();
 }
 

@@ -102,7 +102,7 @@ PlacementHooks SetPlacementHooks(PlacementHooks hooks) {
 }
 
 std::optional<QString> RunImportPlacement(QWidget* parent, const QString& folder, CellTable& table,
-                                          int& lastCol, int refColumn,
+                                          int refColumn,
                                           const std::function<void()>& tableChanged) {
     const std::optional<PlacementImportAnswer> answer = AskImportFile(parent, folder);
     if (!answer) return std::nullopt;
@@ -114,8 +114,8 @@ std::optional<QString> RunImportPlacement(QWidget* parent, const QString& folder
             ~Refresh() { changed(); }
         } const refresh{tableChanged};
         const BusyCursor busy;
-        refused = ImportPlacementFile(table, lastCol, ToPath(answer->path), refColumn,
-                                      answer->units, report);
+        refused =
+            ImportPlacementFile(table, ToPath(answer->path), refColumn, answer->units, report);
     }
     ShowMessage(refused ? *refused : FormatPlacementImportReport(report));
     return answer->path;

@@ -44,8 +44,7 @@ PlacementHooks SetPlacementHooks(PlacementHooks hooks);
 // nothing). tableChanged runs after any change. Returns the chosen file, if
 // any, for the window's last folder.
 std::optional<QString> RunImportPlacement(QWidget* parent, const QString& folder, CellTable& table,
-                                          int& lastCol, int refColumn,
-                                          const std::function<void()>& tableChanged);
+                                          int refColumn, const std::function<void()>& tableChanged);
 
 // Asks for the placement files and shows the check's report; the table does
 // not change. Rows the rule marks count as not placed when it is on. Returns

@@ -15,14 +15,14 @@ std::size_t MaxRowChanges(std::size_t rows) {
 
 }  // namespace
 
-void UndoHistory::Push(const std::string& name, UndoState before, const CellTable& table,
-                       int lastCol) {
+void UndoHistory::Push(const std::string& name, UndoState before, const CellTable& table) {
     redo_.clear();
     Step step;
     step.Name = name;
     const TableContents& old = before.Table;
-    step.Before = {old.Anchor, old.Current, old.FirstRowIsHeader, before.LastCol};
-    step.After = {table.Anchor(), table.Current(), table.FirstRowIsHeader(), lastCol};
+    step.Before = {old.Anchor, old.Current, old.FirstRowIsHeader, old.LastCol, old.PlacementCol};
+    step.After = {table.Anchor(), table.Current(), table.FirstRowIsHeader(), table.LastCol(),
+                  table.PlacementCol()};
     bool fewRows = old.Rows.size() == static_cast<std::size_t>(table.RowCount()) &&
                    old.ColCount == table.ColCount();
     for (int r = 0; fewRows && r < table.RowCount(); ++r) {
@@ -44,11 +44,10 @@ void UndoHistory::Push(const std::string& name, UndoState before, const CellTabl
     Trim();
 }
 
-void UndoHistory::Cross(Step& step, CellTable& table, int& lastCol, bool backwards) {
+void UndoHistory::Cross(Step& step, CellTable& table, bool backwards) {
     if (step.Whole) {
-        UndoState other{table.Contents(), lastCol};
+        UndoState other{table.Contents()};
         table.RestoreContents(std::move(step.Whole->Table));
-        lastCol = step.Whole->LastCol;
         step.Whole = std::move(other);
         return;
     }
@@ -59,20 +58,21 @@ void UndoHistory::Cross(Step& step, CellTable& table, int& lastCol, bool backwar
     const Side& side = backwards ? step.Before : step.After;
     table.SetAnchorAndCurrent(side.Anchor, side.Current);
     table.SetFirstRowIsHeader(side.FirstRowIsHeader);
-    lastCol = side.LastCol;
+    table.SetLastCol(side.LastCol);
+    table.SetPlacementCol(side.PlacementCol);
 }
 
-void UndoHistory::Undo(CellTable& table, int& lastCol) {
+void UndoHistory::Undo(CellTable& table) {
     Step step = std::move(undo_.back());
     undo_.pop_back();
-    Cross(step, table, lastCol, true);
+    Cross(step, table, true);
     redo_.push_back(std::move(step));
 }
 
-void UndoHistory::Redo(CellTable& table, int& lastCol) {
+void UndoHistory::Redo(CellTable& table) {
     Step step = std::move(redo_.back());
     redo_.pop_back();
-    Cross(step, table, lastCol, false);
+    Cross(step, table, false);
     undo_.push_back(std::move(step));
 }
 

@@ -18,10 +18,9 @@
 
 namespace tallovar {
 
-// The table's contents and the window's last used column.
+// The table's contents, its used-column marker included.
 struct UndoState {
     TableContents Table;
-    int LastCol = 0;
 };
 
 class UndoHistory {
@@ -32,9 +31,9 @@ class UndoHistory {
     explicit UndoHistory(std::size_t maxSteps = kMaxSteps, std::size_t memoryCap = kMemoryCap)
         : maxSteps_(maxSteps), memoryCap_(memoryCap) {}
 
-    // A command named name took the table from before to table and lastCol
-    // as they are now; what could be redone is forgotten.
-    void Push(const std::string& name, UndoState before, const CellTable& table, int lastCol);
+    // A command named name took the table from before to table as it is
+    // now; what could be redone is forgotten.
+    void Push(const std::string& name, UndoState before, const CellTable& table);
     [[nodiscard]] bool CanUndo() const { return !undo_.empty(); }
     [[nodiscard]] bool CanRedo() const { return !redo_.empty(); }
     [[nodiscard]] std::string UndoName() const {
@@ -44,9 +43,9 @@ class UndoHistory {
         return CanRedo() ? redo_.back().Name : std::string();
     }
     // Takes the table back over the newest step; only when CanUndo().
-    void Undo(CellTable& table, int& lastCol);
+    void Undo(CellTable& table);
     // Takes it forward over the step undone last; only when CanRedo().
-    void Redo(CellTable& table, int& lastCol);
+    void Redo(CellTable& table);
     [[nodiscard]] std::size_t UndoSteps() const { return undo_.size(); }
     // What the steps hold now that nothing else does, with the handles and
     // heights of whole-table steps.
@@ -59,6 +58,7 @@ class UndoHistory {
         GridCoord Current;
         bool FirstRowIsHeader = false;
         int LastCol = 0;
+        int PlacementCol = -1;
     };
     struct RowChange {
         int Row = 0;
@@ -80,7 +80,7 @@ class UndoHistory {
 
     [[nodiscard]] static std::size_t Bytes(const Step& step);
     // Moves the table across step: backwards (undo) or forwards (redo).
-    static void Cross(Step& step, CellTable& table, int& lastCol, bool backwards);
+    static void Cross(Step& step, CellTable& table, bool backwards);
     void Trim();
 
     std::size_t maxSteps_;

@@ -182,12 +182,12 @@ QString TForm1::StatusText() const {
 }
 
 UndoState TForm1::CurrentState() const {
-    return UndoState{table_.Contents(), lastCol_};
+    return UndoState{table_.Contents()};
 }
 
 bool TForm1::Record(const std::string& name, UndoState before) {
-    if (lastCol_ == before.LastCol && table_.Holds(before.Table)) return false;
-    history_.Push(name, std::move(before), table_, lastCol_);
+    if (table_.Holds(before.Table)) return false;
+    history_.Push(name, std::move(before), table_);
     UpdateUndoItems();
     return true;
 }
@@ -236,7 +236,7 @@ void TForm1::Undo1Click() {
     FinishCellEdit();
     if (!history_.CanUndo()) return;
     const std::string name = history_.UndoName();
-    history_.Undo(table_, lastCol_);
+    history_.Undo(table_);
     TableChanged();
     UpdateUndoItems();
     ShowStatus(
@@ -247,7 +247,7 @@ void TForm1::Redo1Click() {
     FinishCellEdit();
     if (!history_.CanRedo()) return;
     const std::string name = history_.RedoName();
-    history_.Redo(table_, lastCol_);
+    history_.Redo(table_);
     TableChanged();
     UpdateUndoItems();
     ShowStatus(
@@ -272,7 +272,7 @@ void TForm1::FormCreate() {
         const std::string version = GetFileVersionString(ToPath(environment_.ExecutablePath));
         setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromStdString(version));
         QCoreApplication::processEvents();
-        ChangeTable([this] { ClearGrid(table_, lastCol_); });
+        ChangeTable([this] { ClearGrid(table_); });
     });
 }
 
@@ -307,9 +307,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::OpenTabFile(const QString& path) {
     std::optional<std::string> message;
-    RunUndoable("Open", [&] {
-        message = ChangeTable([&] { return LoadTabFile(table_, lastCol_, ToPath(path)); });
-    });
+    RunUndoable("Open",
+                [&] { message = ChangeTable([&] { return LoadTabFile(table_, ToPath(path)); }); });
     if (message) ShowMessage(*message);
     if (!message)
         ShowStatus(
@@ -344,8 +343,8 @@ void TForm1::ImportPositionFile(const QString& path) {
     std::optional<std::string> message;
     const TableContents before = table_.Contents();
     RunUndoable("Modules Position Import", [&] {
-        message = ChangeTable(
-            [&] { return ImportModulePositionFile(table_, lastCol_, ToPath(path), options); });
+        message =
+            ChangeTable([&] { return ImportModulePositionFile(table_, ToPath(path), options); });
     });
     // The rows the import wrote to are the ones no longer sharing their cells.
     int placed = 0;
@@ -365,7 +364,7 @@ void TForm1::PlacementFile1Click() {
         const QString folder = FromPath(LastFolder(store, CurrentFolder()));
         std::optional<QString> path;
         RunUndoable("Placement Import", [&] {
-            path = RunImportPlacement(this, folder, table_, lastCol_, Options().CompRefIndex,
+            path = RunImportPlacement(this, folder, table_, Options().CompRefIndex,
                                       [this] { TableChanged(); });
         });
         if (path) StoreLastFolder(store, ToPath(*path));
@@ -397,7 +396,7 @@ void TForm1::ModulesPosition1Click() {
 
 void TForm1::ClearTable() {
     RunCommand([this] {
-        RunUndoable("Clear", [this] { ChangeTable([this] { ClearGrid(table_, lastCol_); }); });
+        RunUndoable("Clear", [this] { ChangeTable([this] { ClearGrid(table_); }); });
         ShowStatus(QStringLiteral("Cleared: %1").arg(TableSize(table_)));
     });
 }
@@ -415,9 +414,8 @@ void TForm1::CollateTable() {
         const ColumnOptions options = Options();
         const int rowsIn = FilledRows(table_);
         std::optional<std::string> message;
-        const bool changed = RunUndoable("Collate", [&] {
-            message = ChangeTable([&] { return Collate(table_, lastCol_, options); });
-        });
+        const bool changed = RunUndoable(
+            "Collate", [&] { message = ChangeTable([&] { return Collate(table_, options); }); });
         if (message) ShowMessage(*message);
         if (changed && !message)
             ShowStatus(CollateStatusText(CountCollated(table_, rowsIn), table_));
@@ -452,7 +450,7 @@ void TForm1::Paste1Click() {
         std::optional<std::string> message;
         RunUndoable("Paste", [&] {
             message = ChangeTable([&] {
-                return PasteImport(table_, lastCol_, text, options.SortIndex, options.DoSkip,
+                return PasteImport(table_, text, options.SortIndex, options.DoSkip,
                                    options.SkipIndex);
             });
         });
@@ -493,9 +491,8 @@ void TForm1::Recover1Click() {
             return;
         }
         std::optional<std::string> message;
-        RunUndoable("Recover Previous Table", [&] {
-            message = ChangeTable([&] { return LoadTabFile(table_, lastCol_, path); });
-        });
+        RunUndoable("Recover Previous Table",
+                    [&] { message = ChangeTable([&] { return LoadTabFile(table_, path); }); });
         if (message) ShowMessage(*message);
         if (!message)
             ShowStatus(QStringLiteral("Recovered the previous table: %1").arg(TableSize(table_)));
@@ -572,7 +569,7 @@ void TForm1::ImportPartsListFile(const QString& path) {
     ImportWithDialog(QStringLiteral("Import Parts List: ") + QFileInfo(path).fileName(),
                      FileSample(file),
                      [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
-                         return ImportDelimitedFile(table_, lastCol_, file, choices, summary);
+                         return ImportDelimitedFile(table_, file, choices, summary);
                      });
 }
 
@@ -593,8 +590,7 @@ void TForm1::PasteSpecial1Click() {
         std::string text = ClipboardText();
         ImportWithDialog(QStringLiteral("Paste Special"), TextSample(text),
                          [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
-                             return ImportDelimitedText(table_, lastCol_, std::move(text), choices,
-                                                        summary);
+                             return ImportDelimitedText(table_, std::move(text), choices, summary);
                          });
     });
 }
@@ -606,8 +602,7 @@ void TForm1::ExportCsv1Click() {
         if (!Execute(SaveDialog2, this)) return;
         {
             const BusyCursor busy;
-            SaveCsvFile(table_, lastCol_, ChosenCsvSeparator(SaveDialog2),
-                        ToPath(SaveDialog2.FileName));
+            SaveCsvFile(table_, ChosenCsvSeparator(SaveDialog2), ToPath(SaveDialog2.FileName));
         }
         StoreLastFolder(store, ToPath(SaveDialog2.FileName));
     });

@@ -57,12 +57,12 @@ class TForm1 : public QMainWindow {
     TForm1& operator=(const TForm1&) = delete;
 
     [[nodiscard]] CellTable& Table() { return table_; }
-    [[nodiscard]] int LastCol() const { return lastCol_; }
+    [[nodiscard]] int LastCol() const { return table_.LastCol(); }
     [[nodiscard]] ColumnOptions Options() const;
 
     // Runs command, which may change the table, as one step of Edit > Undo
     // named name. A step is added when the table (cells, counts, row heights,
-    // selection, header flag, lastCol) differs afterwards, also when the
+    // selection, header flag, LastCol) differs afterwards, also when the
     // command ended with an error half-way; a command that changed nothing
     // adds none. Gives whether a step was added; an error goes on to the
     // caller. A new table command joins undo with one line:
@@ -161,7 +161,6 @@ class TForm1 : public QMainWindow {
 
     FormEnvironment environment_;
     CellTable table_;
-    int lastCol_ = 0;
     WindowBounds* bounds_ = nullptr;
     MenuShortcutFilter* shortcuts_ = nullptr;
     std::unique_ptr<TFormSettings> settings_;

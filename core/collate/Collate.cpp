@@ -200,7 +200,7 @@ class ReferenceLists {
 
 }  // namespace
 
-std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnOptions& options) {
+std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options) {
     const int refCol = options.CompRefIndex;
     const int rowCount = table.RowCount();
     const int colCount = table.ColCount();
@@ -261,7 +261,8 @@ std::optional<std::string> Collate(CellTable& table, int& lastCol, const ColumnO
     }
 
     PutCollatedRows(table, newColCount, std::move(result));
-    lastCol = newLastCol;
+    table.SetLastCol(newLastCol);
+    table.SetPlacementCol(-1);
     return std::nullopt;
 }
 

@@ -13,9 +13,8 @@ namespace tallovar {
 // right and writes each group's quantity into column 0.
 // Returns "Can't sort less than two lines" when fewer than two rows would
 // remain; a negative CompRefIndex with a merge to make throws EListError.
-// Either way the table and lastCol are left exactly as they were.
-[[nodiscard]] std::optional<std::string> Collate(CellTable& table, int& lastCol,
-                                                 const ColumnOptions& options);
+// Either way the table and its LastCol are left exactly as they were.
+[[nodiscard]] std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options);
 
 // Puts a collate's rows in place of the table's data rows, in colCount
 // columns: the header row is numbered as a collate leaves it (empty, then 0,

@@ -408,8 +408,7 @@ void SortNaturally(std::vector<std::string>& refs) {
 }
 }  // namespace
 
-std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
-                                              const CollateOptions& options,
+std::optional<std::string> CollateWithOptions(CellTable& table, const CollateOptions& options,
                                               CollateReport& report) {
     if (auto message = CheckOptions(table, options)) return message;
     report = CollateReport{};
@@ -667,7 +666,8 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
     }
 
     PutCollatedRows(table, newColCount, std::move(result));
-    lastCol = newLastCol;
+    table.SetLastCol(newLastCol);
+    table.SetPlacementCol(-1);
     return std::nullopt;
 }
 

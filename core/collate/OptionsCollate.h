@@ -88,8 +88,8 @@ struct CollateReport {
 
 // Collates the table by the options. Options the table cannot satisfy (a
 // column outside it, no key column, a negative count) leave everything as it
-// was and return the message to show. lastCol becomes the last used column.
-[[nodiscard]] std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
+// was and return the message to show. LastCol becomes the last used column.
+[[nodiscard]] std::optional<std::string> CollateWithOptions(CellTable& table,
                                                             const CollateOptions& options,
                                                             CollateReport& report);
 

@@ -20,13 +20,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     });
 }
 
-// The last data row with a non-blank cell among the first lastCol columns;
-// 0 when there is none.
-[[nodiscard]] int LastFilledRow(const CellTable& table, int lastCol) {
+// The last data row with a non-blank cell among the first width columns; 0
+// when there is none.
+[[nodiscard]] int LastFilledRow(const CellTable& table, int width) {
     for (int r = table.RowCount() - 1; r >= 1; --r) {
         const CellRow& row = table.RowCells(r);
         const std::size_t count =
-            std::min(row.StoredCount(), static_cast<std::size_t>(std::max(lastCol, 0)));
+            std::min(row.StoredCount(), static_cast<std::size_t>(std::max(width, 0)));
         for (std::size_t c = 0; c < count; ++c) {
             if (!IsBlank(row.Get(c))) return r;
         }
@@ -54,12 +54,13 @@ void AppendCsvRecord(std::string& out, std::span<const std::string_view> cells, 
     out.append("\r\n");
 }
 
-void WriteCsvText(const CellTable& table, int lastCol, CsvSeparator separator,
+void WriteCsvText(const CellTable& table, CsvSeparator separator,
                   const std::function<void(std::string_view)>& write) {
-    if (lastCol <= 0) return;
-    const int lastRow = LastFilledRow(table, lastCol);
+    const int width = table.UsedWidth();
+    if (width <= 0) return;
+    const int lastRow = LastFilledRow(table, width);
     const char sep = CsvSeparatorChar(separator);
-    std::vector<std::string_view> cells(static_cast<std::size_t>(lastCol));
+    std::vector<std::string_view> cells(static_cast<std::size_t>(width));
     std::string block;
     block.reserve(kBlockSize + kBlockSize / 4);
     for (int r = 1; r <= lastRow; ++r) {
@@ -75,10 +76,9 @@ void WriteCsvText(const CellTable& table, int lastCol, CsvSeparator separator,
     if (!block.empty()) write(block);
 }
 
-void SaveCsvFile(const CellTable& table, int lastCol, CsvSeparator separator,
-                 const std::string& path) {
+void SaveCsvFile(const CellTable& table, CsvSeparator separator, const std::string& path) {
     SafeFileWriter writer(path);
-    WriteCsvText(table, lastCol, separator, [&](std::string_view block) { writer.Write(block); });
+    WriteCsvText(table, separator, [&](std::string_view block) { writer.Write(block); });
     writer.Commit();
 }
 

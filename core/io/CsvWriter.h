@@ -21,16 +21,15 @@ enum class CsvSeparator { Comma, Semicolon };
 // Appends one record: the cells as fields, then CR LF.
 void AppendCsvRecord(std::string& out, std::span<const std::string_view> cells, char separator);
 
-// The data rows from 1 up to the last one with a non-blank cell among columns
-// 0 to lastCol - 1, each written with exactly lastCol fields, handed to write
+// The data rows from 1 up to the last one with a non-blank cell, each written
+// with exactly the table's UsedWidth fields, so no cell is lost, handed to write
 // in blocks of about 1 MiB. The header row (column labels) is never written;
 // when the first row is a header it is written as the first record.
-void WriteCsvText(const CellTable& table, int lastCol, CsvSeparator separator,
+void WriteCsvText(const CellTable& table, CsvSeparator separator,
                   const std::function<void(std::string_view)>& write);
 
 // Writes WriteCsvText's content as Save writes a file: the previous file
 // survives any failure (EFCreateError or EWriteError).
-void SaveCsvFile(const CellTable& table, int lastCol, CsvSeparator separator,
-                 const std::string& path);
+void SaveCsvFile(const CellTable& table, CsvSeparator separator, const std::string& path);
 
 }  // namespace tallovar

@@ -16,9 +16,8 @@ constexpr const char* kSortMessage = "Sort index greater than number of columns"
 
 }  // namespace
 
-std::optional<std::string> PasteImport(CellTable& table, int& lastCol,
-                                       std::string_view clipboardText, int sortIndex, bool doSkip,
-                                       int skipIndex) {
+std::optional<std::string> PasteImport(CellTable& table, std::string_view clipboardText,
+                                       int sortIndex, bool doSkip, int skipIndex) {
     const std::vector<std::string_view> lines = SplitLines(UpToFirstNul(clipboardText));
     if (lines.empty()) return std::nullopt;
     if (lines.size() >= static_cast<std::size_t>(INT_MAX))
@@ -44,13 +43,13 @@ std::optional<std::string> PasteImport(CellTable& table, int& lastCol,
 
     // The paste replaces the table: nothing of the previous content may show
     // through a short line or a row left unwritten.
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     table.SetRowCount(static_cast<int>(lines.size()) + 1);
     // Like File > Open, the table grows to the widest line (the new columns
-    // stay without header label) and lastCol becomes that line's field count.
+    // stay without header label) and LastCol becomes that line's field count.
     const int widestCount = static_cast<int>(widest);
     if (widestCount > table.ColCount()) table.SetColCount(widestCount);
-    lastCol = widestCount;
+    table.SetLastCol(widestCount);
 
     const auto key = static_cast<std::size_t>(sortIndex);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -13,7 +13,7 @@ namespace tallovar {
 // of columns" or "Sort index greater than number of columns" when a line
 // refuses the import; a negative sortIndex throws EListError. A refused or
 // failed paste changes nothing.
-[[nodiscard]] std::optional<std::string> PasteImport(CellTable& table, int& lastCol,
+[[nodiscard]] std::optional<std::string> PasteImport(CellTable& table,
                                                      std::string_view clipboardText, int sortIndex,
                                                      bool doSkip, int skipIndex);
 

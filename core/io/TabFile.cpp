@@ -161,7 +161,7 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
     if (!block.empty()) write(block);
 }
 
-std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std::string& path) {
+std::optional<std::string> LoadTabFile(CellTable& table, const std::string& path) {
     // The rows are built beside the table and put in at the end, so a file
     // that cannot be read or held leaves the table as it was.
     LoadedLines loaded = LoadLines(path);
@@ -169,11 +169,11 @@ std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol, const std
     if (loaded.widest > static_cast<std::size_t>(INT_MAX))
         throw ETooLarge("The file " + path + " has too many fields on one line for the table");
 
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     const int widest = static_cast<int>(loaded.widest);
     if (widest > table.ColCount()) table.SetColCount(widest);
     table.ReplaceDataRows(std::move(loaded.rows));
-    lastCol = widest;
+    table.SetLastCol(widest);
     return std::nullopt;
 }
 

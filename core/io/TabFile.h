@@ -14,12 +14,11 @@ namespace tallovar {
 // The row's cells joined by tabs, right-trimmed.
 [[nodiscard]] std::string RowLine(const CellTable& table, int row);
 
-// Reads a .tab file into the table (cleared first) and sets lastCol to the
+// Reads a .tab file into the table (cleared first) and sets LastCol to the
 // widest line's field count. Returns the message to show when the file holds
 // no line (path + " is an empty or incompatible file"); the table is then
 // untouched. Throws EFOpenError when the file cannot be read.
-[[nodiscard]] std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol,
-                                                     const std::string& path);
+[[nodiscard]] std::optional<std::string> LoadTabFile(CellTable& table, const std::string& path);
 
 // Hands the file's content (RowLine of every data row, each followed by CR LF)
 // to write in blocks of about 1 MiB; the batch program sends it to standard

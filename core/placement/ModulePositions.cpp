@@ -83,7 +83,7 @@ std::vector<std::string> RecordLines(std::vector<std::string> lines) {
     return lines;
 }
 
-std::optional<std::string> ImportModulePositions(CellTable& table, int lastCol,
+std::optional<std::string> ImportModulePositions(CellTable& table,
                                                  const std::vector<std::string>& lines,
                                                  const ColumnOptions& options) {
     const int refCol = options.CompRefIndex;
@@ -92,6 +92,7 @@ std::optional<std::string> ImportModulePositions(CellTable& table, int lastCol,
     std::optional<ReferenceIndex<>> index;  // built at the first lookup
     ColumnCountGuard guard(table);
     // The imported fields land from this column on.
+    const int lastCol = table.LastCol();
     const long long firstCol = static_cast<long long>(lastCol) + 1;
 
     for (const std::string& line : lines) {
@@ -131,11 +132,9 @@ std::optional<std::string> ImportModulePositions(CellTable& table, int lastCol,
     return kNotFoundMessage + missing;
 }
 
-std::optional<std::string> ImportModulePositionFile(CellTable& table, int lastCol,
-                                                    const std::string& path,
+std::optional<std::string> ImportModulePositionFile(CellTable& table, const std::string& path,
                                                     const ColumnOptions& options) {
-    return ImportModulePositions(table, lastCol, RecordLines(ReadModulePositionLines(path)),
-                                 options);
+    return ImportModulePositions(table, RecordLines(ReadModulePositionLines(path)), options);
 }
 
 }  // namespace tallovar

@@ -24,12 +24,11 @@ namespace tallovar {
 // or nothing. A negative CompRefIndex (or SkipIndex with DoSkip) throws
 // EListError and leaves the table as it was.
 [[nodiscard]] std::optional<std::string> ImportModulePositions(
-    CellTable& table, int lastCol, const std::vector<std::string>& lines,
-    const ColumnOptions& options);
+    CellTable& table, const std::vector<std::string>& lines, const ColumnOptions& options);
 
 // Reading, comment block, trailer and import in one: the command without its
 // dialog.
-[[nodiscard]] std::optional<std::string> ImportModulePositionFile(CellTable& table, int lastCol,
+[[nodiscard]] std::optional<std::string> ImportModulePositionFile(CellTable& table,
                                                                   const std::string& path,
                                                                   const ColumnOptions& options);
 

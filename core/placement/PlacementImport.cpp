@@ -43,10 +43,14 @@ void AppendList(std::string& out, const std::vector<std::string>& refs) {
 
 }  // namespace
 
-void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, int refCol,
-                     PlacementUnits units, PlacementImportReport& report) {
+void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, PlacementUnits units,
+                     PlacementImportReport& report) {
     if (refCol < 0) throw EListError(refCol);
-    if (static_cast<long long>(lastCol) + 4 > INT_MAX)
+    // A second file of the same board (the bottom side after the top) fills
+    // the block the first one made; else four new columns follow the used ones.
+    const bool sameBlock = table.PlacementCol() >= 0 && table.PlacementCol() < table.ColCount();
+    const int first = sameBlock ? table.PlacementCol() : table.UsedWidth();
+    if (static_cast<long long>(first) + 4 > INT_MAX)
         throw ETooLarge("The table has no room for four more columns");
     const int firstRow = table.FirstRowIsHeader() ? 2 : 1;
 
@@ -71,14 +75,19 @@ void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, 
         }
     }
 
-    // lastCol counts the used columns: the first free one is lastCol itself.
-    const int first = std::max(lastCol, 0);
     if (table.ColCount() < first + 4) table.SetColCount(first + 4);
     if (table.FirstRowIsHeader() && table.RowCount() > 1)
         for (int k = 0; k < 4; ++k)
             table.SetCell(first + k, 1, kPlacementColumnNames[k]);
 
+    // A row that already holds a placement (from an earlier file of the
+    // board) keeps it, as it keeps the first of two records of one reference.
     std::vector<bool> placed(nextRow.size(), false);
+    if (sameBlock)
+        for (int row = firstRow; row < table.RowCount(); ++row)
+            placed[static_cast<std::size_t>(row)] = single[static_cast<std::size_t>(row)] &&
+                                                    !IsBlank(table.CellView(first, row)) &&
+                                                    !IsBlank(table.CellView(first + 1, row));
     for (const PlacementRecord& record : file.records) {
         const auto it = firstRowOf.find(AsciiLowerCopy(record.reference));
         if (it == firstRowOf.end()) {
@@ -95,23 +104,28 @@ void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, 
             asIs ? record.y.text : FormatPlacementNumber(record.y.Millimetres()),
             asIs || !rotationIsNumber ? record.rotation : FormatPlacementNumber(rotation.value),
             record.side};
+        bool twice = false;
         for (int row = it->second; row >= 0; row = nextRow[static_cast<std::size_t>(row)]) {
-            if (placed[static_cast<std::size_t>(row)]) continue;  // the first record wins
+            if (placed[static_cast<std::size_t>(row)]) {  // the first placement wins
+                twice = true;
+                continue;
+            }
             placed[static_cast<std::size_t>(row)] = true;
             ++report.placed;
             for (int k = 0; k < 4; ++k)
                 table.SetCell(first + k, row, cells[k]);
         }
+        if (twice) report.placedTwice.push_back(record.reference);
     }
     for (int row = firstRow; row < table.RowCount(); ++row)
         if (single[static_cast<std::size_t>(row)] && !placed[static_cast<std::size_t>(row)])
             report.rowsWithoutPlacement.emplace_back(Trim(table.CellView(refCol, row)));
-    lastCol = first + 4;
+    table.SetLastCol(std::max(table.LastCol(), first + 4));
+    table.SetPlacementCol(first);
 }
 
-std::optional<std::string> ImportPlacementFile(CellTable& table, int& lastCol,
-                                               const std::string& path, int refCol,
-                                               PlacementUnits units,
+std::optional<std::string> ImportPlacementFile(CellTable& table, const std::string& path,
+                                               int refCol, PlacementUnits units,
                                                PlacementImportReport& report) {
     PlacementFile file;
     try {
@@ -120,7 +134,7 @@ std::optional<std::string> ImportPlacementFile(CellTable& table, int& lastCol,
         return error.what();
     }
     if (file.records.empty()) return "No placements in " + path;
-    ImportPlacement(table, lastCol, file, refCol, units, report);
+    ImportPlacement(table, file, refCol, units, report);
     return std::nullopt;
 }
 
@@ -145,6 +159,13 @@ std::string FormatPlacementImportReport(const PlacementImportReport& report) {
         count(text, report.rowsWithoutPlacement.size(), "row", "rows");
         text += " without a placement:";
         AppendList(text, report.rowsWithoutPlacement);
+        text += '.';
+    }
+    if (!report.placedTwice.empty()) {
+        text += ' ';
+        count(text, report.placedTwice.size(), "reference", "references");
+        text += " placed twice, the first placement kept:";
+        AppendList(text, report.placedTwice);
         text += '.';
     }
     if (report.severalReferenceRows > 0) {

@@ -23,23 +23,27 @@ struct PlacementImportReport {
     std::vector<std::string> notInList;             // file references no row holds, file order
     std::vector<std::string> rowsWithoutPlacement;  // single-reference rows left empty, row order
     std::size_t severalReferenceRows = 0;           // rows left empty: several references
+    std::vector<std::string> placedTwice;           // records of rows already placed, file order
 };
 
 // The names row 1 gets when the table's header flag is on.
 inline constexpr const char* kPlacementColumnNames[4] = {"PosX", "PosY", "Rot", "Side"};
 
-// Writes the placements of file into columns lastCol to lastCol + 3 (lastCol
-// counts the used columns; the table widens when needed) and adds 4 to
-// lastCol. A reference cell matches a record when, trimmed, it equals the
-// reference without ASCII case; every row that matches gets the first record
-// of its reference. A negative refCol throws EListError before any change.
-void ImportPlacement(CellTable& table, int& lastCol, const PlacementFile& file, int refCol,
-                     PlacementUnits units, PlacementImportReport& report);
+// Writes the placements of file into four columns: the block an earlier file
+// of the board filled (PlacementCol), else the four after UsedWidth (the table
+// widens when needed); LastCol then reaches past the block. A reference cell
+// matches a record when, trimmed, it equals the reference without ASCII case;
+// every row that matches gets the first record of its reference, and a row
+// placed already (by an earlier record or file) keeps its placement, the
+// record being reported as placed twice. A negative refCol throws EListError
+// before any change.
+void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, PlacementUnits units,
+                     PlacementImportReport& report);
 
 // Reads the file and imports it. Returns "Not a placement file: PATH" or "No
 // placements in PATH" (and changes nothing), else nothing. Throws EFOpenError
 // when the file cannot be read.
-[[nodiscard]] std::optional<std::string> ImportPlacementFile(CellTable& table, int& lastCol,
+[[nodiscard]] std::optional<std::string> ImportPlacementFile(CellTable& table,
                                                              const std::string& path, int refCol,
                                                              PlacementUnits units,
                                                              PlacementImportReport& report);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/table/Errors.h"
+#include "core/text/Text.h"
 
 namespace tallovar {
 
@@ -114,7 +115,8 @@ void CellTable::ReplaceDataRows(RowList rows) {
 }
 
 TableContents CellTable::Contents() const {
-    return TableContents{rows_, rowHeights_, ColCount(), anchor_, current_, firstRowIsHeader_};
+    return TableContents{rows_,    rowHeights_,       ColCount(), anchor_,
+                         current_, firstRowIsHeader_, lastCol_,   placementCol_};
 }
 
 void CellTable::RestoreContents(TableContents contents) {
@@ -124,19 +126,35 @@ void CellTable::RestoreContents(TableContents contents) {
     anchor_ = contents.Anchor;
     current_ = contents.Current;
     firstRowIsHeader_ = contents.FirstRowIsHeader;
+    lastCol_ = contents.LastCol;
+    placementCol_ = contents.PlacementCol;
 }
 
 bool CellTable::Holds(const TableContents& contents) const {
     if (contents.ColCount != ColCount() || contents.Rows.size() != rows_.size() ||
         contents.Anchor != anchor_ || contents.Current != current_ ||
-        contents.FirstRowIsHeader != firstRowIsHeader_ || contents.RowHeights != rowHeights_)
+        contents.FirstRowIsHeader != firstRowIsHeader_ || contents.LastCol != lastCol_ ||
+        contents.PlacementCol != placementCol_ || contents.RowHeights != rowHeights_)
         return false;
     for (std::size_t r = 0; r < rows_.size(); ++r)
         if (!rows_[r].SameCells(contents.Rows[r])) return false;
     return true;
 }
 
-void ClearGrid(CellTable& table, int& lastCol) {
+int CellTable::UsedWidth() const {
+    int width = std::max(lastCol_, 0);
+    for (std::size_t r = 1; r < rows_.size(); ++r) {
+        const CellRow& row = rows_[r];
+        for (int c = static_cast<int>(row.StoredCount()) - 1; c >= width; --c)
+            if (!IsBlank(row.Get(static_cast<std::size_t>(c)))) {
+                width = c + 1;
+                break;
+            }
+    }
+    return width;
+}
+
+void ClearGrid(CellTable& table) {
     if (table.RowCount() > 0) {
         std::vector<std::string> labels;
         labels.reserve(static_cast<std::size_t>(table.ColCount()));
@@ -149,7 +167,8 @@ void ClearGrid(CellTable& table, int& lastCol) {
         table.SetRowHeight(r, CellTable::kDefaultRowHeight);
         table.EmptyRow(r);
     }
-    lastCol = 0;
+    table.SetLastCol(0);
+    table.SetPlacementCol(-1);
     table.SetSelection(GridRect{0, 1, 0, 1});
 }
 

@@ -42,6 +42,8 @@ struct TableContents {
     GridCoord Anchor;
     GridCoord Current;
     bool FirstRowIsHeader = false;
+    int LastCol = 0;
+    int PlacementCol = -1;
 };
 
 class CellTable {
@@ -90,6 +92,26 @@ class CellTable {
     [[nodiscard]] bool FirstRowIsHeader() const { return firstRowIsHeader_; }
     void SetFirstRowIsHeader(bool on) { firstRowIsHeader_ = on; }
 
+    // The marker of how far the used columns reach, as each command leaves
+    // it: Open, Paste and the imports set it to the field count of the widest
+    // line, the collates to the index of the last column with data, Clear to
+    // 0; the position import reads it. Kept exactly so, since the position
+    // import's columns depend on it.
+    [[nodiscard]] int LastCol() const { return lastCol_; }
+    void SetLastCol(int col) { lastCol_ = col; }
+    // The number of columns a writer must keep so that no cell is lost: up to
+    // the last data column holding a non-blank cell, and never fewer than
+    // LastCol marks (which may reach past ColCount after a wide paste). Every
+    // export and every new column block starts from it.
+    [[nodiscard]] int UsedWidth() const;
+
+    // The first of the four columns Import Placement fills (X, Y, rotation,
+    // side), or -1 when there are none: a second placement file of the same
+    // board fills the same block. Loads, Clear and the collates, which move
+    // columns, forget it.
+    [[nodiscard]] int PlacementCol() const { return placementCol_; }
+    void SetPlacementCol(int col) { placementCol_ = col; }
+
     // Whole-row access for the operations that must run in linear time.
     // The row must lie inside the table.
     [[nodiscard]] const CellRow& RowCells(int row) const {
@@ -127,11 +149,13 @@ class CellTable {
     GridCoord anchor_;
     GridCoord current_;
     bool firstRowIsHeader_ = false;
+    int lastCol_ = 0;
+    int placementCol_ = -1;
 };
 
 // Labels the header cells with their column numbers, empties every data row
-// and gives it the default height, sets lastCol to 0 and selects column 0,
-// row 1.
-void ClearGrid(CellTable& table, int& lastCol);
+// and gives it the default height, sets LastCol to 0, forgets the placement
+// block and selects column 0, row 1.
+void ClearGrid(CellTable& table);
 
 }  // namespace tallovar

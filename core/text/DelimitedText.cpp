@@ -353,16 +353,16 @@ struct TableRows {
 };
 
 // Puts the rows in place of the table's, as Paste does.
-std::optional<std::string> Install(CellTable& table, int& lastCol, TableRows loaded,
+std::optional<std::string> Install(CellTable& table, TableRows loaded,
                                    const DelimitedTextSummary& summary) {
     if (loaded.rows.empty()) return "No rows to import";
     if (summary.columns > static_cast<std::size_t>(INT_MAX))
         throw ETooLarge("A row of the text has too many cells for the table");
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     const int widest = static_cast<int>(summary.columns);
     if (widest > table.ColCount()) table.SetColCount(widest);
     table.ReplaceDataRows(std::move(loaded.rows));
-    lastCol = widest;
+    table.SetLastCol(widest);
     table.SetFirstRowIsHeader(summary.headerRow);
     return std::nullopt;
 }
@@ -596,7 +596,7 @@ DelimitedTextSummary ForEachDelimitedRow(
 
 // ---- Into the table -----------------------------------------------------------
 
-std::optional<std::string> ImportDelimitedText(CellTable& table, int& lastCol, std::string bytes,
+std::optional<std::string> ImportDelimitedText(CellTable& table, std::string bytes,
                                                const DelimitedTextOptions& options,
                                                DelimitedTextSummary& summary) {
     TableRows loaded;
@@ -606,11 +606,10 @@ std::optional<std::string> ImportDelimitedText(CellTable& table, int& lastCol, s
             return loaded.Add(fields);
         });
     }
-    return Install(table, lastCol, std::move(loaded), summary);
+    return Install(table, std::move(loaded), summary);
 }
 
-std::optional<std::string> ImportDelimitedFile(CellTable& table, int& lastCol,
-                                               const std::string& path,
+std::optional<std::string> ImportDelimitedFile(CellTable& table, const std::string& path,
                                                const DelimitedTextOptions& options,
                                                DelimitedTextSummary& summary) {
     const InputFile file(path);
@@ -622,7 +621,7 @@ std::optional<std::string> ImportDelimitedFile(CellTable& table, int& lastCol,
             bytes.append(block);
             return true;
         });
-        return ImportDelimitedText(table, lastCol, std::move(bytes), options, summary);
+        return ImportDelimitedText(table, std::move(bytes), options, summary);
     }
 
     EncodingChoice choice = options.encoding;
@@ -651,7 +650,7 @@ std::optional<std::string> ImportDelimitedFile(CellTable& table, int& lastCol,
         summary.encoding = decoder.Encoding();
         summary.byteOrderMark = decoder.ByteOrderMark();
         summary.nulsReplaced = decoder.NulsReplaced();
-        return Install(table, lastCol, std::move(loaded), summary);
+        return Install(table, std::move(loaded), summary);
     }
 }
 

@@ -235,20 +235,19 @@ struct DelimitedTextResult {
 // ---- Into the table ----------------------------------------------------------
 
 // Replaces the table with the rows read from bytes as Paste does: ClearGrid,
-// ColCount grows to the widest row, lastCol becomes its cell count, data row 1
+// ColCount grows to the widest row, LastCol becomes its cell count, data row 1
 // on holds the rows, and the header flag is set from what was found (or as
 // chosen). Returns "No rows to import" when the text holds no row; a refused
 // or failed import (ETooLarge, std::bad_alloc) changes nothing. The summary is
 // filled in whenever it returns.
-[[nodiscard]] std::optional<std::string> ImportDelimitedText(CellTable& table, int& lastCol,
-                                                             std::string bytes,
+[[nodiscard]] std::optional<std::string> ImportDelimitedText(CellTable& table, std::string bytes,
                                                              const DelimitedTextOptions& options,
                                                              DelimitedTextSummary& summary);
 
 // As ImportDelimitedText on the file's bytes, read in blocks so that a large
 // file's bytes are never all held at once (peak memory about the table's).
 // Throws EFOpenError when the file cannot be read.
-[[nodiscard]] std::optional<std::string> ImportDelimitedFile(CellTable& table, int& lastCol,
+[[nodiscard]] std::optional<std::string> ImportDelimitedFile(CellTable& table,
                                                              const std::string& path,
                                                              const DelimitedTextOptions& options,
                                                              DelimitedTextSummary& summary);

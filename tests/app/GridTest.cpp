@@ -50,8 +50,7 @@ int InkRight(const QImage& image, const QRect& cell, const QColor& background) {
 class GridTest : public testing::Test {
   protected:
     GridTest() : grid(table) {
-        int lastCol = 0;
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         grid.SetCompRefIndexSource([this] { return compRef; });
         grid.TableChanged();
         grid.resize(700, 500);
@@ -378,8 +377,7 @@ TEST_F(GridTest, HeaderShowsColumnNumbersWhateverTheHeaderCellsHold) {
         table.SetCell(0, r, refs[r - 1]);
         table.SetCell(4, r, r % 2 == 0 ? "10k" : "1u");
     }
-    int lastCol = 5;
-    ASSERT_FALSE(Collate(table, lastCol, ColumnOptions{}).has_value());
+    ASSERT_FALSE(Collate(table, ColumnOptions{}).has_value());
     ASSERT_EQ(table.Cell(0, 0), "");
     ASSERT_EQ(table.Cell(1, 0), "0");
     grid.TableChanged();
@@ -439,8 +437,7 @@ TEST_F(GridTest, SizesComeFromTheTable) {
     EXPECT_EQ(grid.horizontalHeader()->height(), 31);
     EXPECT_EQ(CellRect(2, 3).size(), QSize(100, 50));
 
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     grid.TableChanged();
     EXPECT_EQ(grid.rowHeight(2), 25);
     EXPECT_EQ(grid.columnWidth(2), 101);
@@ -476,8 +473,7 @@ TEST_F(GridTest, ReferenceColumnWrapsAndItsRowsGrowToFit) {
     EXPECT_EQ(table.RowHeight(1), narrowHeight);
 
     // ClearGrid resets them.
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     grid.TableChanged();
     Paint();
     EXPECT_EQ(table.RowHeight(1), 24);

@@ -27,7 +27,7 @@ namespace {
 
 // Everything undo brings back: TableState and the header flag.
 std::string State(TForm1& window) {
-    return TableState(window.Table(), window.LastCol()) +
+    return TableState(window.Table()) +
            (window.Table().FirstRowIsHeader() ? "header row\n" : "no header row\n");
 }
 
@@ -50,7 +50,7 @@ class Undo : public WindowFixture {
     }
 
     // A table worth restoring: cells, a grown row, a block selected, the
-    // header flag on, lastCol set.
+    // header flag on, LastCol set.
     void Fill() {
         CellTable& table = window->Table();
         const char* rows[][2] = {{"R1", "10k"}, {"C1", "100n"}, {"R2", "10k"}, {"R3", "1k"}};
@@ -282,9 +282,9 @@ TEST(UndoHistory, KeepsTheNewestStepsUpToItsCountAndItsMemory) {
     CellTable table(3, 11);
     UndoHistory history(20);
     for (int i = 0; i < 25; ++i) {
-        UndoState before{table.Contents(), 0};
+        UndoState before{table.Contents()};
         table.SetCell(0, 1, std::to_string(i));
-        history.Push("Step " + std::to_string(i), std::move(before), table, 0);
+        history.Push("Step " + std::to_string(i), std::move(before), table);
     }
     EXPECT_EQ(history.UndoSteps(), 20u);
     EXPECT_EQ(history.UndoName(), "Step 24");
@@ -292,9 +292,9 @@ TEST(UndoHistory, KeepsTheNewestStepsUpToItsCountAndItsMemory) {
     // A cap smaller than a step keeps the newest step only.
     UndoHistory small(20, 1);
     for (const int rows : {20, 30}) {
-        UndoState before{table.Contents(), 0};
+        UndoState before{table.Contents()};
         table.SetRowCount(rows);
-        small.Push("Rows " + std::to_string(rows), std::move(before), table, 0);
+        small.Push("Rows " + std::to_string(rows), std::move(before), table);
     }
     EXPECT_EQ(small.UndoSteps(), 1u);
     EXPECT_EQ(small.UndoName(), "Rows 30");
@@ -311,39 +311,39 @@ CellTable TallTable(int rows) {
 TEST(UndoHistory, AStepOfFewRowsKeepsOnlyThoseRows) {
     CellTable table = TallTable(10000);
     UndoHistory history;
-    UndoState before{table.Contents(), 2};
+    table.SetLastCol(2);
+    UndoState before{table.Contents()};
     table.SetCell(1, 7, std::string(100, 'y'));
     table.SetRowHeight(7, 60);
     table.SetSelection({1, 7, 1, 7});
-    history.Push("Edit", std::move(before), table, 3);
+    table.SetLastCol(3);
+    history.Push("Edit", std::move(before), table);
     // The old row's text and a little bookkeeping: no handle a row.
     EXPECT_LT(history.Bytes(), 1000u);
 
-    const std::string after = TableState(table, 3);
-    int lastCol = 3;
-    history.Undo(table, lastCol);
+    const std::string after = TableState(table);
+    history.Undo(table);
     EXPECT_EQ(table.CellView(1, 7), std::string(100, 'x'));
     EXPECT_EQ(table.RowHeight(7), CellTable::kDefaultRowHeight);
     EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
-    EXPECT_EQ(lastCol, 2);
-    history.Redo(table, lastCol);
-    EXPECT_EQ(TableState(table, lastCol), after);
+    EXPECT_EQ(table.LastCol(), 2);
+    history.Redo(table);
+    EXPECT_EQ(TableState(table), after);
 }
 
 TEST(UndoHistory, AStepThatRemadeTheTableKeepsTheOldOneSharingItsRows) {
     CellTable table = TallTable(10000);
-    const std::string before = TableState(table, 0);
+    const std::string before = TableState(table);
     UndoHistory history;
-    UndoState state{table.Contents(), 0};
+    UndoState state{table.Contents()};
     // Every row is new, but only the step holds the old ones now.
     for (int r = 1; r < table.RowCount(); ++r)
         table.SetCell(1, r, "z");
-    history.Push("Remake", std::move(state), table, 0);
+    history.Push("Remake", std::move(state), table);
     EXPECT_GT(history.Bytes(), 10000u * 100);
 
-    int lastCol = 0;
-    history.Undo(table, lastCol);
-    EXPECT_EQ(TableState(table, lastCol), before);
+    history.Undo(table);
+    EXPECT_EQ(TableState(table), before);
     // Undone, the old rows are the table's again and the redo step holds the
     // new ones: their one-letter texts, not the hundred-letter ones.
     EXPECT_LT(history.Bytes(), 10001u * 50);

@@ -19,15 +19,15 @@ TEST(CellTable, NewTableHasDefaultCountsAndSizes) {
 
 TEST(CellTable, ClearGridLabelsHeaderAndEmptiesData) {
     CellTable table;
-    int lastCol = 7;
+    table.SetLastCol(7);
     table.SetCell(3, 5, "x");
     table.SetRowHeight(5, 80);
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     for (int c = 0; c < 30; ++c)
         EXPECT_EQ(table.Cell(c, 0), std::to_string(c));
     EXPECT_EQ(table.Cell(3, 5), "");
     EXPECT_EQ(table.RowHeight(5), 24);
-    EXPECT_EQ(lastCol, 0);
+    EXPECT_EQ(table.LastCol(), 0);
     EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
 }
 

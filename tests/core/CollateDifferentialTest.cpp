@@ -28,27 +28,25 @@ struct Outcome {
     std::string report;  // the message or the error text
 };
 
-Outcome ExpectedCollate(const CellTable& table, int lastCol, const ColumnOptions& options) {
-    ReferenceTable reference(table, lastCol);
+Outcome ExpectedCollate(const CellTable& table, const ColumnOptions& options) {
+    ReferenceTable reference(table);
     const ReferenceCollateOutcome result = ReferenceCollate(reference, options);
     Outcome outcome;
     if (result.message) outcome.report = "message: " + *result.message;
     if (result.error) outcome.report = "error: " + *result.error;
     // A collate that stops changes nothing.
-    outcome.state =
-        outcome.report.empty() ? Describe(reference.Snapshot()) : TableState(table, lastCol);
+    outcome.state = outcome.report.empty() ? Describe(reference.Snapshot()) : TableState(table);
     return outcome;
 }
 
-Outcome ActualCollate(CellTable table, int lastCol, const ColumnOptions& options) {
+Outcome ActualCollate(CellTable table, const ColumnOptions& options) {
     Outcome outcome;
     try {
-        if (auto message = Collate(table, lastCol, options))
-            outcome.report = "message: " + *message;
+        if (auto message = Collate(table, options)) outcome.report = "message: " + *message;
     } catch (const Exception& error) {
         outcome.report = std::string("error: ") + error.what();
     }
-    outcome.state = TableState(table, lastCol);
+    outcome.state = TableState(table);
     return outcome;
 }
 
@@ -74,11 +72,11 @@ class RandomTables {
         return kTexts[static_cast<std::size_t>(Pick(0, static_cast<int>(kTexts.size()) - 1))];
     }
 
-    void Fill(CellTable& table, int& lastCol) {
+    void Fill(CellTable& table) {
         const int cols = Pick(0, 100) < 3 ? 0 : Pick(1, 7);
         const int rows = Pick(0, 100) < 3 ? Pick(0, 1) : Pick(2, 24);
         table = CellTable(cols, rows);
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         const int density = Pick(10, 90);
         for (int r = 1; r < rows; ++r) {
             if (Chance(10)) continue;  // a wholly empty row
@@ -92,7 +90,7 @@ class RandomTables {
             if (Chance(20)) table.SetColWidth(c, Pick(5, 200));
         table.SetSelection(GridRect{Pick(-1, cols + 1), Pick(-1, rows + 1), Pick(-1, cols + 1),
                                     Pick(-1, rows + 1)});
-        lastCol = Pick(-1, cols + 2);
+        table.SetLastCol(Pick(-1, cols + 2));
     }
 
     ColumnOptions Options(const CellTable& table) {
@@ -129,19 +127,18 @@ TEST(CollateDifferential, AgreesWithThePlainStepsOnRandomTables) {
     for (int seed = 1; seed <= kTables; ++seed) {
         RandomTables random(static_cast<unsigned>(seed));
         CellTable table;
-        int lastCol = 0;
-        random.Fill(table, lastCol);
+        random.Fill(table);
         const ColumnOptions options = random.Options(table);
         if (options.DoSkip && random.Chance(40)) random.MarkForSkipping(table, options);
 
-        const Outcome expected = ExpectedCollate(table, lastCol, options);
-        const Outcome actual = ActualCollate(table, lastCol, options);
+        const Outcome expected = ExpectedCollate(table, options);
+        const Outcome actual = ActualCollate(table, options);
         ASSERT_EQ(actual.report, expected.report) << "seed " << seed;
         ASSERT_EQ(actual.state, expected.state)
             << "seed " << seed << ", ref " << options.CompRefIndex << ", sort " << options.SortIndex
             << ", skip " << options.DoSkip << " " << options.SkipIndex << " "
             << Quoted(options.Criteria) << "\nbefore:\n"
-            << TableState(table, lastCol);
+            << TableState(table);
         if (expected.report.empty())
             ++completed;
         else if (expected.report.rfind("message", 0) == 0)
@@ -162,8 +159,7 @@ TEST(CollateDifferential, AgreesOnLargerTablesWithFewKeys) {
             return std::uniform_int_distribution<int>(low, high)(rng);
         };
         CellTable table(8, pick(50, 300));
-        int lastCol = 0;
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         static const char* const kPads[] = {"", " ", "  ", "\t"};
         for (int r = 1; r < table.RowCount(); ++r) {
             // (Built by appending: GCC 12 warns falsely on "R" + std::to_string.)
@@ -182,8 +178,8 @@ TEST(CollateDifferential, AgreesOnLargerTablesWithFewKeys) {
                                     .DoSkip = pick(0, 1) == 1,
                                     .SkipIndex = 5,
                                     .Criteria = "NF"};
-        const Outcome expected = ExpectedCollate(table, lastCol, options);
-        const Outcome actual = ActualCollate(table, lastCol, options);
+        const Outcome expected = ExpectedCollate(table, options);
+        const Outcome actual = ActualCollate(table, options);
         ASSERT_EQ(actual.report, expected.report) << "seed " << seed;
         ASSERT_EQ(actual.state, expected.state) << "seed " << seed;
     }

@@ -47,10 +47,9 @@ class CollateCases : public ::testing::TestWithParam<CollateCase> {};
 TEST_P(CollateCases, GivesTheBillOfMaterials) {
     const CollateCase& c = GetParam();
     CellTable table = TableWithRows(c.colCount, c.rows);
-    int lastCol = 0;
-    ASSERT_EQ(Collate(table, lastCol, c.options), std::nullopt);
+    ASSERT_EQ(Collate(table, c.options), std::nullopt);
     EXPECT_EQ(DataLines(table), c.lines);
-    EXPECT_EQ(lastCol, c.lastCol);
+    EXPECT_EQ(table.LastCol(), c.lastCol);
     EXPECT_EQ(table.ColCount(), c.colCountAfter);
 }
 
@@ -229,8 +228,8 @@ TEST(Collate, LeavesATidyTable) {
     table.SetRowHeight(0, 30);
     table.SetColWidth(4, 100);
     table.SetSelection(GridRect{1, 1, 3, 3});
-    int lastCol = 9;
-    ASSERT_EQ(Collate(table, lastCol, kSkipNf), std::nullopt);
+    table.SetLastCol(9);
+    ASSERT_EQ(Collate(table, kSkipNf), std::nullopt);
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.Cell(0, 0), "");
     EXPECT_EQ(table.Cell(5, 0), "4");
@@ -243,7 +242,7 @@ TEST(Collate, LeavesATidyTable) {
     EXPECT_EQ(table.RowHeight(1), 24);
     EXPECT_EQ(table.ColWidth(4), 100);
     EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
-    EXPECT_EQ(lastCol, 2);
+    EXPECT_EQ(table.LastCol(), 2);
 }
 
 TEST(Collate, AStoppedCollateChangesNothing) {
@@ -286,39 +285,34 @@ TEST(Collate, AStoppedCollateChangesNothing) {
         CellTable table = TableWithRows(30, c.rows, 201);
         table.SetRowHeight(2, 50);
         table.SetSelection(GridRect{2, 1, 4, 3});
-        int lastCol = 12;
-        const std::string before = TableState(table, lastCol);
+        const std::string before = TableState(table);
         std::string report;
         try {
-            report = Collate(table, lastCol, c.options).value_or("completed");
+            report = Collate(table, c.options).value_or("completed");
         } catch (const EListError& error) {
             report = error.what();
         }
         EXPECT_EQ(report, c.report) << c.name;
-        EXPECT_EQ(TableState(table, lastCol), before) << c.name;
+        EXPECT_EQ(TableState(table), before) << c.name;
     }
 }
 
 TEST(Collate, CollatingAgainGroupsByWhatMovedIntoTheSortColumn) {
     CellTable table =
         TableWithRows(30, {{"R1", "10k"}, {"R2", "10k"}, {"C1", "100n"}, {"C2", "22u"}});
-    int lastCol = 0;
-    ASSERT_EQ(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
-              std::nullopt);
+    ASSERT_EQ(Collate(table, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}), std::nullopt);
     ASSERT_EQ(DataLines(table), (Lines{"2\tR1 R2\t10k", "1\tC1\t100n", "1\tC2\t22u"}));
     CellTable again = table;
 
     // Column 1 now holds the references: every row is a group of its own.
-    ASSERT_EQ(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
-              std::nullopt);
+    ASSERT_EQ(Collate(table, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}), std::nullopt);
     EXPECT_EQ(DataLines(table), (Lines{"1\t2\tR1 R2\t10k", "1\t1\tC1\t100n", "1\t1\tC2\t22u"}));
     EXPECT_EQ(table.Cell(0, 0), "");
     EXPECT_EQ(table.Cell(1, 0), "0");
-    EXPECT_EQ(lastCol, 3);
+    EXPECT_EQ(table.LastCol(), 3);
 
     // Column 0 holds the quantities: the rows of one quantity merge.
-    ASSERT_EQ(Collate(again, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 0}),
-              std::nullopt);
+    ASSERT_EQ(Collate(again, ColumnOptions{.CompRefIndex = 0, .SortIndex = 0}), std::nullopt);
     EXPECT_EQ(DataLines(again), (Lines{"1\t2\tR1 R2\t10k", "2\t1 1\tC1\t100n"}));
 }
 
@@ -326,9 +320,7 @@ TEST(Collate, ALineBreakInACellSplitsItOnTheWayBack) {
     // Cells only get line breaks by hand, but the row goes back through its
     // text, so a break moves the later cells right.
     CellTable table = TableWithRows(4, {{"R1", "a\r\nb", "x"}, {"R2", "c", "y"}});
-    int lastCol = 0;
-    ASSERT_EQ(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 2}),
-              std::nullopt);
+    ASSERT_EQ(Collate(table, ColumnOptions{.CompRefIndex = 0, .SortIndex = 2}), std::nullopt);
     EXPECT_EQ(DataLines(table), (Lines{"1\tR1\ta\tb\tx", "1\tR2\tc\ty"}));
     EXPECT_EQ(table.ColCount(), 5);
 }
@@ -344,12 +336,12 @@ TEST(Collate, RefusesAResultBiggerThanTheMemoryLeftAsOutOfMemory) {
         table.SetCell(0, r, std::string("R").append(std::to_string(r)));
         table.SetCell(1, r, std::to_string(r));
     }
-    int lastCol = 4;
-    EXPECT_THROW((void)Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+    table.SetLastCol(4);
+    EXPECT_THROW((void)Collate(table, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
                  std::bad_alloc)
         << "collated " << rows << " rows of " << kCols << " columns";
     EXPECT_EQ(table.ColCount(), kCols);
     EXPECT_EQ(table.RowCount(), rows + 1);
     EXPECT_EQ(table.Cell(0, rows), std::string("R").append(std::to_string(rows)));
-    EXPECT_EQ(lastCol, 4);
+    EXPECT_EQ(table.LastCol(), 4);
 }

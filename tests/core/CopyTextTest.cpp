@@ -40,9 +40,9 @@ TEST_P(CopyTextCases, BuildsTheClipboardText) {
     const CopyCase& c = GetParam();
     CellTable table = SmallTable(c.rows);
     table.SetSelection(c.selection);
-    const std::string before = TableState(table, 0);
+    const std::string before = TableState(table);
     EXPECT_EQ(CopyText(table), c.text);
-    EXPECT_EQ(TableState(table, 0), before);
+    EXPECT_EQ(TableState(table), before);
 }
 
 const std::vector<std::vector<std::string>> kCollated{{"2", "R1 R3", "10k"}, {"1", "C1", "100n"}};
@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(CopyText, CopyTextCases, ::testing::Values(
 
 TEST(CopyText, WholeTableGivesColCountMinusOneTabsPerLine) {
     CellTable table;  // 30 columns, 201 rows
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     table.SetCell(29, 200, "z");
     const std::optional<std::string> text = CopyText(table);
     ASSERT_TRUE(text);
@@ -116,8 +115,7 @@ TEST(CopyText, NegativeBlockIndexIsAnIndexError) {
 TEST(CopyText, MegabytesOfTextComeOutWhole) {
     constexpr int kRows = 60000;
     CellTable table(4, kRows + 1);
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     std::string wholeTable;
     std::string block;
     for (int r = 1; r <= kRows; ++r) {

@@ -419,9 +419,8 @@ TEST(RealFiles, CsvFilesHoldTheirTabTwinsCells) {
 
 struct ImportFixture : ::testing::Test {
     CellTable table;
-    int lastCol = 0;
 
-    void SetUp() override { table = TableWithOldContent(lastCol); }
+    void SetUp() override { table = TableWithOldContent(); }
 };
 
 TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {
@@ -429,11 +428,10 @@ TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {
     for (int c = 1; c < 32; ++c)
         wide += ",c" + std::to_string(c);
     DelimitedTextSummary summary;
-    EXPECT_EQ(ImportDelimitedText(table, lastCol, wide + "\nR1,\"a\"\"b\",5\n", {}, summary),
-              std::nullopt);
+    EXPECT_EQ(ImportDelimitedText(table, wide + "\nR1,\"a\"\"b\",5\n", {}, summary), std::nullopt);
     EXPECT_EQ(table.ColCount(), 32);
     EXPECT_EQ(table.RowCount(), 3);
-    EXPECT_EQ(lastCol, 32);
+    EXPECT_EQ(table.LastCol(), 32);
     EXPECT_EQ(table.Cell(31, 1), "c31");
     EXPECT_EQ(RowCells(table, 2), (std::vector<std::string>{"R1", "a\"b", "5"}));
     EXPECT_EQ(table.Cell(5, 0), "5");  // ClearGrid's labels
@@ -442,28 +440,28 @@ TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {
     EXPECT_TRUE(table.FirstRowIsHeader());
     EXPECT_TRUE(summary.headerRow);
 
-    EXPECT_EQ(ImportDelimitedText(table, lastCol, "R1,10k,2\n", {}, summary), std::nullopt);
+    EXPECT_EQ(ImportDelimitedText(table, "R1,10k,2\n", {}, summary), std::nullopt);
     EXPECT_FALSE(table.FirstRowIsHeader());
-    EXPECT_EQ(lastCol, 3);
+    EXPECT_EQ(table.LastCol(), 3);
 }
 
 TEST_F(ImportFixture, NothingToImportChangesNothing) {
     table.SetFirstRowIsHeader(true);
-    const std::string before = TableState(table, lastCol);
+    const std::string before = TableState(table);
     for (const std::string text : {"", "\r\n\r\n", ",,,\n  \n", "\""}) {
         DelimitedTextSummary summary;
-        EXPECT_EQ(ImportDelimitedText(table, lastCol, text, {}, summary), "No rows to import");
-        EXPECT_EQ(TableState(table, lastCol), before);
+        EXPECT_EQ(ImportDelimitedText(table, text, {}, summary), "No rows to import");
+        EXPECT_EQ(TableState(table), before);
         EXPECT_TRUE(table.FirstRowIsHeader());
     }
 }
 
 TEST_F(ImportFixture, AMissingFileThrowsAndChangesNothing) {
-    const std::string before = TableState(table, lastCol);
+    const std::string before = TableState(table);
     DelimitedTextSummary summary;
-    EXPECT_THROW((void)ImportDelimitedFile(table, lastCol, kLists + "missing.csv", {}, summary),
+    EXPECT_THROW((void)ImportDelimitedFile(table, kLists + "missing.csv", {}, summary),
                  EFOpenError);
-    EXPECT_EQ(TableState(table, lastCol), before);
+    EXPECT_EQ(TableState(table), before);
 }
 
 // A file is read in pieces; the table must come out as from its bytes read
@@ -490,17 +488,14 @@ TEST(FileImport, PiecesGiveTheWholeBytesTable) {
     for (const std::string& path : paths) {
         CellTable fromFile;
         CellTable fromBytes;
-        int fileLast = 0;
-        int bytesLast = 0;
         DelimitedTextSummary fileSummary;
         DelimitedTextSummary bytesSummary;
-        EXPECT_EQ(ImportDelimitedFile(fromFile, fileLast, path, {}, fileSummary), std::nullopt);
-        EXPECT_EQ(
-            ImportDelimitedText(fromBytes, bytesLast, ReadWholeFileBytes(path), {}, bytesSummary),
-            std::nullopt);
+        EXPECT_EQ(ImportDelimitedFile(fromFile, path, {}, fileSummary), std::nullopt);
+        EXPECT_EQ(ImportDelimitedText(fromBytes, ReadWholeFileBytes(path), {}, bytesSummary),
+                  std::nullopt);
         EXPECT_EQ(FormatImportSummary(fileSummary), FormatImportSummary(bytesSummary)) << path;
         EXPECT_EQ(fromFile.FirstRowIsHeader(), fromBytes.FirstRowIsHeader()) << path;
-        EXPECT_TRUE(TableState(fromFile, fileLast) == TableState(fromBytes, bytesLast)) << path;
+        EXPECT_TRUE(TableState(fromFile) == TableState(fromBytes)) << path;
     }
 }
 
@@ -530,21 +525,28 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
     }
 }
 
-TEST(CsvWriter, RowsUpToTheLastFilledOneColumnsUpToLastCol) {
+// Every non-blank cell is written, whatever LastCol says (a collate leaves it
+// one short of the width, as an index); LastCol can only add empty columns.
+TEST(CsvWriter, RowsUpToTheLastFilledOneColumnsUpToTheUsedWidth) {
+    const auto csvOf = [](const CellTable& table) {
+        std::string csv;
+        WriteCsvText(table, CsvSeparator::Comma, [&](std::string_view block) { csv += block; });
+        return csv;
+    };
     CellTable table;
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
+    EXPECT_EQ(csvOf(table), "");
     SetRow(table, 1, {"Ref", "Value"});
     SetRow(table, 2, {"R1", "10k", "beyond"});
     SetRow(table, 4, {"", "1k"});
     SetRow(table, 6, {"", "", "beyond only"});
     table.SetCell(0, 7, "  ");
-    std::string csv;
-    WriteCsvText(table, 2, CsvSeparator::Comma, [&](std::string_view block) { csv += block; });
-    EXPECT_EQ(csv, "Ref,Value\r\nR1,10k\r\n,\r\n,1k\r\n");
-    csv.clear();
-    WriteCsvText(table, 0, CsvSeparator::Comma, [&](std::string_view block) { csv += block; });
-    EXPECT_EQ(csv, "");
+    table.SetCell(4, 7, " ");
+    table.SetLastCol(2);
+    EXPECT_EQ(csvOf(table), "Ref,Value,\r\nR1,10k,beyond\r\n,,\r\n,1k,\r\n,,\r\n,,beyond only\r\n");
+    table.SetLastCol(4);
+    EXPECT_EQ(csvOf(table),
+              "Ref,Value,,\r\nR1,10k,beyond,\r\n,,,\r\n,1k,,\r\n,,,\r\n,,beyond only,\r\n");
 }
 
 TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
@@ -552,26 +554,23 @@ TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
     for (const char* name :
          {"tillitis-tp1-bom.csv", "yawl-easyeda-bom.csv", "ulx3s-ulx3s_bom.csv"}) {
         CellTable table;
-        int lastCol = 0;
         DelimitedTextSummary summary;
-        ASSERT_EQ(ImportDelimitedFile(table, lastCol, kLists + name, {}, summary), std::nullopt);
+        ASSERT_EQ(ImportDelimitedFile(table, kLists + name, {}, summary), std::nullopt);
         for (const CsvSeparator separator : {CsvSeparator::Comma, CsvSeparator::Semicolon}) {
             const std::string path = folder / "out.csv";
-            SaveCsvFile(table, lastCol, separator, path);
+            SaveCsvFile(table, separator, path);
             CellTable again;
-            int againLast = 0;
             DelimitedTextSummary againSummary;
-            ASSERT_EQ(ImportDelimitedFile(again, againLast, path, {.header = HeaderChoice::Yes},
-                                          againSummary),
+            ASSERT_EQ(ImportDelimitedFile(again, path, {.header = HeaderChoice::Yes}, againSummary),
                       std::nullopt);
             EXPECT_EQ(againSummary.separator, CsvSeparatorChar(separator));
             EXPECT_EQ(againSummary.encoding, TextEncoding::Utf8);
-            EXPECT_EQ(TableState(again, againLast), TableState(table, lastCol)) << name;
+            EXPECT_EQ(TableState(again), TableState(table)) << name;
         }
     }
     // A file that cannot be made keeps nothing half-written.
     CellTable table;
-    EXPECT_THROW(SaveCsvFile(table, 1, CsvSeparator::Comma, folder / "no/such/folder.csv"),
+    EXPECT_THROW(SaveCsvFile(table, CsvSeparator::Comma, folder / "no/such/folder.csv"),
                  EFCreateError);
 }
 

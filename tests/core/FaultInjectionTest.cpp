@@ -152,10 +152,9 @@ TEST_P(SaveFaults, KeepThePreviousFileAndReportTheError) {
     const auto report = InChild(scene.ownMounts, [&]() -> std::string {
         if (!scene.prepare(dir)) return kNotHere;
         CellTable table;
-        int lastCol = 0;
         const std::string source =
             fs::exists(dir + "/old.tab") ? dir + "/old.tab" : dir + "/list.tab";
-        if (LoadTabFile(table, lastCol, source)) return "the old file did not open";
+        if (LoadTabFile(table, source)) return "the old file did not open";
         const CellTable edited = Edited(table);
         scene.between(dir);
         std::string error = "none";

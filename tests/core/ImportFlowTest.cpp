@@ -30,15 +30,14 @@ const std::string kNotFound = "Some items in the file were not found: ";
 // The window's table after start-up.
 struct Window {
     CellTable table;
-    int lastCol = 0;
-    Window() { ClearGrid(table, lastCol); }
+    Window() { ClearGrid(table); }
 
     void Open(const std::string& sample) {
-        ASSERT_EQ(LoadTabFile(table, lastCol, kSamples + "/" + sample), std::nullopt);
+        ASSERT_EQ(LoadTabFile(table, kSamples + "/" + sample), std::nullopt);
     }
     std::optional<std::string> ImportPositions(const std::string& sample,
                                                const ColumnOptions& options) {
-        return ImportModulePositionFile(table, lastCol, kSamples + "/" + sample, options);
+        return ImportModulePositionFile(table, kSamples + "/" + sample, options);
     }
 };
 
@@ -54,7 +53,7 @@ std::string Cells(const CellTable& table, int row, int from, int to) {
 TEST(ImportFlow, Ulx3sOpenImportCollateSaveAndCopy) {
     Window window;
     window.Open("partslists/ulx3s-bottom-pos.tab");
-    ASSERT_EQ(window.lastCol, 7);
+    ASSERT_EQ(window.table.LastCol(), 7);
     ASSERT_EQ(window.table.RowCount(), 144);
 
     // 19 references of this board revision are not in the older parts list.
@@ -66,11 +65,10 @@ TEST(ImportFlow, Ulx3sOpenImportCollateSaveAndCopy) {
               "bottom\t\tBAT1\t70.4850\t6.3500\tbottom");
     EXPECT_EQ(window.table.ColCount(), 30);
 
-    ASSERT_EQ(
-        Collate(window.table, window.lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
-        std::nullopt);
+    ASSERT_EQ(Collate(window.table, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+              std::nullopt);
     EXPECT_EQ(window.table.RowCount(), 36);
-    EXPECT_EQ(window.lastCol, 12);
+    EXPECT_EQ(window.table.LastCol(), 12);
     EXPECT_EQ(RowLine(window.table, 1), "1\tRef\tVal\tPackage\tPosX\tPosY\tRot\tSide");
     EXPECT_EQ(RowLine(window.table, 3),
               "13\tC1 C3 C4 C5 C7 C8 C9 C11 C12 C15 C21 C54 C55\t22uF\tC_0805_2012Metric\t"
@@ -94,9 +92,9 @@ TEST(ImportFlow, PasteIisiEthernetImportCollateCopy) {
     Window window;
     const std::string clipboard =
         ReadWholeFile(kSamples + "/partslists/iisisethernet-IIsiSEthernet.tab");
-    ASSERT_EQ(PasteImport(window.table, window.lastCol, clipboard, 1, false, 1), std::nullopt);
+    ASSERT_EQ(PasteImport(window.table, clipboard, 1, false, 1), std::nullopt);
     EXPECT_EQ(window.table.RowCount(), 25);
-    EXPECT_EQ(window.lastCol, 5);
+    EXPECT_EQ(window.table.LastCol(), 5);
 
     // The parts list joins its references with commas, so only single
     // references are found.
@@ -107,11 +105,10 @@ TEST(ImportFlow, PasteIisiEthernetImportCollateCopy) {
     EXPECT_EQ(Cells(window.table, 10, 6, 9), "J1|0.0000|0.0000|top");
     EXPECT_EQ(Cells(window.table, 9, 6, 9), "J3|-111.2750|10.7606|top");
 
-    ASSERT_EQ(
-        Collate(window.table, window.lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
-        std::nullopt);
+    ASSERT_EQ(Collate(window.table, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}),
+              std::nullopt);
     EXPECT_EQ(window.table.RowCount(), 25);  // every part number differs
-    EXPECT_EQ(window.lastCol, 10);
+    EXPECT_EQ(window.table.LastCol(), 10);
 
     // A single selected cell copies every data row, every column.
     const std::optional<std::string> copied = CopyText(window.table);
@@ -127,7 +124,7 @@ TEST(ImportFlow, PasteIisiEthernetImportCollateCopy) {
 TEST(ImportFlow, TillitisImportSkipsWhatTheCriteriaMark) {
     Window window;
     window.Open("partslists/tillitis-tp1-bom.tab");
-    ASSERT_EQ(window.lastCol, 9);
+    ASSERT_EQ(window.table.LastCol(), 9);
     const auto message = window.ImportPositions("pos/tillitis-tp1-top.pos",
                                                 ColumnOptions{.CompRefIndex = 0,
                                                               .SortIndex = 2,
@@ -148,7 +145,7 @@ TEST(ImportFlow, TillitisImportSkipsWhatTheCriteriaMark) {
 TEST(ImportFlow, ValuesWithSpacesGivePiecesOfTheValue) {
     Window window;
     window.Open("fixtures/values-with-spaces.tab");
-    ASSERT_EQ(window.lastCol, 2);
+    ASSERT_EQ(window.table.LastCol(), 2);
     EXPECT_EQ(
         window.ImportPositions("fixtures/values-with-spaces.pos", ColumnOptions{.CompRefIndex = 0}),
         kNotFound + " R9");
@@ -161,7 +158,7 @@ TEST(ImportFlow, ValuesWithSpacesGivePiecesOfTheValue) {
 TEST(ImportFlow, HeaderOnlyPositionFilesEndWithTheIndexError) {
     Window window;
     window.Open("partslists/ulx3s-bottom-pos.tab");
-    const std::string before = TableState(window.table, window.lastCol);
+    const std::string before = TableState(window.table);
     for (const char* sample : {"fixtures/header-only-v4.pos", "fixtures/header-only-v6.pos"}) {
         try {
             (void)window.ImportPositions(sample, ColumnOptions{.CompRefIndex = 0});
@@ -170,5 +167,5 @@ TEST(ImportFlow, HeaderOnlyPositionFilesEndWithTheIndexError) {
             EXPECT_STREQ(error.what(), "List index out of bounds (0)");
         }
     }
-    EXPECT_EQ(TableState(window.table, window.lastCol), before);
+    EXPECT_EQ(TableState(window.table), before);
 }

@@ -63,12 +63,11 @@ TEST(Limits, DevicesThatNeverEndAreReadUpToTheirFirstNul) {
     // would never end.
     const std::string report = WithinSeconds(30, [] {
         CellTable table;
-        int lastCol = 0;
-        const auto message = LoadTabFile(table, lastCol, "/dev/zero");
+        const auto message = LoadTabFile(table, "/dev/zero");
         std::string out =
             "open: " + message.value_or("(none)") + ", rows " + std::to_string(table.RowCount());
         out += "; import-pos: " + ErrorOf([&] {
-                   (void)ImportModulePositionFile(table, lastCol, "/dev/zero", ColumnOptions{});
+                   (void)ImportModulePositionFile(table, "/dev/zero", ColumnOptions{});
                });
         return out;
     });
@@ -84,10 +83,9 @@ TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
     WriteBytes(folder / "wide.tab", line + "\r\nR1\t10k\r\n");
 
     CellTable table;
-    int lastCol = 0;
-    ASSERT_FALSE(LoadTabFile(table, lastCol, folder / "wide.tab"));
+    ASSERT_FALSE(LoadTabFile(table, folder / "wide.tab"));
     EXPECT_EQ(table.ColCount(), kFields);
-    EXPECT_EQ(lastCol, kFields);
+    EXPECT_EQ(table.LastCol(), kFields);
     EXPECT_EQ(table.CellView(kFields - 1, 1), "f499999");
     EXPECT_EQ(RowLine(table, 1), line);
 
@@ -95,16 +93,14 @@ TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {
     EXPECT_EQ(Content(folder / "back.tab"), line + "\r\nR1\t10k\r\n");
 
     CellTable pasted;
-    int pastedLastCol = 0;
-    ASSERT_FALSE(PasteImport(pasted, pastedLastCol, line + "\r\n", 0, false, 1));
+    ASSERT_FALSE(PasteImport(pasted, line + "\r\n", 0, false, 1));
     EXPECT_EQ(pasted.ColCount(), kFields);
     EXPECT_EQ(RowLine(pasted, 1), line);
 
     // Collating moves every column of the wide row one place right and keeps
     // the last one by growing the table.
-    ASSERT_FALSE(
-        PasteImport(pasted, pastedLastCol, line + "\r\n" + line + "\r\nR9\tkey\r\n", 0, false, 1));
-    ASSERT_FALSE(Collate(pasted, pastedLastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
+    ASSERT_FALSE(PasteImport(pasted, line + "\r\n" + line + "\r\nR9\tkey\r\n", 0, false, 1));
+    ASSERT_FALSE(Collate(pasted, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
     EXPECT_EQ(pasted.ColCount(), kFields + 1);
     EXPECT_EQ(pasted.CellView(kFields, 1), "f499999");
     EXPECT_EQ(pasted.CellView(0, 1), "2");
@@ -116,10 +112,9 @@ TEST(Limits, ACellOfSixteenMegabytesSurvivesOpenPasteCollateAndSave) {
     WriteBytes(folder / "big.tab", "R1\t" + big + "\r\nR2\t" + big + "\r\nR3\t10k\r\n");
 
     CellTable table;
-    int lastCol = 0;
-    ASSERT_FALSE(LoadTabFile(table, lastCol, folder / "big.tab"));
+    ASSERT_FALSE(LoadTabFile(table, folder / "big.tab"));
     EXPECT_EQ(table.CellView(1, 2).size(), big.size());
-    ASSERT_FALSE(Collate(table, lastCol, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
+    ASSERT_FALSE(Collate(table, ColumnOptions{.CompRefIndex = 0, .SortIndex = 1}));
     EXPECT_EQ(table.RowCount(), 3);
     EXPECT_EQ(table.CellView(1, 1), "R1 R2");
     EXPECT_EQ(table.CellView(2, 1).size(), big.size());
@@ -127,8 +122,7 @@ TEST(Limits, ACellOfSixteenMegabytesSurvivesOpenPasteCollateAndSave) {
     EXPECT_EQ(fs::file_size(folder / "out.tab"), big.size() + 20);
 
     CellTable pasted;
-    int pastedLastCol = 0;
-    ASSERT_FALSE(PasteImport(pasted, pastedLastCol, big + "\tkey", 1, false, 1));
+    ASSERT_FALSE(PasteImport(pasted, big + "\tkey", 1, false, 1));
     EXPECT_EQ(pasted.CellView(0, 1).size(), big.size());
 }
 
@@ -141,8 +135,7 @@ TEST(Limits, ManyLinesOfClipboardTextPasteAndCopyBack) {
         text += "\t10k\t0603\r\n";
     }
     CellTable table;
-    int lastCol = 0;
-    ASSERT_FALSE(PasteImport(table, lastCol, text, 1, false, 1));
+    ASSERT_FALSE(PasteImport(table, text, 1, false, 1));
     EXPECT_EQ(table.RowCount(), kLines + 1);
     table.SetSelection(GridRect{0, 1, 2, kLines});
     EXPECT_EQ(CopyText(table), text);

@@ -30,9 +30,20 @@ const std::string kNotFound = "Some items in the file were not found: ";
 // A table as the window has it after start-up.
 CellTable ClearedTable(int cols = 30, int rows = 201) {
     CellTable table(cols, rows);
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     return table;
+}
+
+// The imports on a table whose used columns reach as far as lastCol marks.
+std::optional<std::string> ImportAt(CellTable& table, int lastCol, const Lines& lines,
+                                    const ColumnOptions& options) {
+    table.SetLastCol(lastCol);
+    return ImportModulePositions(table, lines, options);
+}
+std::optional<std::string> ImportFileAt(CellTable& table, int lastCol, const std::string& path,
+                                        const ColumnOptions& options) {
+    table.SetLastCol(lastCol);
+    return ImportModulePositionFile(table, path, options);
 }
 
 // A folder of its own for the files a test writes, removed afterwards.
@@ -65,8 +76,7 @@ TEST_P(RecordFields, KeepsReferenceAndTheFileLayoutsFields) {
     const RecordCase& c = GetParam();
     CellTable table = ClearedTable();
     table.SetCell(0, 5, "R1");
-    EXPECT_EQ(ImportModulePositions(table, 8, {c.record}, ColumnOptions{.CompRefIndex = 0}),
-              std::nullopt);
+    EXPECT_EQ(ImportAt(table, 8, {c.record}, ColumnOptions{.CompRefIndex = 0}), std::nullopt);
     std::vector<std::string> written = RowCells(table, 5);
     written.erase(written.begin(),
                   written.begin() + std::min<std::ptrdiff_t>(9, std::ssize(written)));
@@ -92,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(ModulePositions, RecordFields, ::testing::Values(
 TEST(ModulePositions, WidensBeforeTheSearchAndReportsTheMissing) {
     CellTable table = ClearedTable(10, 20);
     table.SetCell(0, 3, "R1");
-    const auto message = ImportModulePositions(
-        table, 8, {"R9 a b c", "U7 a b c d", "R1 a b c d e f"}, ColumnOptions{.CompRefIndex = 0});
+    const auto message = ImportAt(table, 8, {"R9 a b c", "U7 a b c d", "R1 a b c d e f"},
+                                  ColumnOptions{.CompRefIndex = 0});
     EXPECT_EQ(message, kNotFound + " R9 U7");
     // R1 keeps 4 fields: 4 + 8 + 2.
     EXPECT_EQ(table.ColCount(), 14);
@@ -104,8 +114,8 @@ TEST(ModulePositions, WidensBeforeTheSearchAndReportsTheMissing) {
 TEST(ModulePositions, MissingReferencesAreListedInFileOrderEachTime) {
     CellTable table = ClearedTable();
     const auto message =
-        ImportModulePositions(table, 0, {"U7 a b c d", "short x y", "", "R9 a b c", "U7 a b c d"},
-                              ColumnOptions{.CompRefIndex = 0});
+        ImportAt(table, 0, {"U7 a b c d", "short x y", "", "R9 a b c", "U7 a b c d"},
+                 ColumnOptions{.CompRefIndex = 0});
     EXPECT_EQ(message, kNotFound + " U7 R9 U7");
     EXPECT_EQ(table.ColCount(), 30);
 }
@@ -114,16 +124,14 @@ TEST(ModulePositions, FirstRowFromTheHeaderDownWins) {
     CellTable table = ClearedTable();
     table.SetCell(0, 4, "r1");
     table.SetCell(0, 9, "R1");
-    ASSERT_EQ(ImportModulePositions(table, 2, {"R1 a b c d"}, ColumnOptions{.CompRefIndex = 0}),
-              std::nullopt);
+    ASSERT_EQ(ImportAt(table, 2, {"R1 a b c d"}, ColumnOptions{.CompRefIndex = 0}), std::nullopt);
     EXPECT_EQ(table.Cell(3, 4), "R1");
     EXPECT_EQ(table.Cell(4, 4), "d");
     EXPECT_EQ(RowCells(table, 9), std::vector<std::string>{"R1"});
 
     // Column 0's header label is 0 after ClearGrid: a reference 0 lands in the
     // header row.
-    ASSERT_EQ(ImportModulePositions(table, 2, {"0 a b c d"}, ColumnOptions{.CompRefIndex = 0}),
-              std::nullopt);
+    ASSERT_EQ(ImportAt(table, 2, {"0 a b c d"}, ColumnOptions{.CompRefIndex = 0}), std::nullopt);
     EXPECT_EQ(table.Cell(3, 0), "0");
     EXPECT_EQ(table.Cell(4, 0), "d");
 }
@@ -132,12 +140,11 @@ TEST(ModulePositions, ImportingTwiceWritesTheSameCells) {
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "C1");
     const Lines lines{"C1 100n C_0603 1.0 2.0 90 top"};
-    ASSERT_EQ(ImportModulePositions(table, 3, lines, ColumnOptions{.CompRefIndex = 0}),
-              std::nullopt);
-    const std::string once = TableState(table, 3);
-    ASSERT_EQ(ImportModulePositions(table, 3, lines, ColumnOptions{.CompRefIndex = 0}),
-              std::nullopt);
-    EXPECT_EQ(TableState(table, 3), once);
+    ASSERT_EQ(ImportAt(table, 3, lines, ColumnOptions{.CompRefIndex = 0}), std::nullopt);
+    table.SetLastCol(3);
+    const std::string once = TableState(table);
+    ASSERT_EQ(ImportAt(table, 3, lines, ColumnOptions{.CompRefIndex = 0}), std::nullopt);
+    EXPECT_EQ(TableState(table), once);
     EXPECT_EQ(RowCells(table, 1),
               (std::vector<std::string>{"C1", "", "", "", "C1", "1.0", "2.0", "top"}));
 }
@@ -147,8 +154,8 @@ TEST(ModulePositions, ImportingTwiceWritesTheSameCells) {
 TEST(ModulePositions, LaterRecordsSeeReferencesRewrittenByEarlierOnes) {
     CellTable table = ClearedTable();
     table.SetCell(2, 3, "R1");
-    const auto message = ImportModulePositions(
-        table, 0, {"R1 a b X c d e", "r1 a b c d", "x a b c d"}, ColumnOptions{.CompRefIndex = 2});
+    const auto message = ImportAt(table, 0, {"R1 a b X c d e", "r1 a b c d", "x a b c d"},
+                                  ColumnOptions{.CompRefIndex = 2});
     EXPECT_EQ(message, kNotFound + " r1");
     EXPECT_EQ(RowCells(table, 3), (std::vector<std::string>{"", "x", "d", "c", "e"}));
 }
@@ -156,7 +163,7 @@ TEST(ModulePositions, LaterRecordsSeeReferencesRewrittenByEarlierOnes) {
 TEST(ModulePositions, ReferenceColumnOutsideTheTableFindsNothing) {
     CellTable table = ClearedTable(5, 4);
     table.SetCell(0, 1, "R1");
-    EXPECT_EQ(ImportModulePositions(table, 0, {"R1 a b c d"}, ColumnOptions{.CompRefIndex = 7}),
+    EXPECT_EQ(ImportAt(table, 0, {"R1 a b c d"}, ColumnOptions{.CompRefIndex = 7}),
               kNotFound + " R1");
     EXPECT_EQ(table.ColCount(), 5);
 }
@@ -181,11 +188,11 @@ TEST_P(SkipTest, SkippedRowReceivesNothingAndIsNotReported) {
     CellTable table = ClearedTable();
     table.SetCell(0, 2, "R1");
     table.SetCell(7, 2, c.skipCell);
-    EXPECT_EQ(ImportModulePositions(table, 8, {"R1 a b c d"},
-                                    ColumnOptions{.CompRefIndex = 0,
-                                                  .DoSkip = true,
-                                                  .SkipIndex = c.skipIndex,
-                                                  .Criteria = c.criteria}),
+    EXPECT_EQ(ImportAt(table, 8, {"R1 a b c d"},
+                       ColumnOptions{.CompRefIndex = 0,
+                                     .DoSkip = true,
+                                     .SkipIndex = c.skipIndex,
+                                     .Criteria = c.criteria}),
               std::nullopt);
     EXPECT_EQ(table.Cell(9, 2), c.skipped ? "" : "R1");
 }
@@ -210,43 +217,42 @@ TEST(ModulePositions, NegativeReferenceColumnChangesNothing) {
     CellTable table = ClearedTable(6, 10);
     table.SetCell(0, 1, "R1");
     table.SetSelection(GridRect{1, 2, 3, 4});
-    const std::string before = TableState(table, 5);
+    table.SetLastCol(5);
+    const std::string before = TableState(table);
     try {
-        (void)ImportModulePositions(table, 5, {"x y", "U7 a b c d e f"},
-                                    ColumnOptions{.CompRefIndex = -2});
+        (void)ImportAt(table, 5, {"x y", "U7 a b c d e f"}, ColumnOptions{.CompRefIndex = -2});
         FAIL() << "no error";
     } catch (const EListError& error) {
         EXPECT_STREQ(error.what(), "List index out of bounds (-2)");
     }
-    EXPECT_EQ(TableState(table, 5), before);
+    EXPECT_EQ(TableState(table), before);
 
     // Without a record of four fields there is nothing to look up, so no error.
-    EXPECT_EQ(
-        ImportModulePositions(table, 5, {"x y z", "", "a b"}, ColumnOptions{.CompRefIndex = -2}),
-        std::nullopt);
+    EXPECT_EQ(ImportAt(table, 5, {"x y z", "", "a b"}, ColumnOptions{.CompRefIndex = -2}),
+              std::nullopt);
 }
 
 TEST(ModulePositions, NegativeSkipColumnFailsAtTheFirstFoundRecord) {
     CellTable table = ClearedTable(6, 10);
     table.SetCell(0, 4, "R1");
     table.SetSelection(GridRect{1, 2, 3, 4});
-    const std::string before = TableState(table, 5);
+    table.SetLastCol(5);
+    const std::string before = TableState(table);
     try {
         // U7 is not found but widens the table first; R1 is found and fails.
-        (void)ImportModulePositions(
+        (void)ImportAt(
             table, 5, {"U7 a b c d e f", "R1 a b c d"},
             ColumnOptions{.CompRefIndex = 0, .DoSkip = true, .SkipIndex = -1, .Criteria = "nf"});
         FAIL() << "no error";
     } catch (const EListError& error) {
         EXPECT_STREQ(error.what(), "List index out of bounds (-1)");
     }
-    EXPECT_EQ(TableState(table, 5), before);
+    EXPECT_EQ(TableState(table), before);
 
     // Without skipping, the negative skip column plays no part.
-    EXPECT_EQ(
-        ImportModulePositions(table, 5, {"R1 a b c d"},
-                              ColumnOptions{.CompRefIndex = 0, .DoSkip = false, .SkipIndex = -1}),
-        std::nullopt);
+    EXPECT_EQ(ImportAt(table, 5, {"R1 a b c d"},
+                       ColumnOptions{.CompRefIndex = 0, .DoSkip = false, .SkipIndex = -1}),
+              std::nullopt);
     EXPECT_EQ(table.Cell(6, 4), "R1");
 }
 
@@ -329,34 +335,36 @@ INSTANTIATE_TEST_SUITE_P(ModulePositions, PosFileLines, ::testing::Values(
 TEST(ModulePositions, FileThatCannotBeOpenedChangesNothing) {
     PosFolder folder;
     CellTable table = ClearedTable();
-    const std::string before = TableState(table, 0);
+    table.SetLastCol(0);
+    const std::string before = TableState(table);
     for (const std::string& path : {folder.Path() + "/missing.pos", folder.Path()}) {
         try {
-            (void)ImportModulePositionFile(table, 0, path, ColumnOptions{.CompRefIndex = 0});
+            (void)ImportFileAt(table, 0, path, ColumnOptions{.CompRefIndex = 0});
             ADD_FAILURE() << "no error for " << path;
         } catch (const EFOpenError& error) {
             EXPECT_EQ(error.what(), "Cannot open file " + path);
         }
     }
-    EXPECT_EQ(TableState(table, 0), before);
+    EXPECT_EQ(TableState(table), before);
 }
 
 TEST(ModulePositions, FileWithoutRecordsEndsWithTheIndexErrorOrNothing) {
     PosFolder folder;
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "R1");
-    const std::string before = TableState(table, 0);
+    table.SetLastCol(0);
+    const std::string before = TableState(table);
     for (const std::string& bytes :
          {std::string(), std::string("# a\n# b\n"), std::string("\0R1 a b c d\nend\n", 16)}) {
-        EXPECT_THROW((void)ImportModulePositionFile(table, 0, folder.Write("e.pos", bytes),
-                                                    ColumnOptions{.CompRefIndex = 0}),
+        EXPECT_THROW((void)ImportFileAt(table, 0, folder.Write("e.pos", bytes),
+                                        ColumnOptions{.CompRefIndex = 0}),
                      EListError);
     }
     // One line after the comments is the trailer: nothing imported, no message.
-    EXPECT_EQ(ImportModulePositionFile(table, 0, folder.Write("t.pos", "# a\nR1 a b c d\n"),
-                                       ColumnOptions{.CompRefIndex = 0}),
+    EXPECT_EQ(ImportFileAt(table, 0, folder.Write("t.pos", "# a\nR1 a b c d\n"),
+                           ColumnOptions{.CompRefIndex = 0}),
               std::nullopt);
-    EXPECT_EQ(TableState(table, 0), before);
+    EXPECT_EQ(TableState(table), before);
 }
 
 TEST(ModulePositions, OddFileImportsAsTheRulesSay) {
@@ -370,9 +378,9 @@ TEST(ModulePositions, OddFileImportsAsTheRulesSay) {
     const std::string bytes = std::string("# c\r") + "R1 a b c\t1 d\r" + "R2\ta\tb\tc\td\r" +
                               "\xC9T a b \xFF d\r" + "r1 a b c d\r" + "R2 a b c d\r" +
                               std::string("\0R9 a b c d\r", 12);
-    EXPECT_EQ(ImportModulePositionFile(table, 0, folder.Write("odd.pos", bytes),
-                                       ColumnOptions{.CompRefIndex = 0}),
-              std::nullopt);
+    EXPECT_EQ(
+        ImportFileAt(table, 0, folder.Write("odd.pos", bytes), ColumnOptions{.CompRefIndex = 0}),
+        std::nullopt);
     EXPECT_EQ(RowCells(table, 1), (std::vector<std::string>{"R1", "r1", "d"}));
     EXPECT_EQ(RowCells(table, 2), std::vector<std::string>{"R2"});
     EXPECT_EQ(RowCells(table, 3), (std::vector<std::string>{"\xC9T", "\xC9T", "d"}));
@@ -385,7 +393,7 @@ TEST(ModulePositions, LookupFollowsTheLocalesCaseRules) {
     CellTable table = ClearedTable();
     table.SetCell(0, 2, "\xC3\x89T1");  // ÉT1
     const auto message =
-        ImportModulePositions(table, 0, {"\xC3\xA9t1 a b c d"}, ColumnOptions{.CompRefIndex = 0});
+        ImportAt(table, 0, {"\xC3\xA9t1 a b c d"}, ColumnOptions{.CompRefIndex = 0});
     std::setlocale(LC_CTYPE, previous.c_str());
     EXPECT_EQ(message, std::nullopt);
     EXPECT_EQ(table.Cell(1, 2), "\xC3\xA9t1");
@@ -442,15 +450,15 @@ struct Outcome {
 // must not, so the expected outcome is then the table as it was.
 template <typename Import>
 Outcome RunImport(CellTable table, int lastCol, bool expectUntouchedOnError, Import&& import) {
+    table.SetLastCol(lastCol);
     Outcome outcome;
-    const std::string before = TableState(table, lastCol);
+    const std::string before = TableState(table);
     try {
         outcome.message = import(table);
     } catch (const EListError& error) {
         outcome.error = error.what();
     }
-    outcome.table =
-        !outcome.error.empty() && expectUntouchedOnError ? before : TableState(table, lastCol);
+    outcome.table = !outcome.error.empty() && expectUntouchedOnError ? before : TableState(table);
     return outcome;
 }
 
@@ -492,7 +500,7 @@ TEST(ModulePositionsRandom, IndexedImportMatchesTheLiteralRules) {
             return LiteralImport(t, lastCol, lines, options);
         });
         const Outcome actual = RunImport(table, lastCol, false, [&](CellTable& t) {
-            return ImportModulePositions(t, lastCol, lines, options);
+            return ImportModulePositions(t, lines, options);
         });
         ASSERT_EQ(actual, expected);
     }

@@ -202,8 +202,7 @@ TEST(OptionsCollateDifferential, AgreesWithTheLiteralModelOnRandomTables) {
 
         CellTable table = TableWithRows(kCols, rows);
         CollateReport report;
-        int lastCol = 0;
-        ASSERT_EQ(CollateWithOptions(table, lastCol, options, report), std::nullopt);
+        ASSERT_EQ(CollateWithOptions(table, options, report), std::nullopt);
         ASSERT_EQ(DataLines(table), Model(rows, options)) << "round " << round;
     }
 }

@@ -46,8 +46,7 @@ TEST_P(OptionsCollateCases, GivesTheGroups) {
     CollateOptions options = Base();
     c.set(options);
     CollateReport report;
-    int lastCol = 0;
-    ASSERT_EQ(CollateWithOptions(table, lastCol, options, report), std::nullopt);
+    ASSERT_EQ(CollateWithOptions(table, options, report), std::nullopt);
     EXPECT_EQ(DataLines(table), c.lines);
     EXPECT_EQ(table.FirstRowIsHeader(), c.header);
 }
@@ -200,8 +199,7 @@ TEST(OptionsCollate, ReportsWhatItFound) {
     options.splitReferences = true;
     options.quantityColumn = 3;
     CollateReport report;
-    int lastCol = 0;
-    ASSERT_EQ(CollateWithOptions(table, lastCol, options, report), std::nullopt);
+    ASSERT_EQ(CollateWithOptions(table, options, report), std::nullopt);
     EXPECT_EQ(report.rowsIn, 8);
     EXPECT_EQ(report.groups, 6);
     EXPECT_EQ(report.doNotFit, Strings{"C1"});
@@ -262,13 +260,12 @@ TEST(OptionsCollate, RefusesOptionsTheTableCannotMeetAndChangesNothing) {
     };
     for (const Case& c : cases) {
         CellTable table = TableWithRows(4, {{"R1", "1k"}, {"R2", "1k"}});
-        const std::string before = TableState(table, 3);
+        const std::string before = TableState(table);
         CollateOptions options = Base();
         c.set(options);
         CollateReport report;
-        int lastCol = 3;
-        EXPECT_EQ(CollateWithOptions(table, lastCol, options, report), c.message) << c.name;
-        EXPECT_EQ(TableState(table, lastCol), before) << c.name;
+        EXPECT_EQ(CollateWithOptions(table, options, report), c.message) << c.name;
+        EXPECT_EQ(TableState(table), before) << c.name;
     }
 }
 
@@ -286,8 +283,7 @@ TEST(OptionsCollate, HugeInputsAreReportedOrRefusedWithoutAHang) {
     options.referenceOrder = ReferenceOrder::Natural;
     options.ranges = true;
     CollateReport report;
-    int lastCol = 0;
-    ASSERT_EQ(CollateWithOptions(table, lastCol, options, report), std::nullopt);
+    ASSERT_EQ(CollateWithOptions(table, options, report), std::nullopt);
     EXPECT_EQ(report.rangesNotExpanded, Strings{"R1-R999999999"});
     EXPECT_EQ(DataLines(table), (Lines{"100000|R1-R10000 R10001-R20000 R20001-R30000 "
                                        "R30001-R40000 R40001-R50000 R50001-R60000 R60001-R70000 "
@@ -299,10 +295,9 @@ TEST(OptionsCollate, HugeInputsAreReportedOrRefusedWithoutAHang) {
     for (int i = 0; i < 101; ++i)
         ranges += "R1-R10000 ";
     CellTable big = TableWithRows(4, {{ranges, "1k"}, {"R1", "1k"}});
-    const std::string before = TableState(big, 1);
-    int bigLastCol = 1;
-    EXPECT_THROW((void)CollateWithOptions(big, bigLastCol, options, report), ETooLarge);
-    EXPECT_EQ(TableState(big, bigLastCol), before);
+    const std::string before = TableState(big);
+    EXPECT_THROW((void)CollateWithOptions(big, options, report), ETooLarge);
+    EXPECT_EQ(TableState(big), before);
 }
 
 struct MarkerCase {

@@ -30,16 +30,15 @@ std::string Numbered(const char* prefix, int number) {
 // not let show through.
 struct PasteFixture : ::testing::Test {
     CellTable table;
-    int lastCol = 0;
 
     void SetUp() override {
-        table = TableWithOldContent(lastCol);
+        table = TableWithOldContent();
         table.SetCell(29, 200, "last");
     }
 
     std::optional<std::string> Paste(std::string_view text, int sortIndex, bool doSkip = false,
                                      int skipIndex = 0) {
-        return PasteImport(table, lastCol, text, sortIndex, doSkip, skipIndex);
+        return PasteImport(table, text, sortIndex, doSkip, skipIndex);
     }
 };
 
@@ -53,7 +52,7 @@ TEST_F(PasteFixture, WritesKeyedLinesAndReplacesEverythingElse) {
     // The blank key leaves the row unwritten, and therefore empty: the old
     // content is gone, not merged into the next collate.
     EXPECT_EQ(RowCells(table, 2), std::vector<std::string>{});
-    EXPECT_EQ(lastCol, 3);
+    EXPECT_EQ(table.LastCol(), 3);
     EXPECT_EQ(table.Cell(0, 0), "0");
     EXPECT_EQ(table.Cell(29, 0), "29");
     EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
@@ -74,12 +73,12 @@ TEST_F(PasteFixture, ShorterLinesLeaveNoOldCellsBehind) {
 }
 
 TEST_F(PasteFixture, LastColIsTheWidestLineAfterClearing) {
-    // A narrow paste over a wide table: lastCol restarts from 0.
+    // A narrow paste over a wide table: LastCol restarts from 0.
     ASSERT_EQ(Paste("R1\tx\r\n", 0), std::nullopt);
-    EXPECT_EQ(lastCol, 2);
+    EXPECT_EQ(table.LastCol(), 2);
     // A blank-key line still counts, unwritten.
     ASSERT_EQ(Paste("R1\tx\r\n\t\t\t\t\t\t\t\t\t\t\tz\r\n", 0), std::nullopt);
-    EXPECT_EQ(lastCol, 12);
+    EXPECT_EQ(table.LastCol(), 12);
     EXPECT_EQ(RowCells(table, 2), std::vector<std::string>{});
     EXPECT_EQ(table.ColCount(), 30);
 }
@@ -90,7 +89,7 @@ TEST_F(PasteFixture, WideLineGrowsTheTableLikeFileOpen) {
         line += "\tf" + std::to_string(c);
     ASSERT_EQ(Paste(line + "\r\nR2\r\n", 0), std::nullopt);
     EXPECT_EQ(table.ColCount(), 35);
-    EXPECT_EQ(lastCol, 35);
+    EXPECT_EQ(table.LastCol(), 35);
     EXPECT_EQ(table.Cell(34, 1), "f34");
     EXPECT_EQ(RowCells(table, 2), std::vector<std::string>{"R2"});
     EXPECT_EQ(table.Cell(29, 0), "29");
@@ -98,7 +97,7 @@ TEST_F(PasteFixture, WideLineGrowsTheTableLikeFileOpen) {
 }
 
 // Pastes that a line refuses, or that fail on a negative sort index: the
-// table, lastCol and selection stay exactly as they were.
+// table, LastCol and selection stay exactly as they were.
 struct RefusedCase {
     const char* name;
     std::string text;
@@ -115,7 +114,7 @@ class RefusedPaste : public PasteFixture, public ::testing::WithParamInterface<R
 
 TEST_P(RefusedPaste, ChangesNothing) {
     const RefusedCase& c = GetParam();
-    const std::string before = TableState(table, lastCol);
+    const std::string before = TableState(table);
     if (c.message) {
         EXPECT_EQ(Paste(c.text, c.sortIndex, c.doSkip, c.skipIndex), c.message);
     } else {
@@ -127,7 +126,7 @@ TEST_P(RefusedPaste, ChangesNothing) {
                       "List index out of bounds (" + std::to_string(c.sortIndex) + ")");
         }
     }
-    EXPECT_EQ(TableState(table, lastCol), before);
+    EXPECT_EQ(TableState(table), before);
 }
 
 // clang-format off
@@ -171,7 +170,7 @@ TEST_P(AcceptedPaste, WritesTheKeyedRows) {
     const AcceptedCase& c = GetParam();
     ASSERT_EQ(Paste(c.text, c.sortIndex, c.doSkip, c.skipIndex), std::nullopt);
     EXPECT_EQ(table.RowCount(), c.rowCount);
-    EXPECT_EQ(lastCol, c.lastCol);
+    EXPECT_EQ(table.LastCol(), c.lastCol);
     for (int r = 1; r < table.RowCount(); ++r)
         EXPECT_EQ(RowCells(table, r), c.rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
 }
@@ -202,10 +201,10 @@ INSTANTIATE_TEST_SUITE_P(PasteImport, AcceptedPaste, ::testing::Values(
 // clang-format on
 
 TEST_F(PasteFixture, NoTextChangesNothing) {
-    const std::string before = TableState(table, lastCol);
+    const std::string before = TableState(table);
     EXPECT_EQ(Paste("", 1, true, 0), std::nullopt);
     EXPECT_EQ(Paste(std::string("\0R1\tx\r\n", 7), 1, true, 0), std::nullopt);
-    EXPECT_EQ(TableState(table, lastCol), before);
+    EXPECT_EQ(TableState(table), before);
 }
 
 // Clipboard text of any content: either the paste refuses and nothing
@@ -224,24 +223,23 @@ TEST(PasteImportRandom, AnyTextGivesOneOfTheOutcomes) {
         const int skipIndex = std::uniform_int_distribution<int>(-1, 4)(random);
 
         CellTable table(4, 7);
-        int lastCol = 0;
-        ClearGrid(table, lastCol);
+        ClearGrid(table);
         SetRow(table, 2, {"old", "old", "old", "old"});
-        lastCol = 9;
-        const std::string before = TableState(table, lastCol);
+        table.SetLastCol(9);
+        const std::string before = TableState(table);
         SCOPED_TRACE(::testing::PrintToString(text) + " sort " + std::to_string(sortIndex) +
                      " skip " + std::to_string(doSkip) + "/" + std::to_string(skipIndex));
 
         std::optional<std::string> message;
         bool failed = false;
         try {
-            message = PasteImport(table, lastCol, text, sortIndex, doSkip, skipIndex);
+            message = PasteImport(table, text, sortIndex, doSkip, skipIndex);
         } catch (const EListError&) {
             failed = true;
         }
         const std::vector<std::string_view> lines = SplitLines(UpToFirstNul(text));
         if (failed || message || lines.empty()) {
-            EXPECT_EQ(TableState(table, lastCol), before);
+            EXPECT_EQ(TableState(table), before);
             continue;
         }
         ASSERT_EQ(table.RowCount(), static_cast<int>(lines.size()) + 1);
@@ -258,7 +256,7 @@ TEST(PasteImportRandom, AnyTextGivesOneOfTheOutcomes) {
                 expected.pop_back();
             EXPECT_EQ(RowCells(table, static_cast<int>(i) + 1), expected);
         }
-        EXPECT_EQ(lastCol, widest);
+        EXPECT_EQ(table.LastCol(), widest);
         EXPECT_EQ(table.ColCount(), std::max(4, widest));
     }
 }

@@ -19,15 +19,14 @@ const std::string kData = TALLOVAR_TEST_DATA;
 
 struct List {
     CellTable table;
-    int lastCol = 0;
 };
 
 // A parts list imported as the window imports it (header found or not).
 List ImportList(const std::string& path, HeaderChoice header = HeaderChoice::Auto) {
     List list;
-    ClearGrid(list.table, list.lastCol);
+    ClearGrid(list.table);
     DelimitedTextSummary summary;
-    const auto refused = ImportDelimitedFile(list.table, list.lastCol, kData + "/" + path,
+    const auto refused = ImportDelimitedFile(list.table, kData + "/" + path,
                                              DelimitedTextOptions{.header = header}, summary);
     EXPECT_FALSE(refused) << *refused;
     return list;
@@ -36,11 +35,11 @@ List ImportList(const std::string& path, HeaderChoice header = HeaderChoice::Aut
 // A list of one reference cell per row, no header row.
 List ListOf(const std::vector<std::string>& refs) {
     List list;
-    ClearGrid(list.table, list.lastCol);
+    ClearGrid(list.table);
     list.table.SetRowCount(static_cast<int>(refs.size()) + 1);
     for (std::size_t i = 0; i < refs.size(); ++i)
         list.table.SetCell(0, static_cast<int>(i) + 1, refs[i]);
-    list.lastCol = 1;
+    list.table.SetLastCol(1);
     return list;
 }
 
@@ -60,13 +59,12 @@ using Cells = std::vector<std::string>;
 TEST(ImportPlacement, RealListAndPositionFile) {
     List list = ImportList("partslists/tillitis-tp1-bom.csv");
     ASSERT_TRUE(list.table.FirstRowIsHeader());
-    const int before = list.lastCol;
+    const int before = list.table.LastCol();
     PlacementImportReport report;
-    const auto refused =
-        ImportPlacementFile(list.table, list.lastCol, kData + "/pos/tillitis-tp1-top.pos", 0,
-                            PlacementUnits::Millimetres, report);
+    const auto refused = ImportPlacementFile(list.table, kData + "/pos/tillitis-tp1-top.pos", 0,
+                                             PlacementUnits::Millimetres, report);
     ASSERT_FALSE(refused) << *refused;
-    EXPECT_EQ(list.lastCol, before + 4);
+    EXPECT_EQ(list.table.LastCol(), before + 4);
     EXPECT_EQ(RowCells(list.table, 1, before, 4), (Cells{"PosX", "PosY", "Rot", "Side"}));
     EXPECT_EQ(RowCells(list.table, 2, before, 4), (Cells{"41.5", "79.5", "-90", "top"}));  // F1
     // Grouped rows ("FID1,FID2,FID3") get nothing and are counted; their
@@ -110,8 +108,8 @@ TEST(ImportPlacement, UnitsCaseAndDuplicates) {
         SCOPED_TRACE(c.name);
         List list = ListOf({"c1", " R1 ", "C1", "X9", "R1 R2", "", "U1-U3"});
         PlacementImportReport report;
-        ImportPlacement(list.table, list.lastCol, Read(c.file), 0, c.units, report);
-        EXPECT_EQ(list.lastCol, 5);
+        ImportPlacement(list.table, Read(c.file), 0, c.units, report);
+        EXPECT_EQ(list.table.LastCol(), 5);
         EXPECT_EQ(RowCells(list.table, 1, 1, 4), c.c1);
         EXPECT_EQ(RowCells(list.table, 3, 1, 4), c.c1);  // both spellings of C1
         EXPECT_EQ(list.table.Cell(4, 2), "bottom");      // R1, trimmed
@@ -139,31 +137,31 @@ TEST(ImportPlacement, RefusalsChangeNothing) {
         SCOPED_TRACE(path);
         List list = ListOf({"R1"});
         PlacementImportReport report;
-        const auto refused = ImportPlacementFile(list.table, list.lastCol, path, 0,
-                                                 PlacementUnits::Millimetres, report);
+        const auto refused =
+            ImportPlacementFile(list.table, path, 0, PlacementUnits::Millimetres, report);
         ASSERT_TRUE(refused);
         EXPECT_EQ(*refused, message);
-        EXPECT_EQ(list.lastCol, 1);
+        EXPECT_EQ(list.table.LastCol(), 1);
         EXPECT_EQ(list.table.ColCount(), CellTable::kDefaultColCount);
     }
     List list = ListOf({"R1"});
     PlacementImportReport report;
-    EXPECT_THROW((void)ImportPlacementFile(list.table, list.lastCol, folder / "missing.pos", 0,
+    EXPECT_THROW((void)ImportPlacementFile(list.table, folder / "missing.pos", 0,
                                            PlacementUnits::Millimetres, report),
                  EFOpenError);
-    EXPECT_THROW(ImportPlacement(list.table, list.lastCol, Read("pos/tillitis-tp1-top.pos"), -1,
+    EXPECT_THROW(ImportPlacement(list.table, Read("pos/tillitis-tp1-top.pos"), -1,
                                  PlacementUnits::Millimetres, report),
                  EListError);
-    EXPECT_EQ(list.lastCol, 1);
+    EXPECT_EQ(list.table.LastCol(), 1);
 }
 
 TEST(ImportPlacement, WidensANarrowTable) {
     List list;
     list.table = CellTable(2, 3);
     list.table.SetCell(0, 1, "D1");
-    list.lastCol = 2;
+    list.table.SetLastCol(2);
     PlacementImportReport report;
-    ImportPlacement(list.table, list.lastCol, Read("fixtures/placement-no-end.pos"), 0,
+    ImportPlacement(list.table, Read("fixtures/placement-no-end.pos"), 0,
                     PlacementUnits::Millimetres, report);
     EXPECT_EQ(list.table.ColCount(), 6);
     EXPECT_EQ(RowCells(list.table, 1, 2, 4), (Cells{"10", "20", "90", "top"}));

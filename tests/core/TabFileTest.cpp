@@ -37,11 +37,11 @@ class TabFileTest : public ::testing::Test {
     [[nodiscard]] std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
     // Loads bytes into a table that starts as the window's does.
-    CellTable Load(std::string_view bytes, int& lastCol) {
+    CellTable Load(std::string_view bytes) {
         WriteBytes(PathOf("in.tab"), bytes);
         CellTable table;
-        ClearGrid(table, lastCol);
-        EXPECT_EQ(LoadTabFile(table, lastCol, PathOf("in.tab")), std::nullopt);
+        ClearGrid(table);
+        EXPECT_EQ(LoadTabFile(table, PathOf("in.tab")), std::nullopt);
         return table;
     }
 
@@ -106,11 +106,10 @@ TEST_F(TabFileTest, LineEndsAndFieldsAreReadByteForByte) {
         {"ControlBytes", "\x01\x1b\tx\x7f", {"\x01\x1b\tx\x7f"}, 2},
     };
     for (const Case& c : cases) {
-        int lastCol = -5;
-        const CellTable table = Load(c.bytes, lastCol);
+        const CellTable table = Load(c.bytes);
         EXPECT_EQ(Lines(table), c.lines) << c.name;
         EXPECT_EQ(table.RowCount(), static_cast<int>(c.lines.size()) + 1) << c.name;
-        EXPECT_EQ(lastCol, c.lastCol) << c.name;
+        EXPECT_EQ(table.LastCol(), c.lastCol) << c.name;
     }
 }
 
@@ -137,8 +136,7 @@ TEST_F(TabFileTest, LinesThatCrossReadBlocksAreCutTheSame) {
         {"CrAtTheEdgeThenNul", a + "\r" + std::string(1, '\0') + "\n", {a}},
     };
     for (const Case& c : cases) {
-        int lastCol = 0;
-        const CellTable table = Load(c.bytes, lastCol);
+        const CellTable table = Load(c.bytes);
         const std::vector<std::string> lines = Lines(table);
         EXPECT_EQ(lines.size(), c.lines.size()) << c.name;
         EXPECT_TRUE(lines == c.lines) << c.name;
@@ -182,8 +180,7 @@ TEST_F(TabFileTest, ABigFileReadInTwoHalvesGivesTheLinesOfOneReading) {
             std::string text = filler(kMiddle - 1 - k) + "\r\n" + c.region + wideLine;
             text += filler(kSize - text.size());
             ASSERT_EQ(text.size(), kSize) << c.name;
-            int lastCol = 0;
-            const CellTable table = Load(text, lastCol);
+            const CellTable table = Load(text);
             std::vector<std::string> expected;
             for (const std::string_view line : SplitLines(UpToFirstNul(text)))
                 expected.emplace_back(TrimRight(line));
@@ -191,24 +188,23 @@ TEST_F(TabFileTest, ABigFileReadInTwoHalvesGivesTheLinesOfOneReading) {
             ASSERT_EQ(lines.size(), expected.size()) << c.name << " at " << k;
             EXPECT_TRUE(lines == expected) << c.name << " at " << k;
             const bool wideLineRead = text.find('\0') > text.find(wideLine);
-            EXPECT_EQ(lastCol, wideLineRead ? 12 : 6) << c.name << " at " << k;
+            EXPECT_EQ(table.LastCol(), wideLineRead ? 12 : 6) << c.name << " at " << k;
         }
     }
 }
 
 TEST_F(TabFileTest, OpenClearsTheTableThenGrowsIt) {
-    int lastCol = 0;
     WriteBytes(PathOf("in.tab"), "R1\t10k\r\nR2\r\n\r\n");
     CellTable table(30, 201);
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     table.SetCell(5, 1, "old");
     table.SetCell(0, 0, "header");
     table.SetRowHeight(1, 70);
     table.SetRowHeight(0, 30);
     table.SetSelection(GridRect{2, 3, 4, 6});
-    lastCol = 9;
+    table.SetLastCol(9);
 
-    ASSERT_EQ(LoadTabFile(table, lastCol, PathOf("in.tab")), std::nullopt);
+    ASSERT_EQ(LoadTabFile(table, PathOf("in.tab")), std::nullopt);
     EXPECT_EQ(table.RowCount(), 4);
     EXPECT_EQ(table.ColCount(), 30);
     EXPECT_EQ(Lines(table), (std::vector<std::string>{"R1\t10k", "R2", ""}));
@@ -217,7 +213,7 @@ TEST_F(TabFileTest, OpenClearsTheTableThenGrowsIt) {
     EXPECT_EQ(table.RowHeight(1), 24);
     EXPECT_EQ(table.RowHeight(0), 30);  // the header row keeps its height
     EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
-    EXPECT_EQ(lastCol, 2);
+    EXPECT_EQ(table.LastCol(), 2);
 }
 
 TEST_F(TabFileTest, AWideLineGrowsTheColumnsWithoutLabels) {
@@ -225,11 +221,10 @@ TEST_F(TabFileTest, AWideLineGrowsTheColumnsWithoutLabels) {
     for (int i = 0; i < 40; ++i)
         line.append("f").append(std::to_string(i)).append("\t");
     line.pop_back();
-    int lastCol = 0;
-    const CellTable table = Load("a\r\n" + line + "\r\nb\r\n", lastCol);
+    const CellTable table = Load("a\r\n" + line + "\r\nb\r\n");
     EXPECT_EQ(table.RowCount(), 4);
     EXPECT_EQ(table.ColCount(), 40);
-    EXPECT_EQ(lastCol, 40);
+    EXPECT_EQ(table.LastCol(), 40);
     EXPECT_EQ(table.Cell(39, 2), "f39");
     EXPECT_EQ(table.Cell(29, 0), "29");
     for (int c = 30; c < 40; ++c)
@@ -247,11 +242,10 @@ TEST_F(TabFileTest, AHugeLineAmongManyShortOnesOpens) {
     bytes += "y\r\n";
     for (int i = 0; i < kLines / 2; ++i)
         bytes += "C\t2\r\n";
-    int lastCol = 0;
-    const CellTable table = Load(bytes, lastCol);
+    const CellTable table = Load(bytes);
     EXPECT_EQ(table.RowCount(), kLines + 2);
     EXPECT_EQ(table.ColCount(), kFields + 1);
-    EXPECT_EQ(lastCol, kFields + 1);
+    EXPECT_EQ(table.LastCol(), kFields + 1);
     EXPECT_EQ(table.Cell(kFields, kLines / 2 + 1), "y");
     EXPECT_EQ(table.Cell(1, kLines + 1), "2");
     EXPECT_EQ(table.Cell(kFields, 1), "");
@@ -262,11 +256,10 @@ TEST_F(TabFileTest, AFileWithNoLineChangesNothing) {
         WriteBytes(PathOf("empty.tab"), bytes);
         CellTable table = SampleTable();
         table.SetSelection(GridRect{1, 1, 2, 2});
-        int lastCol = 7;
-        const std::string before = TableState(table, lastCol);
-        EXPECT_EQ(LoadTabFile(table, lastCol, PathOf("empty.tab")),
+        const std::string before = TableState(table);
+        EXPECT_EQ(LoadTabFile(table, PathOf("empty.tab")),
                   PathOf("empty.tab") + " is an empty or incompatible file");
-        EXPECT_EQ(TableState(table, lastCol), before);
+        EXPECT_EQ(TableState(table), before);
     }
 }
 
@@ -274,15 +267,14 @@ TEST_F(TabFileTest, AFileThatCannotBeReadChangesNothing) {
     fs::create_directory(PathOf("folder.tab"));
     for (const std::string& path : {PathOf("missing.tab"), PathOf("folder.tab")}) {
         CellTable table = SampleTable();
-        int lastCol = 3;
-        const std::string before = TableState(table, lastCol);
+        const std::string before = TableState(table);
         try {
-            (void)LoadTabFile(table, lastCol, path);
+            (void)LoadTabFile(table, path);
             ADD_FAILURE() << path << " opened";
         } catch (const EFOpenError& error) {
             EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
         }
-        EXPECT_EQ(TableState(table, lastCol), before);
+        EXPECT_EQ(TableState(table), before);
     }
 }
 
@@ -291,8 +283,7 @@ TEST_F(TabFileTest, EveryByteButBreaksTabsAndNulComesBackUnchanged) {
     for (int byte = 1; byte < 256; ++byte)
         if (byte != '\t' && byte != '\r' && byte != '\n') field.push_back(static_cast<char>(byte));
     field.push_back('x');  // not blank at the end, so nothing is trimmed
-    int lastCol = 0;
-    const CellTable table = Load(field + "\r\n", lastCol);
+    const CellTable table = Load(field + "\r\n");
     EXPECT_EQ(table.Cell(0, 1), field);
     SaveTabFile(table, PathOf("out.tab"));
     EXPECT_EQ(ReadBytes(PathOf("out.tab")), field + "\r\n");
@@ -301,11 +292,10 @@ TEST_F(TabFileTest, EveryByteButBreaksTabsAndNulComesBackUnchanged) {
 TEST_F(TabFileTest, ASampleListSavesBackAsItWasRead) {
     const std::string sample = TALLOVAR_TEST_DATA "/partslists/ulx3s-bottom-pos.tab";
     CellTable table;
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
-    ASSERT_EQ(LoadTabFile(table, lastCol, sample), std::nullopt);
+    ClearGrid(table);
+    ASSERT_EQ(LoadTabFile(table, sample), std::nullopt);
     EXPECT_EQ(table.RowCount(), 144);
-    EXPECT_EQ(lastCol, 7);
+    EXPECT_EQ(table.LastCol(), 7);
     EXPECT_EQ(table.Cell(1, 2), "CR1225");
     SaveTabFile(table, PathOf("copy.tab"));
     EXPECT_EQ(ReadBytes(PathOf("copy.tab")), ReadBytes(sample));
@@ -313,8 +303,7 @@ TEST_F(TabFileTest, ASampleListSavesBackAsItWasRead) {
 
 TEST_F(TabFileTest, SaveWritesEveryDataRowWithCrLf) {
     CellTable table;
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     SaveTabFile(table, PathOf("cleared.tab"));
     std::string lineBreaks;
     for (int i = 0; i < 200; ++i)
@@ -341,9 +330,8 @@ TEST_F(TabFileTest, SaveBlocksAddUpOverManyRows) {
     for (int r = 1; r < table.RowCount(); ++r)
         table.SetCell(r % 8, r, std::to_string(r));
     SaveTabFile(table, PathOf("big.tab"));
-    int lastCol = 0;
     CellTable back;
-    ASSERT_EQ(LoadTabFile(back, lastCol, PathOf("big.tab")), std::nullopt);
+    ASSERT_EQ(LoadTabFile(back, PathOf("big.tab")), std::nullopt);
     ASSERT_EQ(back.RowCount(), table.RowCount());
     for (int r = 1; r < table.RowCount(); ++r)
         ASSERT_EQ(RowLine(back, r), RowLine(table, r)) << r;

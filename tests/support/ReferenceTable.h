@@ -58,7 +58,7 @@ inline bool ReferenceBlank(std::string_view text) {
 class ReferenceTable {
   public:
     explicit ReferenceTable(const TableSnapshot& snap) : s_(snap) {}
-    explicit ReferenceTable(const CellTable& table, int lastCol) : s_(Capture(table, lastCol)) {}
+    explicit ReferenceTable(const CellTable& table) : s_(Capture(table)) {}
 
     [[nodiscard]] int Cols() const { return s_.colCount; }
     [[nodiscard]] int Rows() const { return s_.rowCount; }

@@ -1,6 +1,6 @@
 #pragma once
 // Everything a command can change in a table (counts, cells, sizes,
-// selection, lastCol), captured so that a test can say "nothing changed" or
+// selection, LastCol), captured so that a test can say "nothing changed" or
 // "these two agree" in one comparison, with text that shows where they differ;
 // and small helpers that build tables.
 
@@ -30,11 +30,11 @@ struct TableSnapshot {
     friend bool operator==(const TableSnapshot&, const TableSnapshot&) = default;
 };
 
-inline TableSnapshot Capture(const CellTable& table, int lastCol) {
+inline TableSnapshot Capture(const CellTable& table) {
     TableSnapshot snap;
     snap.colCount = table.ColCount();
     snap.rowCount = table.RowCount();
-    snap.lastCol = lastCol;
+    snap.lastCol = table.LastCol();
     snap.anchor = table.Anchor();
     snap.current = table.Current();
     snap.rows.resize(static_cast<std::size_t>(table.RowCount()));
@@ -113,8 +113,8 @@ inline std::string Describe(const TableSnapshot& snap) {
     return out;
 }
 
-inline std::string TableState(const CellTable& table, int lastCol) {
-    return Describe(Capture(table, lastCol));
+inline std::string TableState(const CellTable& table) {
+    return Describe(Capture(table));
 }
 
 // The first place where two snapshots differ, for failure messages that must
@@ -152,8 +152,7 @@ inline std::string Difference(const TableSnapshot& a, const TableSnapshot& b) {
 inline CellTable TableWithRows(int colCount, const std::vector<std::vector<std::string>>& rows,
                                int rowCount = -1) {
     CellTable table(colCount, rowCount < 0 ? static_cast<int>(rows.size()) + 1 : rowCount);
-    int lastCol = 0;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             table.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
@@ -168,16 +167,16 @@ inline void SetRow(CellTable& table, int row, std::initializer_list<std::string>
 }
 
 // The window's table after start-up with old content in every data row, a
-// taller row, a selection and lastCol past the content: what a load must not
+// taller row, a selection and LastCol past the content: what a load must not
 // let show through.
-inline CellTable TableWithOldContent(int& lastCol) {
+inline CellTable TableWithOldContent() {
     CellTable table;
-    ClearGrid(table, lastCol);
+    ClearGrid(table);
     for (int r = 1; r < table.RowCount(); ++r)
         SetRow(table, r, {"old", "old", "old", "old"});
     table.SetRowHeight(3, 60);
     table.SetSelection(GridRect{1, 2, 3, 4});
-    lastCol = 5;
+    table.SetLastCol(5);
     return table;
 }
 
