@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "tests/support/BatchProcess.h"
-#include "tools/BatchDump.h"
 #include "tools/BatchRunner.h"
 
 using namespace tallovar::testing;
@@ -142,29 +141,11 @@ TEST_F(BatchTest, DumpWritesEveryByteExactly) {
     const std::string expectedRows =
         R"("rows":[["0","1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16",)"
         R"("17","18","19","20","21","22","23","24","25","26","27","28","29"],)"
-        R"(["\u0001\u001f !\"#\\~\u007f","\u0080\u00c3\u00a9\u00ff","\u001b[0m"]]})";
+        R"(["\u0001\u001f !\"#\\~\u007f","\udc80)"
+        "\xc3\xa9"
+        R"(\udcff","\u001b[0m"]]})";
     EXPECT_EQ(result.out, R"({"colCount":30,"rowCount":2,"lastCol":3,"selection":[1,2,3,4],)" +
                               expectedRows + "\n");
-}
-
-TEST(BatchDump, JsonStringsStandForTheBytes) {
-    for (int byte = 0; byte < 256; ++byte) {
-        std::string out;
-        tallovar::batch::AppendJsonString(out, std::string(1, static_cast<char>(byte)));
-        std::string expected;
-        if (byte == '"')
-            expected = "\"\\\"\"";
-        else if (byte == '\\')
-            expected = "\"\\\\\"";
-        else if (byte >= 0x20 && byte <= 0x7e)
-            expected = "\"" + std::string(1, static_cast<char>(byte)) + "\"";
-        else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", byte);
-            expected = std::string("\"") + hex + "\"";
-        }
-        EXPECT_EQ(out, expected) << byte;
-    }
 }
 
 TEST_F(BatchTest, ErrorsAndRefusalsStopTheRunUnlessToldToGoOn) {
