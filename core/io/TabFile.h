@@ -21,6 +21,9 @@ namespace tallovar {
 [[nodiscard]] std::optional<std::string> LoadTabFile(CellTable& table, int& lastCol,
                                                      const std::string& path);
 
+// The same from standard input, named "-" in its messages.
+[[nodiscard]] std::optional<std::string> LoadTabStandardInput(CellTable& table, int& lastCol);
+
 // Hands the file's content (RowLine of every data row, each followed by CR LF)
 // to write in blocks of about 1 MiB; the batch program sends it to standard
 // output this way.

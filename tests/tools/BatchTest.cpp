@@ -92,6 +92,28 @@ TEST(BatchUsage, BadWordsStopBeforeAnythingRuns) {
         {"PreambleWithoutWord", {"--preamble"}, "--preamble needs auto|keep"},
         {"CsvSeparator", {"--csv-sep", "tab"}, "--csv-sep needs comma|semicolon, not 'tab'"},
         {"ImportWithoutFile", {"import-table"}, "import-table needs a file"},
+        {"OptionAfterTheLastCommand",
+         {"import-table", "x.csv", "bom", "--key", "2,3", "--report-json", "r.json"},
+         "option --key after the last command changes nothing"},
+        {"OptionsAlone", {"--ref", "0"}, "option --ref after the last command changes nothing"},
+        {"QuietAfterTheLastCommand",
+         {"dump", "-q"},
+         "option -q after the last command changes nothing"},
+        {"HeaderAfterTheLastCommand",
+         {"dump", "--header=yes"},
+         "option --header after the last command changes nothing"},
+        {"ValueOnAnOptionWithout",
+         {"--no-skip=1", "dump"},
+         "--no-skip takes no value, not '--no-skip=1'"},
+        {"ValueOnABomSwitch",
+         {"--ranges=yes", "bom"},
+         "--ranges takes no value, not '--ranges=yes'"},
+        {"UnknownWithValue", {"--frob=1", "dump"}, "unknown word '--frob=1'"},
+        {"BadValueAfterEquals",
+         {"--sep=pipe", "dump"},
+         "--sep needs auto|tab|comma|semicolon, not 'pipe'"},
+        {"EmptyValueAfterEquals", {"--ref=", "dump"}, "--ref needs a whole number, not ''"},
+        {"CommandsTakeNoEquals", {"open=x.tab"}, "unknown word 'open=x.tab'"},
     };
     for (const Case& c : cases) {
         const BatchResult result = RunBatch(c.words);
@@ -118,11 +140,11 @@ TEST(BatchUsage, NumbersTakeSignsAndTheWholeRange) {
     EXPECT_NE(result.out.find("\"selection\":[-3,-4,-1,-2]"), std::string::npos);
 }
 
-TEST_F(BatchTest, NothingToDoIsSuccess) {
+TEST_F(BatchTest, NoArgumentsIsAUsageError) {
     const BatchResult result = RunBatch({});
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, tallovar::batch::UsageText());
 }
 
 TEST_F(BatchTest, DumpOfTheStartTableIsExact) {
