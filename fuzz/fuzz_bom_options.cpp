@@ -9,6 +9,7 @@
 
 #include "core/collate/OptionsCollate.h"
 #include "core/table/Errors.h"
+#include "core/text/TextEncoding.h"
 #include "fuzz/FuzzSupport.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchBom.h"
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CellTable table = MakeTable(control, lastCol);
     table.SetFirstRowIsHeader(control.ConsumeBool());
 
-    // The payload's lines are the words of a command line.
+    // The payload's lines are the words of a command line; the options count
+    // only before a command, so the line ends with one.
     std::vector<std::string> words(1);
     for (const char ch : input.payload) {
         if (ch == '\n')
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             words.back().push_back(ch);
     }
+    words.emplace_back("bom");
     batch::Arguments arguments;
     try {
         arguments = batch::ParseArguments(words);
@@ -78,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(lastCol < table.ColCount(), "lastCol outside the table");
     const std::string json = batch::BomReportJson(report);
     FUZZ_CHECK(json.rfind("{\"rowsIn\":", 0) == 0 && json.ends_with("]}\n"), "json " + Quote(json));
+    FUZZ_CHECK(IsValidUtf8(json), "json that is not UTF-8: " + Quote(json));
     return 0;
 }
