@@ -9,6 +9,7 @@
 
 #include "core/collate/OptionsCollate.h"
 #include "core/table/Errors.h"
+#include "core/text/TextEncoding.h"
 #include "fuzz/FuzzSupport.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchBom.h"
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CellTable table = MakeTable(control);
     table.SetFirstRowIsHeader(control.ConsumeBool());
 
-    // The payload's lines are the words of a command line.
+    // The payload's lines are the words of a command line; the options count
+    // only before a command, so the line ends with one.
     std::vector<std::string> words(1);
     for (const char ch : input.payload) {
         if (ch == '\n')
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             words.back().push_back(ch);
     }
+    words.emplace_back("bom");
     batch::Arguments arguments;
     try {
         arguments = batch::ParseArguments(words);
@@ -76,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(table.LastCol() < table.ColCount(), "lastCol outside the table");
     const std::string json = batch::BomReportJson(report);
     FUZZ_CHECK(json.rfind("{\"rowsIn\":", 0) == 0 && json.ends_with("]}\n"), "json " + Quote(json));
+    FUZZ_CHECK(IsValidUtf8(json), "json that is not UTF-8: " + Quote(json));
     return 0;
 }

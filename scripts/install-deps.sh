@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick xdotool xclip
   fonts-liberation
-  python3
+  python3 man-db
 )
 
 if [ "${1:-}" = "--bench-peers" ]; then

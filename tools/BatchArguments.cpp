@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/text/DelimitedText.h"
@@ -23,25 +24,53 @@ int ParseNumber(const std::string& word, const std::string& what) {
     return value;
 }
 
+// The words one at a time. "--name=value" is read as "--name" followed by
+// "value", the value belonging to that option alone.
 class Words {
   public:
     explicit Words(std::span<const std::string> words) : words_(words) {}
     [[nodiscard]] bool Done() const { return next_ >= words_.size(); }
-    const std::string& Take() { return words_[next_++]; }
+    // The next word, without a value written onto it; that value waits for
+    // the option's Argument.
+    std::string Take() {
+        taken_ = next_++;
+        const std::string& word = words_[taken_];
+        attached_.reset();
+        const std::size_t equals = word.find('=');
+        if (!word.starts_with("--") || equals == std::string::npos) return word;
+        attached_ = word.substr(equals + 1);
+        return word.substr(0, equals);
+    }
+    // The last word taken, as it was written.
+    [[nodiscard]] const std::string& Written() const { return words_[taken_]; }
     [[nodiscard]] bool NextIs(std::string_view word) const {
-        return !Done() && words_[next_] == word;
+        if (Done()) return false;
+        const std::string_view next = words_[next_];
+        return next.starts_with(word) && (next.size() == word.size() || next[word.size()] == '=');
     }
     const std::string& Argument(const std::string& word, const char* name) {
+        if (attached_) {
+            value_ = std::move(*attached_);
+            attached_.reset();
+            return value_;
+        }
         if (Done()) throw UsageError(word + " needs " + name);
-        return Take();
+        return words_[next_++];
     }
     int Number(const std::string& word, const char* name) {
         return ParseNumber(Argument(word, name), word);
+    }
+    // An option that takes no argument was written with one.
+    void NoValueLeft(const std::string& word) const {
+        if (attached_) throw UsageError(word + " takes no value, not '" + Written() + "'");
     }
 
   private:
     std::span<const std::string> words_;
     std::size_t next_ = 0;
+    std::size_t taken_ = 0;
+    std::optional<std::string> attached_;
+    std::string value_;
 };
 
 // The words an option takes, from the list that names its choices.
@@ -78,17 +107,65 @@ bool ParsePlacementWord(const std::string& word, Words& list, Step& step) {
     step.kind = StepKind::CheckPlacement;
     step.text = list.Argument(word, "a file");
     while (list.NextIs("--and")) {
-        const std::string& more = list.Take();
+        const std::string more = list.Take();
         step.moreFiles.push_back(list.Argument(more, "a file"));
     }
     return true;
 }
 
+// The first option after the last command changes nothing: a usage error.
+void CheckEveryOptionCounts(const std::vector<Step>& steps) {
+    const auto lastCommand = std::find_if(steps.rbegin(), steps.rend(),
+                                          [](const Step& step) { return IsCommand(step.kind); });
+    const auto firstIdle = lastCommand.base();
+    if (firstIdle != steps.end())
+        throw UsageError("option " + firstIdle->word + " after the last command changes nothing");
+}
+
 }  // namespace
+
+bool IsCommand(StepKind kind) {
+    switch (kind) {
+        case StepKind::SetRef:
+        case StepKind::SetSort:
+        case StepKind::SetSkip:
+        case StepKind::NoSkip:
+        case StepKind::SetCriteria:
+        case StepKind::KeepGoing:
+        case StepKind::SetQuiet:
+        case StepKind::SetVerbose:
+        case StepKind::SetSeparator:
+        case StepKind::SetEncoding:
+        case StepKind::SetHeader:
+        case StepKind::SetPreamble:
+        case StepKind::SetCsvSeparator:
+        case StepKind::BomOption:
+        case StepKind::SetPlacementUnits:
+            return false;
+        case StepKind::Open:
+        case StepKind::Paste:
+        case StepKind::ImportPos:
+        case StepKind::Collate:
+        case StepKind::Clear:
+        case StepKind::Select:
+        case StepKind::Copy:
+        case StepKind::Save:
+        case StepKind::ImportTable:
+        case StepKind::SaveCsv:
+        case StepKind::Dump:
+        case StepKind::Bom:
+        case StepKind::ImportPlacement:
+        case StepKind::CheckPlacement:
+            return true;
+    }
+    return true;
+}
 
 Arguments ParseArguments(std::span<const std::string> words) {
     static const std::map<std::string, StepKind, std::less<>> kPlain = {
         {"--no-skip", StepKind::NoSkip}, {"--keep-going", StepKind::KeepGoing},
+        {"-q", StepKind::SetQuiet},      {"--quiet", StepKind::SetQuiet},
+        {"-v", StepKind::SetVerbose},    {"--verbose", StepKind::SetVerbose},
         {"collate", StepKind::Collate},  {"clear", StepKind::Clear},
         {"copy", StepKind::Copy},        {"dump", StepKind::Dump}};
     static const std::map<std::string, StepKind, std::less<>> kNumber = {
@@ -117,14 +194,20 @@ Arguments ParseArguments(std::span<const std::string> words) {
     Arguments arguments;
     Words list(words);
     while (!list.Done()) {
-        const std::string& word = list.Take();
-        if (word == "--help") {
+        const std::string word = list.Take();
+        if (word == "-h" || word == "--help") {
             arguments.help = true;
             return arguments;
         }
+        if (word == "--version") {
+            arguments.version = true;
+            return arguments;
+        }
         Step step;
+        step.word = word;
         if (const auto plain = kPlain.find(word); plain != kPlain.end()) {
             step.kind = plain->second;
+            list.NoValueLeft(word);
         } else if (const auto number = kNumber.find(word); number != kNumber.end()) {
             step.kind = number->second;
             step.number = list.Number(word, "a number");
@@ -145,6 +228,7 @@ Arguments ParseArguments(std::span<const std::string> words) {
             // import-placement or check-placement with its files.
         } else if (ParseBomWord(word, list, step)) {
             // A bom option or the bom command itself.
+            list.NoValueLeft(word);
         } else if (word == "select") {
             step.kind = StepKind::Select;
             step.block.Left = list.Number(word, "four numbers");
@@ -152,10 +236,11 @@ Arguments ParseArguments(std::span<const std::string> words) {
             step.block.Right = list.Number(word, "four numbers");
             step.block.Bottom = list.Number(word, "four numbers");
         } else {
-            throw UsageError("unknown word '" + word + "'");
+            throw UsageError("unknown word '" + list.Written() + "'");
         }
         arguments.steps.push_back(std::move(step));
     }
+    CheckEveryOptionCounts(arguments.steps);
     return arguments;
 }
 
@@ -164,15 +249,21 @@ const char* UsageText() {
            "                      [--sep auto|tab|comma|semicolon]\n"
            "                      [--encoding auto|utf-8|utf-16|windows-1252]\n"
            "                      [--header auto|yes|no] [--preamble auto|keep]\n"
-           "                      [--csv-sep comma|semicolon] [--keep-going] [COMMAND]...\n"
-           "commands: open FILE, paste FILE|-, import-pos FILE, collate, clear,\n"
+           "                      [--csv-sep comma|semicolon] [--keep-going]\n"
+           "                      [-q|--quiet] [-v|--verbose] COMMAND...\n"
+           "       tallovar-batch -h|--help\n"
+           "       tallovar-batch --version\n"
+           "commands: open FILE|-, paste FILE|-, import-pos FILE, collate, clear,\n"
            "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump, bom,\n"
            "          import-table FILE|- (CSV, TSV or spreadsheet text), save-csv FILE|-\n"
            "          import-placement FILE (with [--units mm|as-is] before it),\n"
            "          check-placement FILE [--and FILE]... (exit status 1 when they differ;\n"
            "          --report-json FILE before it writes the findings as JSON)\n"
            "Options and commands run left to right on one table; an option changes the\n"
-           "commands after it; --header yes|no also sets the table's header flag.\n"
+           "commands after it, so one after the last command is a usage error;\n"
+           "--header yes|no also sets the table's header flag. --opt=value is --opt value.\n"
+           "-q keeps standard error to errors and refusals; -v brings the summaries back.\n"
+           "JSON gives text as its characters and a byte that is not UTF-8 as \\udcXX.\n"
            "Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";
 }
 

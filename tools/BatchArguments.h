@@ -20,6 +20,9 @@ enum class StepKind {
     NoSkip,
     SetCriteria,
     KeepGoing,
+    // -q and -v: whether summaries go to standard error from here on.
+    SetQuiet,
+    SetVerbose,
     // Options of the delimited-text import and the CSV export; --header also
     // sets the table's header flag at once.
     SetSeparator,
@@ -48,8 +51,13 @@ enum class StepKind {
     CheckPlacement,
 };
 
+// Whether the step does something to the table or writes something, as
+// against an option, which only changes the commands after it.
+[[nodiscard]] bool IsCommand(StepKind kind);
+
 struct Step {
     StepKind kind = StepKind::Dump;
+    std::string word;                    // the option or command as written, without =value
     int number = 0;                      // --ref, --sort, --skip
     GridRect block;                      // select
     std::string text;                    // file name, criteria or an option's value
@@ -58,16 +66,20 @@ struct Step {
 };
 
 struct Arguments {
-    bool help = false;
+    bool help = false;     // -h or --help: the help text and nothing else
+    bool version = false;  // --version
     std::vector<Step> steps;
 };
 
-// An unknown word, a missing argument or a malformed number.
+// An unknown word, a missing argument, a malformed number or an option with
+// no command after it.
 class UsageError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
+// An option takes its value from the next word or, written --option=value,
+// from its own.
 [[nodiscard]] Arguments ParseArguments(std::span<const std::string> words);
 
 // The usage text, several lines, each ended by a line feed.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/io/FileIO.h"
+#include "core/io/JsonText.h"
 #include "tools/BatchArguments.h"
-#include "tools/BatchDump.h"
 
 namespace tallovar::batch {
 
@@ -212,9 +212,7 @@ std::string BomSummary(const CollateReport& report) {
 std::string BomReportJson(const CollateReport& report) {
     std::string out;
     auto string = [&out](std::string_view text) { AppendJsonString(out, text); };
-    auto strings = [&](const std::vector<std::string>& list) {
-        AppendJsonArray(out, list, string);
-    };
+    auto strings = [&out](const std::vector<std::string>& list) { AppendJsonStrings(out, list); };
     out += "{\"rowsIn\":" + std::to_string(report.rowsIn);
     out += ",\"groups\":" + std::to_string(report.groups);
     out += ",\"parts\":" + std::to_string(report.parts);

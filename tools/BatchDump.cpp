@@ -1,5 +1,7 @@
 #include "tools/BatchDump.h"
 
+#include "core/io/JsonText.h"
+
 namespace tallovar::batch {
 
 namespace {
@@ -15,25 +17,6 @@ void AppendNumber(std::string& out, const char* key, int value) {
 }
 
 }  // namespace
-
-void AppendJsonString(std::string& out, std::string_view bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    for (const char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out.push_back('\\');
-            out.push_back(ch);
-        } else if (byte >= 0x20 && byte <= 0x7e) {
-            out.push_back(ch);
-        } else {
-            out.append("\\u00");
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        }
-    }
-    out.push_back('"');
-}
 
 void WriteDump(const CellTable& table, const std::function<void(std::string_view)>& write) {
     std::string out = "{";

@@ -1,7 +1,8 @@
 #pragma once
 // The dump command's one JSON line: the table's counts, LastCol, selection
 // and every row's cells up to its last non-empty one; then "header":true
-// when the first data row holds the column names.
+// when the first data row holds the column names. Cells are written as
+// core/io/JsonText has it.
 
 #include <functional>
 #include <string>
@@ -10,10 +11,6 @@
 #include "core/table/CellTable.h"
 
 namespace tallovar::batch {
-
-// A JSON string that stands for the bytes exactly: printable ASCII as itself
-// (with " and \ escaped), every other byte as \u00XX.
-void AppendJsonString(std::string& out, std::string_view bytes);
 
 // Hands the line (ended by a line feed) to write in blocks of about 1 MiB.
 void WriteDump(const CellTable& table, const std::function<void(std::string_view)>& write);

@@ -3,40 +3,27 @@
 #include <vector>
 
 #include "core/io/FileIO.h"
-#include "tools/BatchDump.h"
+#include "core/io/JsonText.h"
 #include "tools/BatchRunner.h"
 
 namespace tallovar::batch {
 
-namespace {
-
-void AppendStrings(std::string& out, const std::vector<std::string>& list) {
-    out += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0) out += ',';
-        AppendJsonString(out, list[i]);
-    }
-    out += ']';
-}
-
-}  // namespace
-
 std::string PlacementCheckJson(const PlacementCheckReport& report) {
     std::string out = "{\"listOnly\":";
-    AppendStrings(out, report.listOnly);
+    AppendJsonStrings(out, report.listOnly);
     out += ",\"placementOnly\":";
-    AppendStrings(out, report.placementOnly);
+    AppendJsonStrings(out, report.placementOnly);
     out += ",\"doNotFitPlaced\":";
-    AppendStrings(out, report.doNotFitPlaced);
+    AppendJsonStrings(out, report.doNotFitPlaced);
     out += ",\"caseDifferences\":[";
     for (std::size_t i = 0; i < report.caseDifferences.size(); ++i) {
         if (i > 0) out += ',';
-        AppendStrings(out, {report.caseDifferences[i].first, report.caseDifferences[i].second});
+        AppendJsonStrings(out, {report.caseDifferences[i].first, report.caseDifferences[i].second});
     }
     out += "],\"duplicatesInList\":";
-    AppendStrings(out, report.duplicatesInList);
+    AppendJsonStrings(out, report.duplicatesInList);
     out += ",\"duplicatesInPlacement\":";
-    AppendStrings(out, report.duplicatesInPlacement);
+    AppendJsonStrings(out, report.duplicatesInPlacement);
     out += "}\n";
     return out;
 }

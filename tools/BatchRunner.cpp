@@ -25,8 +25,10 @@ int Runner::Run(const std::vector<Step>& steps) {
             report = Report{ErrorBoxText(error)};
         }
         if (!report) continue;
+        // Quiet keeps the errors and refusals; a summary only informs.
+        const bool shown = !quiet_ || report->stops;
         try {
-            if (!report->text.empty()) err_.Write(report->text + "\n");
+            if (shown && !report->text.empty()) err_.Write(report->text + "\n");
         } catch (const std::exception&) {
             // Nowhere left to tell; the exit status still does.
         }
@@ -65,6 +67,10 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
         case StepKind::KeepGoing:
             keepGoing_ = true;
             return std::nullopt;
+        case StepKind::SetQuiet:
+        case StepKind::SetVerbose:
+            quiet_ = step.kind == StepKind::SetQuiet;
+            return std::nullopt;
         case StepKind::SetSeparator:
             importOptions_.separator = ChoiceNamed(kSeparatorWords, step.text);
             return std::nullopt;
@@ -85,7 +91,8 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
                 step.text == "semicolon" ? CsvSeparator::Semicolon : CsvSeparator::Comma;
             return std::nullopt;
         case StepKind::Open:
-            return message(LoadTabFile(table_, step.text));
+            return message(step.text == "-" ? LoadTabStandardInput(table_)
+                                            : LoadTabFile(table_, step.text));
         case StepKind::Paste: {
             const std::string text =
                 step.text == "-" ? ReadWholeStandardInput() : ReadWholeFile(step.text);

@@ -47,6 +47,7 @@ class Runner {
     DelimitedTextOptions importOptions_;
     CsvSeparator csvSeparator_ = CsvSeparator::Comma;
     bool keepGoing_ = false;
+    bool quiet_ = false;  // summaries kept from standard error
     BomSettings bom_;
     PlacementUnits placementUnits_ = PlacementUnits::Millimetres;
 };

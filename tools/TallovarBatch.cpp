@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/PlixUtils.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchOutput.h"
 #include "tools/BatchRunner.h"
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
     FdOutput err(STDERR_FILENO);
 
     const std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) {
+        try {
+            err.Write(UsageText());
+        } catch (const std::exception&) {
+        }
+        return 2;
+    }
     Arguments arguments;
     try {
         arguments = ParseArguments(words);
@@ -33,9 +41,13 @@ int main(int argc, char** argv) {
         }
         return 2;
     }
-    if (arguments.help) {
+    if (arguments.help || arguments.version) {
         try {
-            out.Write(HelpText());
+            // The version the window shows too: the record the build puts
+            // into each executable.
+            out.Write(arguments.help ? HelpText()
+                                     : "tallovar-batch " +
+                                           tallovar::GetFileVersionString("/proc/self/exe") + "\n");
         } catch (const std::exception&) {
             return 1;
         }

@@ -325,15 +325,24 @@ bool StandsIn(int fd, const std::string& old, const struct stat& info) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw EFOpenError(path);
+InputFile::InputFile(const std::string& path)
+    : InputFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, true) {}
+
+InputFile InputFile::StandardInput() {
+    // A copy of the descriptor, so that closing this one leaves standard
+    // input open; read as a stream, so that even a file starts where the
+    // input stands.
+    return InputFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), "-", false);
+}
+
+InputFile::InputFile(int fd, std::string path, bool seekable) : path_(std::move(path)), fd_(fd) {
+    if (fd_ < 0) throw EFOpenError(path_);
     struct stat info {};
     if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd_);
-        throw EFOpenError(path);
+        throw EFOpenError(path_);
     }
-    if (S_ISREG(info.st_mode)) regularSize_ = static_cast<std::uint64_t>(info.st_size);
+    if (seekable && S_ISREG(info.st_mode)) regularSize_ = static_cast<std::uint64_t>(info.st_size);
 }
 
 InputFile::~InputFile() {

@@ -59,6 +59,9 @@ class InputFile {
 
     // Throws EFOpenError for a missing or unreadable file, or a folder.
     explicit InputFile(const std::string& path);
+    // Standard input, read from where it stands as a stream (RegularSize
+    // gives nothing); "-" in its errors.
+    [[nodiscard]] static InputFile StandardInput();
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -73,6 +76,10 @@ class InputFile {
                     const std::function<bool(std::string_view)>& consume) const;
 
   private:
+    // Takes fd (a descriptor of its own) and its name in errors; seekable
+    // lets a regular file be read in parts.
+    InputFile(int fd, std::string path, bool seekable);
+
     std::string path_;
     int fd_ = -1;
     std::optional<std::uint64_t> regularSize_;

@@ -105,8 +105,7 @@ void Append(LoadedLines& part, LoadedLines rest, const std::string& path) {
 // The rows of the whole file. A big regular file is read in two halves at
 // once, the second from the first line start past its middle; the second
 // half's rows count only when the first half held no NUL.
-LoadedLines LoadLines(const std::string& path) {
-    const InputFile file(path);
+LoadedLines LoadLines(const InputFile& file, const std::string& path) {
     std::optional<std::uint64_t> split;
     if (const auto size = file.RegularSize(); size && *size >= kTwoHalvesFrom)
         split = LineStartNear(file, *size / 2);
@@ -138,6 +137,22 @@ LoadedLines LoadLines(const std::string& path) {
     return loaded;
 }
 
+// Puts the lines into the table, or tells why not; the table stays as it was
+// when they cannot go in.
+std::optional<std::string> TakeLines(CellTable& table, LoadedLines loaded,
+                                     const std::string& path) {
+    if (loaded.rows.empty()) return path + " is an empty or incompatible file";
+    if (loaded.widest > static_cast<std::size_t>(INT_MAX))
+        throw ETooLarge("The file " + path + " has too many fields on one line for the table");
+
+    ClearGrid(table);
+    const int widest = static_cast<int>(loaded.widest);
+    if (widest > table.ColCount()) table.SetColCount(widest);
+    table.ReplaceDataRows(std::move(loaded.rows));
+    table.SetLastCol(widest);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string RowLine(const CellTable& table, int row) {
@@ -164,17 +179,11 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
 std::optional<std::string> LoadTabFile(CellTable& table, const std::string& path) {
     // The rows are built beside the table and put in at the end, so a file
     // that cannot be read or held leaves the table as it was.
-    LoadedLines loaded = LoadLines(path);
-    if (loaded.rows.empty()) return path + " is an empty or incompatible file";
-    if (loaded.widest > static_cast<std::size_t>(INT_MAX))
-        throw ETooLarge("The file " + path + " has too many fields on one line for the table");
+    return TakeLines(table, LoadLines(InputFile(path), path), path);
+}
 
-    ClearGrid(table);
-    const int widest = static_cast<int>(loaded.widest);
-    if (widest > table.ColCount()) table.SetColCount(widest);
-    table.ReplaceDataRows(std::move(loaded.rows));
-    table.SetLastCol(widest);
-    return std::nullopt;
+std::optional<std::string> LoadTabStandardInput(CellTable& table) {
+    return TakeLines(table, LoadLines(InputFile::StandardInput(), "-"), "-");
 }
 
 void SaveTabFile(const CellTable& table, const std::string& path) {

@@ -20,6 +20,9 @@ namespace tallovar {
 // untouched. Throws EFOpenError when the file cannot be read.
 [[nodiscard]] std::optional<std::string> LoadTabFile(CellTable& table, const std::string& path);
 
+// The same from standard input, named "-" in its messages.
+[[nodiscard]] std::optional<std::string> LoadTabStandardInput(CellTable& table);
+
 // Hands the file's content (RowLine of every data row, each followed by CR LF)
 // to write in blocks of about 1 MiB; the batch program sends it to standard
 // output this way.

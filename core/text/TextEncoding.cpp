@@ -29,44 +29,49 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
+std::size_t Utf8CharLength(std::string_view bytes) {
+    if (bytes.empty()) return 0;
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = at + bytes.size();
-    while (at < end) {
+    const unsigned char lead = *at;
+    if (lead < 0x80) return 1;
+    std::size_t more = 0;
+    // The range the second byte must fall in rules out overlong forms,
+    // surrogates and codes above U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (bytes.size() <= more) return 0;
+    if (at[1] < low || at[1] > high) return 0;
+    for (std::size_t i = 2; i <= more; ++i)
+        if (at[i] < 0x80 || at[i] > 0xBF) return 0;
+    return more + 1;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
         // Plain ASCII eight bytes at a time: most text is mostly that.
         std::uint64_t eight = 0;
-        if (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & 0x8080808080808080ULL) == 0)) {
+        if (bytes.size() - at >= 8 &&
+            (std::memcpy(&eight, bytes.data() + at, 8), (eight & 0x8080808080808080ULL) == 0)) {
             at += 8;
             continue;
         }
-        const unsigned char lead = *at;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        int more = 0;
-        // The range the second byte must fall in rules out overlong forms,
-        // surrogates and codes above U+10FFFF.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - at <= more) return false;
-        if (at[1] < low || at[1] > high) return false;
-        for (int i = 2; i <= more; ++i)
-            if (at[i] < 0x80 || at[i] > 0xBF) return false;
-        at += more + 1;
+        const std::size_t length = Utf8CharLength(bytes.substr(at));
+        if (length == 0) return false;
+        at += length;
     }
     return true;
 }

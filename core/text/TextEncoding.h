@@ -3,6 +3,7 @@
 // 8-bit encoding of text written by Windows tools. Bytes that are not UTF-8
 // are read as Windows-1252 wherever text leaves the program as characters.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace tallovar {
 // Whether the bytes are UTF-8 as the standard has it: no overlong forms, no
 // encoded surrogates, nothing above U+10FFFF, no sequence cut short.
 [[nodiscard]] bool IsValidUtf8(std::string_view bytes);
+// How many bytes the character at the start of bytes takes when they begin
+// with one in UTF-8 as IsValidUtf8 has it (1 to 4), else 0 (also for none).
+[[nodiscard]] std::size_t Utf8CharLength(std::string_view bytes);
 
 // Every byte read as Windows-1252, written as UTF-8. The five bytes that
 // encoding leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built tallovar-batch with given words and standard input, and
-// collects what it wrote and how it ended.
+// Runs the built tallovar-batch (or another program) with given words and
+// standard input, and collects what it wrote and how it ended.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -26,9 +26,11 @@ struct BatchResult {
 // read back into BatchResult::out. stdinPath: read as standard input instead
 // of `input`. inChild: run in the child just before the program starts (to
 // set a resource limit, say).
-inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_view input = {},
-                            const std::string& stdoutPath = {}, const std::string& stdinPath = {},
-                            const std::function<void()>& inChild = {}) {
+// program: a path, or a name looked up in PATH.
+inline BatchResult RunProgram(const std::string& program, const std::vector<std::string>& words,
+                              std::string_view input = {}, const std::string& stdoutPath = {},
+                              const std::string& stdinPath = {},
+                              const std::function<void()>& inChild = {}) {
     const TempFolder dir;
     if (dir.Path().empty()) return {};
     const std::string inPath = dir / "in";
@@ -37,8 +39,8 @@ inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_v
     WriteBytes(inPath, input);
 
     std::vector<char*> argv;
-    std::string program = TALLOVAR_BATCH;
-    argv.push_back(program.data());
+    std::string name = program;
+    argv.push_back(name.data());
     std::vector<std::string> copies(words);
     for (std::string& word : copies)
         argv.push_back(word.data());
@@ -54,7 +56,7 @@ inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_v
         dup2(out, 1);
         dup2(err, 2);
         if (inChild) inChild();
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     BatchResult result;
@@ -65,6 +67,12 @@ inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_v
     if (stdoutPath.empty()) result.out = ReadBytes(outPath);
     result.err = ReadBytes(errPath);
     return result;
+}
+
+inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_view input = {},
+                            const std::string& stdoutPath = {}, const std::string& stdinPath = {},
+                            const std::function<void()>& inChild = {}) {
+    return RunProgram(TALLOVAR_BATCH, words, input, stdoutPath, stdinPath, inChild);
 }
 
 }  // namespace tallovar::testing

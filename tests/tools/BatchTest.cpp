@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "tests/support/BatchProcess.h"
-#include "tools/BatchDump.h"
 #include "tools/BatchRunner.h"
 
 using namespace tallovar::testing;
@@ -93,6 +92,28 @@ TEST(BatchUsage, BadWordsStopBeforeAnythingRuns) {
         {"PreambleWithoutWord", {"--preamble"}, "--preamble needs auto|keep"},
         {"CsvSeparator", {"--csv-sep", "tab"}, "--csv-sep needs comma|semicolon, not 'tab'"},
         {"ImportWithoutFile", {"import-table"}, "import-table needs a file"},
+        {"OptionAfterTheLastCommand",
+         {"import-table", "x.csv", "bom", "--key", "2,3", "--report-json", "r.json"},
+         "option --key after the last command changes nothing"},
+        {"OptionsAlone", {"--ref", "0"}, "option --ref after the last command changes nothing"},
+        {"QuietAfterTheLastCommand",
+         {"dump", "-q"},
+         "option -q after the last command changes nothing"},
+        {"HeaderAfterTheLastCommand",
+         {"dump", "--header=yes"},
+         "option --header after the last command changes nothing"},
+        {"ValueOnAnOptionWithout",
+         {"--no-skip=1", "dump"},
+         "--no-skip takes no value, not '--no-skip=1'"},
+        {"ValueOnABomSwitch",
+         {"--ranges=yes", "bom"},
+         "--ranges takes no value, not '--ranges=yes'"},
+        {"UnknownWithValue", {"--frob=1", "dump"}, "unknown word '--frob=1'"},
+        {"BadValueAfterEquals",
+         {"--sep=pipe", "dump"},
+         "--sep needs auto|tab|comma|semicolon, not 'pipe'"},
+        {"EmptyValueAfterEquals", {"--ref=", "dump"}, "--ref needs a whole number, not ''"},
+        {"CommandsTakeNoEquals", {"open=x.tab"}, "unknown word 'open=x.tab'"},
     };
     for (const Case& c : cases) {
         const BatchResult result = RunBatch(c.words);
@@ -119,11 +140,11 @@ TEST(BatchUsage, NumbersTakeSignsAndTheWholeRange) {
     EXPECT_NE(result.out.find("\"selection\":[-3,-4,-1,-2]"), std::string::npos);
 }
 
-TEST_F(BatchTest, NothingToDoIsSuccess) {
+TEST_F(BatchTest, NoArgumentsIsAUsageError) {
     const BatchResult result = RunBatch({});
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, tallovar::batch::UsageText());
 }
 
 TEST_F(BatchTest, DumpOfTheStartTableIsExact) {
@@ -142,29 +163,11 @@ TEST_F(BatchTest, DumpWritesEveryByteExactly) {
     const std::string expectedRows =
         R"("rows":[["0","1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16",)"
         R"("17","18","19","20","21","22","23","24","25","26","27","28","29"],)"
-        R"(["\u0001\u001f !\"#\\~\u007f","\u0080\u00c3\u00a9\u00ff","\u001b[0m"]]})";
+        R"(["\u0001\u001f !\"#\\~\u007f","\udc80)"
+        "\xc3\xa9"
+        R"(\udcff","\u001b[0m"]]})";
     EXPECT_EQ(result.out, R"({"colCount":30,"rowCount":2,"lastCol":3,"selection":[1,2,3,4],)" +
                               expectedRows + "\n");
-}
-
-TEST(BatchDump, JsonStringsStandForTheBytes) {
-    for (int byte = 0; byte < 256; ++byte) {
-        std::string out;
-        tallovar::batch::AppendJsonString(out, std::string(1, static_cast<char>(byte)));
-        std::string expected;
-        if (byte == '"')
-            expected = "\"\\\"\"";
-        else if (byte == '\\')
-            expected = "\"\\\\\"";
-        else if (byte >= 0x20 && byte <= 0x7e)
-            expected = "\"" + std::string(1, static_cast<char>(byte)) + "\"";
-        else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", byte);
-            expected = std::string("\"") + hex + "\"";
-        }
-        EXPECT_EQ(out, expected) << byte;
-    }
 }
 
 TEST_F(BatchTest, ErrorsAndRefusalsStopTheRunUnlessToldToGoOn) {
