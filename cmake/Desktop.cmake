@@ -11,7 +11,7 @@ set(TALLOVAR_DESKTOP_SOURCE ${PROJECT_SOURCE_DIR}/resources/desktop)
 set(TALLOVAR_DESKTOP_DIR ${CMAKE_BINARY_DIR}/desktop)
 # The screenshot's size, which the metadata states.
 set(TALLOVAR_SCREENSHOT_WIDTH 856)
-set(TALLOVAR_SCREENSHOT_HEIGHT 564)
+set(TALLOVAR_SCREENSHOT_HEIGHT 513)
 
 configure_file(${TALLOVAR_DESKTOP_SOURCE}/tallovar.desktop.in
   ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.desktop @ONLY)
@@ -19,7 +19,9 @@ configure_file(${TALLOVAR_DESKTOP_SOURCE}/tallovar.metainfo.xml.in
   ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.metainfo.xml @ONLY)
 configure_file(${TALLOVAR_DESKTOP_SOURCE}/tallovar-mime.xml
   ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.xml COPYONLY)
+# Manual pages are installed compressed (gzip -9n: the same bytes every time).
 configure_file(${TALLOVAR_DESKTOP_SOURCE}/tallovar.1.in ${TALLOVAR_DESKTOP_DIR}/tallovar.1 @ONLY)
+execute_process(COMMAND gzip -9nkf ${TALLOVAR_DESKTOP_DIR}/tallovar.1 COMMAND_ERROR_IS_FATAL ANY)
 
 install(FILES ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -27,7 +29,7 @@ install(FILES ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-install(FILES ${TALLOVAR_DESKTOP_DIR}/tallovar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TALLOVAR_DESKTOP_DIR}/tallovar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The icon: the drawing itself, and pictures at the hicolor theme's usual sizes
 # rendered from it (with rsvg-convert, from librsvg2-bin).

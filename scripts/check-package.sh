@@ -68,6 +68,6 @@ else
 fi
 printf 'R1\t10k\r\nR2\t10k\r\nR3\t22k\r\n' >"$scratch/parts.tab"
 "$batch" --ref 0 --sort 1 open "$scratch/parts.tab" collate save "$scratch/bom.tab"
-printf '2\tR1 R2\t10k\r\n1\tR3\t22k\r\n' | cmp -s - <(head -c 25 "$scratch/bom.tab") ||
+printf '2\tR1 R2\t10k\r\n1\tR3\t22k\r\n' | cmp -s - "$scratch/bom.tab" ||
   { cat -A "$scratch/bom.tab" >&2; fail "the packaged tallovar-batch collated wrongly"; }
 echo "check-package: $deb is fine"

@@ -29,7 +29,8 @@ void StoreRecentFiles(TCustomIniFile& store, const std::vector<std::string>& fil
     // Written whole, so that a shorter list leaves no stale key behind.
     store.RemoveSection(kSection);
     const std::size_t count = std::min(files.size(), kMostRecentFiles);
-    for (std::size_t i = 0; i < count; ++i) store.StoreValue(kSection, Key(i), files[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        store.StoreValue(kSection, Key(i), files[i]);
 }
 
 std::vector<std::string> WithRecentFile(std::vector<std::string> files, const std::string& path) {

@@ -545,39 +545,6 @@ void TForm1::dropEvent(QDropEvent* event) {
         this, [this, files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
-void TForm1::OpenFiles(const QStringList& paths) {
-    QStringList refused;
-    const QList<DroppedFile> files = NamedFiles(paths, refused);
-    // After the window has been shown, as a drop is taken after the drop.
-    QMetaObject::invokeMethod(
-        this,
-        [this, files, refused] {
-            for (const QString& path : refused)
-                ShowMessage(QStringLiteral("Tallovar opens .tab, .tsv, .txt, .pos and .csv "
-                                           "files, not %1.")
-                                .arg(path));
-            OpenDroppedFiles(files);
-        },
-        Qt::QueuedConnection);
-}
-
-void TForm1::OpenRecentFile(const QString& path) {
-    const std::optional<DroppedFile> file = FileToOpen(path);
-    if (!file || !QFileInfo::exists(path)) {
-        recent_->Remove(path);
-        ShowMessage(QStringLiteral("%1 is no longer there; it has been taken off the recent files.")
-                        .arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    OpenDroppedFiles({*file});
-}
-
-void TForm1::Reload1Click() {
-    const QString path = watch_->Path();
-    if (path.isEmpty()) return;
-    RunCommand([&] { OpenTabFile(path); });
-}
-
 void TForm1::OpenDroppedFiles(const QList<DroppedFile>& files) {
     // Each file is a command of its own; there is no dialog, so the last
     // folder stays as it is.
@@ -639,7 +606,7 @@ void TForm1::PasteSpecial1Click() {
     RunCommand([this] {
         if (!ClipboardHasText()) return;
         std::string text = ClipboardText();
-        (void)ImportWithDialog(QStringLiteral("Paste Special"), TextSample(text),
+        ImportWithDialog(QStringLiteral("Paste Special"), TextSample(text),
                          [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
                              return ImportDelimitedText(table_, lastCol_, std::move(text), choices,
                                                         summary);

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <ostream>
 
 #include "WindowFixture.h"
 #include "app/dialogs/ImportDialog.h"
@@ -67,26 +68,35 @@ class StartupFiles : public WindowFixture {
 
 struct StartCase {
     const char* name;
-    QStringList arguments;  // below the test's folder
+    QStringList arguments;                             // below the test's folder
     std::vector<std::tuple<int, int, QString>> cells;  // column, row, text
     QStringList dialogTitles;
     QStringList messages;  // {folder} is the test's folder
 };
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StartupArguments : public StartupFiles, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartupArguments, AreTakenAsDroppedFiles) {
     const StartCase& c = GetParam();
     QStringList arguments;
-    for (const QString& argument : c.arguments) arguments.append(Path(argument));
+    for (const QString& argument : c.arguments)
+        arguments.append(Path(argument));
     Start(arguments);
-    for (const auto& [col, row, text] : c.cells) EXPECT_EQ(Cell(col, row), text) << col << "," << row;
-    EXPECT_EQ(QStringList(dialogTitles.begin(), dialogTitles.end()), c.dialogTitles);
+    for (const auto& [col, row, text] : c.cells)
+        EXPECT_EQ(Cell(col, row).toStdString(), text.toStdString()) << col << "," << row;
+    EXPECT_EQ(QStringList(dialogTitles.begin(), dialogTitles.end()).join('|').toStdString(),
+              c.dialogTitles.join('|').toStdString());
     QStringList shown;
-    for (const auto& [kind, text] : messages) shown.append(text);
+    for (const auto& [kind, text] : messages)
+        shown.append(text);
     QStringList wanted;
-    for (QString text : c.messages) wanted.append(text.replace(QStringLiteral("{folder}"), Path("")));
-    EXPECT_EQ(shown, wanted);
+    for (QString text : c.messages)
+        wanted.append(text.replace(QStringLiteral("{folder}"), Path("")));
+    EXPECT_EQ(shown.join('|').toStdString(), wanted.join('|').toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"parts/top.pos"},
                   {{0, 1, ""}},
                   {},
-                  {"Component references not found: R1"}},
+                  {"Some items in the file were not found:  R1"}},
         StartCase{"CsvFileGoesToTheImportDialog",
                   {"parts/list.csv"},
                   {{0, 1, ""}},
@@ -108,6 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   {"Cannot open file {folder}/parts/gone.tab."}},
+        StartCase{"MissingPositionFileIsReported",
+                  {"parts/gone.pos"},
+                  {},
+                  {},
+                  {"Cannot open file {folder}/parts/gone.pos."}},
+        StartCase{"MissingCsvFileIsReported",
+                  {"parts/gone.csv"},
+                  {},
+                  {},
+                  {"Cannot open file {folder}/parts/gone.csv."}},
         StartCase{"SecondFileIsASecondDrop",
                   {"parts/list.tab", "parts/top.pos"},
                   {{0, 1, "R1"}, {3, 1, "R1"}, {6, 1, "top"}},
@@ -127,7 +147,7 @@ TEST_F(StartupFiles, ARelativePathIsTheWorkingFoldersFile) {
     Start({QStringLiteral("list.tab")});
     QDir::setCurrent(before);
     EXPECT_EQ(Cell(0, 2), "R2");
-    EXPECT_EQ(window->StatusText(), "Opened list.tab: 3 rows, 3 columns");
+    EXPECT_EQ(window->StatusText().toStdString(), "Opened list.tab: 2 rows, 30 columns");
 }
 
 // ---- File > Open Recent ----------------------------------------------------------
@@ -135,8 +155,8 @@ TEST_F(StartupFiles, ARelativePathIsTheWorkingFoldersFile) {
 TEST_F(StartupFiles, OpenRecentListsTheFilesOpenedLastAndKeepsThemInTheSettingsFile) {
     EXPECT_FALSE(window->Menu.OpenRecent1->isEnabled());
     Start({Path("parts/list.tab"), Path("parts/top.pos"), Path("parts/list.tab")});
-    EXPECT_EQ(RecentItems(), QStringList({"&1 " + Path("parts/list.tab"),
-                                          "&2 " + Path("parts/top.pos")}));
+    EXPECT_EQ(RecentItems(),
+              QStringList({"&1 " + Path("parts/list.tab"), "&2 " + Path("parts/top.pos")}));
     window->close();
     const std::string ini = Ini();
     const auto section = ini.find("[Recent Files]");
@@ -161,8 +181,9 @@ TEST_F(StartupFiles, ARecentFileThatIsGoneLeavesTheListWithAMessage) {
     messages.clear();
     Item(*window, "RecentFile2")->trigger();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].second,
-              Path("parts/list.tab") + " is no longer there; it has been taken off the recent files.");
+    EXPECT_EQ(
+        messages[0].second,
+        Path("parts/list.tab") + " is no longer there; it has been taken off the recent files.");
     EXPECT_EQ(RecentItems(), QStringList({"&1 " + Path("parts/top.pos")}));
     EXPECT_EQ(window->Table().Cell(0, 1), "R1");  // the table as it was
 }

@@ -21,7 +21,8 @@ TPlixIniFile EmptyStore() {
 
 Files Numbered(int count) {
     Files files;
-    for (int i = 1; i <= count; ++i) files.push_back("/parts/" + std::to_string(i) + ".tab");
+    for (int i = 1; i <= count; ++i)
+        files.push_back("/parts/" + std::to_string(i) + ".tab");
     return files;
 }
 
@@ -42,7 +43,8 @@ TEST_P(AddedRecentFile, ComesFirst) {
 INSTANTIATE_TEST_SUITE_P(
     , AddedRecentFile,
     ::testing::Values(AddCase{"ToAnEmptyList", {}, "/a.tab", {"/a.tab"}},
-                      AddCase{"New", {"/a.tab", "/b.pos"}, "/c.csv", {"/c.csv", "/a.tab", "/b.pos"}},
+                      AddCase{
+                          "New", {"/a.tab", "/b.pos"}, "/c.csv", {"/c.csv", "/a.tab", "/b.pos"}},
                       AddCase{"AlreadyListedMovesUp",
                               {"/a.tab", "/b.pos", "/c.csv"},
                               "/c.csv",
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AddCase>& param) { return std::string(param.param.name); });
 
 TEST(RecentFiles, ARemovedFileLeavesTheOthersInOrder) {
-    EXPECT_EQ(WithoutRecentFile({"/a.tab", "/b.pos", "/c.csv"}, "/b.pos"), Files({"/a.tab", "/c.csv"}));
+    EXPECT_EQ(WithoutRecentFile({"/a.tab", "/b.pos", "/c.csv"}, "/b.pos"),
+              Files({"/a.tab", "/c.csv"}));
     EXPECT_EQ(WithoutRecentFile({"/a.tab"}, "/gone.tab"), Files({"/a.tab"}));
 }
 
