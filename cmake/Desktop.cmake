@@ -1,11 +1,8 @@
 # Desktop integration of the window program: one reverse-DNS id names the
 # desktop entry, the AppStream metadata, the icon and, through
-# TALLOVAR_APP_ID, the program's own desktop file name. The files are made in
+# TALLOVAR_APP_ID (set beside the version in the top CMakeLists.txt), the
+# program's own desktop file name. The files are made in
 # ${CMAKE_BINARY_DIR}/desktop, where the package checks validate them too.
-set(TALLOVAR_APP_ID io.github.tallovar.Tallovar)
-# The date of the release PROJECT_VERSION names, for the AppStream metadata
-# and the manual page.
-set(TALLOVAR_RELEASE_DATE 2026-12-15)
 
 set(TALLOVAR_DESKTOP_SOURCE ${PROJECT_SOURCE_DIR}/resources/desktop)
 set(TALLOVAR_DESKTOP_DIR ${CMAKE_BINARY_DIR}/desktop)

@@ -43,7 +43,7 @@ for path in /usr/share/man/man1/tallovar-batch.1.gz \
 done
 
 # Debian's own checks: errors fail, warnings are shown.
-lintian_out=$(lintian --fail-on none --display-info "$deb" 2>&1 || true)
+lintian_out=$(lintian --fail-on none --display-info "$deb" 2>&1 | grep -v 'root privileges' || true)
 [ -n "$lintian_out" ] && echo "$lintian_out"
 if grep -q '^E: ' <<<"$lintian_out"; then fail "lintian reports errors"; fi
 
@@ -53,12 +53,15 @@ desktop-file-validate "$root/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 mkdir -p "$scratch/mime/packages"
 cp "$root/usr/share/mime/packages/$id.xml" "$scratch/mime/packages/"
-update-mime-database "$scratch/mime"
+update-mime-database "$scratch/mime" >/dev/null 2>&1 || fail "update-mime-database refuses the file types"
 for type in text/x-tallovar-parts-list text/x-tallovar-module-positions; do
   [ -f "$scratch/mime/${type}.xml" ] || fail "shared-mime-info does not know $type"
 done
 
-# The programs from the scratch root.
+# The programs from the scratch root. The window's caption and Help > About
+# read the version record, which stripping must leave in place.
+readelf -S "$root/usr/libexec/tallovar/tallovar" | grep -q tallovar_version ||
+  fail "the packaged window program lost its version record"
 batch=$root/usr/bin/tallovar-batch
 version=$(dpkg-deb --field "$deb" Version)
 if "$batch" --version >"$scratch/version" 2>/dev/null; then
