@@ -16,9 +16,7 @@ configure_file(${TALLOVAR_DESKTOP_SOURCE}/tallovar.metainfo.xml.in
   ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.metainfo.xml @ONLY)
 configure_file(${TALLOVAR_DESKTOP_SOURCE}/tallovar-mime.xml
   ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.xml COPYONLY)
-# Manual pages are installed compressed (gzip -9n: the same bytes every time).
 configure_file(${TALLOVAR_DESKTOP_SOURCE}/tallovar.1.in ${TALLOVAR_DESKTOP_DIR}/tallovar.1 @ONLY)
-execute_process(COMMAND gzip -9nkf ${TALLOVAR_DESKTOP_DIR}/tallovar.1 COMMAND_ERROR_IS_FATAL ANY)
 
 install(FILES ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -26,7 +24,7 @@ install(FILES ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TALLOVAR_DESKTOP_DIR}/${TALLOVAR_APP_ID}.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-install(FILES ${TALLOVAR_DESKTOP_DIR}/tallovar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TALLOVAR_DESKTOP_DIR}/tallovar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The icon: the drawing itself, and pictures at the hicolor theme's usual sizes
 # rendered from it (with rsvg-convert, from librsvg2-bin).

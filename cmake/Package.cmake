@@ -1,8 +1,8 @@
 # The Debian package (scripts/package.sh runs `cpack -G DEB` in the build
 # folder): build/tallovar_<version>_amd64.deb with everything `cmake --install`
-# puts in place, plus what Debian asks of every package: the copyright file,
-# the changelog (gzip -9n, so that the same sources give the same bytes) and
-# the lintian overrides.
+# puts in place (manual pages compressed), plus what Debian asks of every
+# package: the copyright file, the changelog (gzip -9n, so that the same
+# sources give the same bytes) and the lintian overrides.
 set(TALLOVAR_DEBIAN_SOURCE ${PROJECT_SOURCE_DIR}/resources/debian)
 set(TALLOVAR_DEBIAN_DIR ${CMAKE_BINARY_DIR}/debian)
 set(TALLOVAR_MAINTAINER "Tallovar developers <tallovar@users.noreply.github.com>")
@@ -47,4 +47,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/tallovar/tallovar)
 # Dependencies from the libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The manual pages go in compressed, as Debian wants them.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CompressManualPages.cmake)
 include(CPack)

@@ -60,8 +60,8 @@ done
 
 # The programs from the scratch root. The window's caption and Help > About
 # read the version record, which stripping must leave in place.
-readelf -S "$root/usr/libexec/tallovar/tallovar" | grep -q tallovar_version ||
-  fail "the packaged window program lost its version record"
+sections=$(readelf -S "$root/usr/libexec/tallovar/tallovar")
+grep -q tallovar_version <<<"$sections" || fail "the packaged window program lost its version record"
 batch=$root/usr/bin/tallovar-batch
 version=$(dpkg-deb --field "$deb" Version)
 if "$batch" --version >"$scratch/version" 2>/dev/null; then
