@@ -17,23 +17,28 @@ RecentFilesMenu::RecentFilesMenu(QMenu* menu, std::function<void(const QString&)
 
 void RecentFilesMenu::Load(const std::string& iniFileName) {
     files_ = LoadRecentFiles(TPlixIniFile(iniFileName));
+    changed_ = false;
     Rebuild();
 }
 
-void RecentFilesMenu::Save(const std::string& iniFileName) const {
+void RecentFilesMenu::Save(const std::string& iniFileName) {
+    if (!changed_) return;
     // Reads the existing file, so that the other sections stay as they are.
     TPlixIniFile store(iniFileName);
     StoreRecentFiles(store, files_);
     store.CommitFile();
+    changed_ = false;
 }
 
 void RecentFilesMenu::Add(const QString& path) {
     files_ = WithRecentFile(std::move(files_), QFile::encodeName(path).toStdString());
+    changed_ = true;
     Rebuild();
 }
 
 void RecentFilesMenu::Remove(const QString& path) {
     files_ = WithoutRecentFile(std::move(files_), QFile::encodeName(path).toStdString());
+    changed_ = true;
     Rebuild();
 }
 

@@ -22,9 +22,10 @@ class RecentFilesMenu : public QObject {
     RecentFilesMenu(QMenu* menu, std::function<void(const QString&)> open);
 
     // The list in the settings file; an unreadable file throws as the
-    // settings store does.
+    // settings store does. Save writes only a list that changed since Load,
+    // so that closing the window does not commit the file twice for nothing.
     void Load(const std::string& iniFileName);
-    void Save(const std::string& iniFileName) const;
+    void Save(const std::string& iniFileName);
 
     // The file was opened: it comes first.
     void Add(const QString& path);
@@ -38,6 +39,7 @@ class RecentFilesMenu : public QObject {
     QMenu* menu_;
     std::function<void(const QString&)> open_;
     std::vector<std::string> files_;  // as the file system spells them
+    bool changed_ = false;
 };
 
 }  // namespace tallovar

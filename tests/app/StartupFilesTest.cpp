@@ -186,6 +186,8 @@ TEST_F(StartupFiles, ARecentFileThatIsGoneLeavesTheListWithAMessage) {
         Path("parts/list.tab") + " is no longer there; it has been taken off the recent files.");
     EXPECT_EQ(RecentItems(), QStringList({"&1 " + Path("parts/top.pos")}));
     EXPECT_EQ(window->Table().Cell(0, 1), "R1");  // the table as it was
+    window->close();
+    EXPECT_EQ(Ini().find("list.tab"), std::string::npos) << Ini();
 }
 
 // ---- File > Reload ---------------------------------------------------------------
