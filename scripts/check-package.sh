@@ -57,6 +57,10 @@ update-mime-database "$scratch/mime" >/dev/null 2>&1 || fail "update-mime-databa
 for type in text/x-tallovar-parts-list text/x-tallovar-module-positions; do
   [ -f "$scratch/mime/${type}.xml" ] || fail "shared-mime-info does not know $type"
 done
+grep -q ':text/x-tallovar-parts-list:\*\.tab$' "$scratch/mime/globs2" &&
+  grep -q ':text/x-tallovar-module-positions:\*\.pos$' "$scratch/mime/globs2" &&
+  grep -aq '### Module positions' "$scratch/mime/magic" ||
+  fail "the file types lack their patterns or magic"
 
 # The programs from the scratch root. The window's caption and Help > About
 # read the version record, which stripping must leave in place.
