@@ -1,6 +1,7 @@
 // Tallovar: start-up. The settings folder is fixed first, then the
 // application gets its title, and the main window is created (restoring the
-// settings), shown, and runs until it is closed.
+// settings), shown, takes the files named on the command line as dropped
+// files, and runs until it is closed.
 #include <QApplication>
 
 #include "app/window/Icons.h"
@@ -12,10 +13,11 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallovar"));
-    QApplication::setDesktopFileName(QStringLiteral("tallovar"));
+    QApplication::setDesktopFileName(QStringLiteral(TALLOVAR_APP_ID));
     QApplication::setWindowIcon(tallovar::ApplicationIcon());
 
     tallovar::TForm1 Form1;
     Form1.show();
+    Form1.OpenFiles(QApplication::arguments().mid(1));
     return QApplication::exec();
 }

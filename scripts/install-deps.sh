@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth imagemagick xdotool xclip
+  xvfb xauth imagemagick xdotool xclip openbox
+  dpkg-dev lintian appstream desktop-file-utils shared-mime-info librsvg2-bin
   fonts-liberation
   python3 man-db
 )

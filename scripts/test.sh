@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the format check, a release build, the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+# Builds and runs every test: the format check, a release build and its
+# Debian package, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
 # fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +13,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLOVAR_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The Debian package of that build, and Debian's checks of it.
+bash scripts/package.sh
+bash scripts/check-package.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOVAR_SANITIZE=ON \
   -DTALLOVAR_BUILD_BENCH=OFF -DTALLOVAR_WERROR=ON

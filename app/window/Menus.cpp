@@ -88,6 +88,12 @@ TMainMenu BuildMainMenu(QWidget* parent) {
         Item(m.Edit1, "FirstRowIsHeader1", QStringLiteral("First Row Is &Header"));
     m.FirstRowIsHeader1->setCheckable(true);
 
+    // The files opened last, and reading the open file again.
+    m.OpenRecent1 = Menu(m.File1, "OpenRecent1", QStringLiteral("Open Re&cent"));
+    m.File1->insertMenu(m.Clear1, m.OpenRecent1);
+    m.Reload1 = Item(m.File1, "Reload1", QStringLiteral("Reloa&d"), QKeySequence(Qt::Key_F5));
+    m.File1->insertAction(m.Clear1, m.Reload1);
+
     m.MainMenu1->addMenu(m.File1);
     m.MainMenu1->addMenu(m.Edit1);
     m.MainMenu1->addMenu(m.View1);

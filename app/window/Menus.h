@@ -43,6 +43,10 @@ struct TMainMenu {
     QAction* ExportCsv1 = nullptr;
     QAction* PasteSpecial1 = nullptr;      // Edit, after Paste
     QAction* FirstRowIsHeader1 = nullptr;  // Edit, checkable, last
+
+    // The files opened last, and reading the open file again (File, after Open).
+    QMenu* OpenRecent1 = nullptr;
+    QAction* Reload1 = nullptr;
 };
 
 struct TPopupMenu {

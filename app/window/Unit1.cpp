@@ -27,6 +27,8 @@
 #include "app/window/FormSettings.h"
 #include "app/window/MenuShortcuts.h"
 #include "app/window/Messages.h"
+#include "app/window/OpenFileWatch.h"
+#include "app/window/RecentFilesMenu.h"
 #include "app/window/RecoveryFile.h"
 #include "app/window/SpinEdit.h"
 #include "app/window/ToolBar.h"
@@ -115,6 +117,9 @@ void TForm1::BuildWidgets() {
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     StringGrid1->SetCellEditHooks([this] { CellEditStarting(); }, [this] { FinishCellEdit(); });
     StringGrid1->SetHeaderActions({Menu.ResetColumnWidths1});
+    recent_ = new RecentFilesMenu(Menu.OpenRecent1,
+                                  [this](const QString& path) { OpenRecentFile(path); });
+    watch_ = new OpenFileWatch(statusBar(), Menu.Reload1);
 }
 
 void TForm1::Connect() {
@@ -143,6 +148,7 @@ void TForm1::Connect() {
     connect(Menu.PasteSpecial1, &QAction::triggered, this, &TForm1::PasteSpecial1Click);
     connect(Menu.ExportCsv1, &QAction::triggered, this, &TForm1::ExportCsv1Click);
     connect(Menu.FirstRowIsHeader1, &QAction::triggered, this, &TForm1::FirstRowIsHeader1Click);
+    connect(Menu.Reload1, &QAction::triggered, this, &TForm1::Reload1Click);
 
     connect(ToolBar1->ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
     connect(ToolBar1->PasteButton1, &QToolButton::clicked, this, &TForm1::Paste1Click);
@@ -267,6 +273,7 @@ auto TForm1::ChangeTable(Operation&& operation) {
 void TForm1::FormCreate() {
     RunCommand([this] {
         RestoreSettings(*settings_, environment_.IniFileName);
+        recent_->Load(environment_.IniFileName);
         bounds_->KeepOnScreens();
         ToolBar1->SortIndex1->SetBounds(0, table_.ColCount() - 1);
         const std::string version = GetFileVersionString(ToPath(environment_.ExecutablePath));
@@ -292,6 +299,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormClose(QCloseEvent* event) {
     try {
         SaveSettings(*settings_, environment_.IniFileName);
+        recent_->Save(environment_.IniFileName);
         event->accept();
         (void)WriteRecoveryFile(table_, environment_.RecoveryFileName);
     } catch (const std::exception& error) {
@@ -310,9 +318,12 @@ void TForm1::OpenTabFile(const QString& path) {
     RunUndoable("Open",
                 [&] { message = ChangeTable([&] { return LoadTabFile(table_, ToPath(path)); }); });
     if (message) ShowMessage(*message);
-    if (!message)
+    if (!message) {
         ShowStatus(
             QStringLiteral("Opened %1: %2").arg(QFileInfo(path).fileName(), TableSize(table_)));
+        recent_->Add(path);
+        watch_->Watch(path);
+    }
 }
 
 void TForm1::Open1Click() {
@@ -334,6 +345,7 @@ void TForm1::Save1Click() {
             const BusyCursor busy;
             SaveTabFile(table_, ToPath(SaveDialog1.FileName));
         }
+        watch_->Watch(SaveDialog1.FileName);
         StoreLastFolder(store, ToPath(SaveDialog1.FileName));
     });
 }
@@ -351,6 +363,7 @@ void TForm1::ImportPositionFile(const QString& path) {
     for (int r = 1; r < table_.RowCount() && static_cast<std::size_t>(r) < before.Rows.size(); ++r)
         if (!table_.RowCells(r).SameBlock(before.Rows[static_cast<std::size_t>(r)])) ++placed;
     const int notFound = message ? NotFoundCount(*message) : 0;
+    recent_->Add(path);
     if (message) ShowMessage(*message);
     ShowStatus(QStringLiteral("Imported %1: %2 rows placed, %3 references not found")
                    .arg(QFileInfo(path).fileName())
@@ -547,11 +560,11 @@ void TForm1::OpenDroppedFiles(const QList<DroppedFile>& files) {
 // ---- Delimited text ---------------------------------------------------------
 
 template <typename Import>
-void TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&& import) {
+bool TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&& import) {
     TPlixIniFile store(environment_.IniFileName);
     const std::optional<DelimitedTextOptions> choices =
         AskImportChoices(title, std::move(sample), LoadImportChoices(store), this);
-    if (!choices) return;
+    if (!choices) return false;
     DelimitedTextSummary summary;
     std::optional<std::string> message;
     RunUndoable("Import",
@@ -562,15 +575,17 @@ void TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&
         statusBar()->showMessage(QString::fromStdString(FormatImportSummary(summary)));
     StoreImportChoices(store, *choices);
     store.CommitFile();
+    return true;
 }
 
 void TForm1::ImportPartsListFile(const QString& path) {
     const std::string file = ToPath(path);
-    ImportWithDialog(QStringLiteral("Import Parts List: ") + QFileInfo(path).fileName(),
-                     FileSample(file),
-                     [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
-                         return ImportDelimitedFile(table_, file, choices, summary);
-                     });
+    if (ImportWithDialog(QStringLiteral("Import Parts List: ") + QFileInfo(path).fileName(),
+                         FileSample(file),
+                         [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
+                             return ImportDelimitedFile(table_, file, choices, summary);
+                         }))
+        recent_->Add(path);
 }
 
 void TForm1::ImportPartsList1Click() {

@@ -27,6 +27,8 @@ class TStringGrid;
 namespace tallovar {
 
 class MenuShortcutFilter;
+class OpenFileWatch;
+class RecentFilesMenu;
 class ReportDock;
 class TFormSettings;
 class TToolBar;
@@ -106,6 +108,11 @@ class TForm1 : public QMainWindow {
     void Redo1Click();
     void Recover1Click();
     void ResetColumnWidths1Click();
+    // Reads the open file again (offered when it changed on disk).
+    void Reload1Click();
+    // The files named on the command line, each taken as a dropped file is,
+    // once the window is shown; a file of another kind gets a message.
+    void OpenFiles(const QStringList& paths);
 
     TToolBar* ToolBar1 = nullptr;
     TStringGrid* StringGrid1 = nullptr;
@@ -142,10 +149,12 @@ class TForm1 : public QMainWindow {
     void ImportPartsListFile(const QString& path);
     // The import dialog with the choices the settings file remembers, then
     // import(choices, summary); its summary or message is shown, the choices
-    // remembered.
+    // remembered. Gives whether the dialog was answered with Import.
     template <typename Import>
-    void ImportWithDialog(const QString& title, ImportSample sample, Import&& import);
+    bool ImportWithDialog(const QString& title, ImportSample sample, Import&& import);
     void OpenDroppedFiles(const QList<DroppedFile>& files);
+    // An item of File > Open Recent; a file no longer there leaves the list.
+    void OpenRecentFile(const QString& path);
     // Runs a table operation with the busy cursor, and lets the grid follow
     // the table afterwards, also when the operation ends with an error.
     template <typename Operation>
@@ -168,6 +177,8 @@ class TForm1 : public QMainWindow {
     std::optional<UndoState> cellEditBefore_;
     bool shown_ = false;
     ReportDock* reportDock_ = nullptr;  // made at the first collate with options
+    RecentFilesMenu* recent_ = nullptr;
+    OpenFileWatch* watch_ = nullptr;
 };
 
 }  // namespace tallovar

@@ -168,6 +168,7 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
         {"Redo1", "&Redo", "Ctrl+Shift+Z"},
         {"ResetColumnWidths1", "Reset &Column Widths", ""},
         {"About1", "&About Tallovar", ""},
+        {"Reload1", "Reloa&d", "F5"},
     };
     auto window = CreateWindow();
     for (const MenuCase& c : items) {
@@ -192,7 +193,9 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
         return list;
     };
     EXPECT_EQ(names(window->findChild<QMenu*>("File1")),
-              QStringList({"Open1", "Clear1", "Recover1", "Save1", "Import1", "Export1", "Exit1"}));
+              QStringList({"Open1", "OpenRecent1", "Reload1", "Clear1", "Recover1", "Save1",
+                           "Import1", "Export1", "Exit1"}));
+    EXPECT_EQ(window->findChild<QMenu*>("OpenRecent1")->title(), "Open Re&cent");
     EXPECT_EQ(window->findChild<QMenu*>("Import1")->title(), "Import");
     EXPECT_EQ(names(window->findChild<QMenu*>("Import1")),
               QStringList({"ModulesPosition1", "PlacementFile1", "ImportPartsList1"}));
