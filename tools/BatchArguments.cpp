@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "core/text/DelimitedText.h"
+#include "core/io/ImportPlan.h"
 
 namespace tallovar::batch {
 

@@ -121,8 +121,7 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             DelimitedTextSummary summary;
             auto refused =
                 step.text == "-"
-                    ? ImportDelimitedText(table_, lastCol_, ReadWholeStandardInputBytes(),
-                                          importOptions_, summary)
+                    ? ImportDelimitedStandardInput(table_, lastCol_, importOptions_, summary)
                     : ImportDelimitedFile(table_, lastCol_, step.text, importOptions_, summary);
             if (refused) return message(std::move(refused));
             // The summary informs; the run goes on after it.

@@ -325,11 +325,15 @@ bool StandsIn(int fd, const std::string& old, const struct stat& info) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+InputFile::InputFile(const std::string& path, Accept accept) : path_(path) {
+    // Without a writer, opening a FIFO waits for one; not so when non-blocking,
+    // which changes nothing for a regular file.
+    const int nonBlocking = accept == Accept::RegularOnly ? O_NONBLOCK : 0;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | nonBlocking);
     if (fd_ < 0) throw EFOpenError(path);
     struct stat info {};
-    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode) ||
+        (accept == Accept::RegularOnly && !S_ISREG(info.st_mode))) {
         ::close(fd_);
         throw EFOpenError(path);
     }
@@ -379,16 +383,10 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
-namespace {
-
-// Hands standard input block by block to consume until it returns false or
-// the input ends.
 void ReadStandardInputBlocks(const std::function<bool(std::string_view)>& consume) {
     std::vector<char> block(kReadBlock);
     if (!ReadPieces(STDIN_FILENO, std::nullopt, UINT64_MAX, block, consume)) throw EFOpenError("-");
 }
-
-}  // namespace
 
 std::string ReadWholeStandardInput() {
     std::string data;

@@ -106,7 +106,7 @@ void Append(LoadedLines& part, LoadedLines rest, const std::string& path) {
 // once, the second from the first line start past its middle; the second
 // half's rows count only when the first half held no NUL.
 LoadedLines LoadLines(const std::string& path) {
-    const InputFile file(path);
+    const InputFile file(path, InputFile::Accept::RegularOnly);
     std::optional<std::uint64_t> split;
     if (const auto size = file.RegularSize(); size && *size >= kTwoHalvesFrom)
         split = LineStartNear(file, *size / 2);

@@ -58,22 +58,22 @@ std::string WideLine(int count) {
     return line;
 }
 
-TEST(Limits, DevicesThatNeverEndAreReadUpToTheirFirstNul) {
+TEST(Limits, DevicesThatNeverEndAreRefusedOrReadUpToTheirFirstNul) {
     // /dev/zero starts with a NUL byte: a text with no line. Reading it whole
-    // would never end.
+    // would never end. Open takes regular files only.
     const std::string report = WithinSeconds(30, [] {
         CellTable table;
         int lastCol = 0;
-        const auto message = LoadTabFile(table, lastCol, "/dev/zero");
         std::string out =
-            "open: " + message.value_or("(none)") + ", rows " + std::to_string(table.RowCount());
+            "open: " + ErrorOf([&] { (void)LoadTabFile(table, lastCol, "/dev/zero"); });
+        out += ", rows " + std::to_string(table.RowCount());
         out += "; import-pos: " + ErrorOf([&] {
                    (void)ImportModulePositionFile(table, lastCol, "/dev/zero", ColumnOptions{});
                });
         return out;
     });
     EXPECT_EQ(report,
-              "open: /dev/zero is an empty or incompatible file, rows 201; "
+              "open: Cannot open file /dev/zero, rows 201; "
               "import-pos: List index out of bounds (0)");
 }
 
