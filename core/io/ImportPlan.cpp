@@ -374,7 +374,9 @@ ImportPlan MakeImportPlan(std::string_view sample, bool whole,
     if (options.header == HeaderChoice::Auto) {
         const TopRows top = ReadTopRows(sampleText, plan.preambleLines);
         plan.headerRow = IsHeader(top);
-        plan.firstRowLooksLikePart = !plan.headerRow && WasHeaderByCountsAlone(top);
+        // Short lines kept at the top are said so already.
+        plan.firstRowLooksLikePart =
+            !plan.headerRow && plan.shortLinesKept == 0 && WasHeaderByCountsAlone(top);
     } else {
         plan.headerRow = options.header == HeaderChoice::Yes;
     }
