@@ -3,6 +3,7 @@
 // collects what it wrote and how it ended.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,30 @@ struct BatchResult {
 // read back into BatchResult::out. stdinPath: read as standard input instead
 // of `input`. inChild: run in the child just before the program starts (to
 // set a resource limit, say).
+// Sanitizers reserve terabytes of address space up front, so there an
+// address-space cap cannot apply.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCapsApply = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kCapsApply = false;
+#else
+inline constexpr bool kCapsApply = true;
+#endif
+#else
+inline constexpr bool kCapsApply = true;
+#endif
+
+// For RunBatch's inChild: a run under an address-space cap far below what an
+// unbounded way would take fails with "Out of memory." instead of filling the
+// machine.
+inline std::function<void()> AddressSpaceCap(rlim_t bytes) {
+    return [bytes] {
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    };
+}
+
 inline BatchResult RunBatch(const std::vector<std::string>& words, std::string_view input = {},
                             const std::string& stdoutPath = {}, const std::string& stdinPath = {},
                             const std::function<void()>& inChild = {}) {

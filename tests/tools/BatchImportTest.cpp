@@ -2,7 +2,6 @@
 // refused (standard input excepted), a run of NULs ends a text, and a
 // headerless list keeps its first part.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -16,28 +15,10 @@ using namespace tallovar::testing;
 
 namespace {
 
-// Sanitizers reserve terabytes of address space up front: there the cap
-// cannot apply, and the run is not capped.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCapsApply = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kCapsApply = false;
-#else
-constexpr bool kCapsApply = true;
-#endif
-#else
-constexpr bool kCapsApply = true;
-#endif
-
-// Far below what reading a stream of NULs until memory runs out would take:
-// a regression fails with "Out of memory." instead of filling the machine.
+// Far below what reading a stream of NULs until memory runs out would take.
 std::function<void()> CapAt256MiB() {
     if (!kCapsApply) return {};
-    return [] {
-        const rlimit limit{rlim_t{256} << 20, rlim_t{256} << 20};
-        setrlimit(RLIMIT_AS, &limit);
-    };
+    return AddressSpaceCap(rlim_t{256} << 20);
 }
 
 struct BoundCase {
