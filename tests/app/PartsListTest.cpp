@@ -129,6 +129,16 @@ TEST(ImportDialogPreview, StartsFromTheGivenChoices) {
     EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "a,b");
 }
 
+TEST(ImportDialogPreview, SaysWhenItKeptARowThatLooksLikeAPart) {
+    ImportDialog dialog(QStringLiteral("Import"),
+                        TextSample("J1,USB_C,USB_C_Receptacle\nC1,100n,0402\nR1,10k,0603\n"), {});
+    EXPECT_EQ(dialog.HeaderBox->currentText(), "Automatic (no)");
+    EXPECT_EQ(dialog.RowsLabel->text(),
+              "All 3 rows, as they will land in the grid (row 1 kept as data: it looks like a "
+              "part; choose Header: yes if it is one):");
+    EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "J1");
+}
+
 TEST(ImportDialogPreview, ARealExportWithItsPreamble) {
     ImportDialog dialog(
         QStringLiteral("Import"),
