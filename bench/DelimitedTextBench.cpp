@@ -11,9 +11,9 @@
 #include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
 #include "core/io/CsvWriter.h"
+#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
 #include "core/table/CellTable.h"
-#include "core/text/DelimitedText.h"
 #include "core/text/Text.h"
 
 namespace {

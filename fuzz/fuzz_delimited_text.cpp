@@ -8,6 +8,7 @@
 // - the rows written as CSV and read back (comma, UTF-8, no header, preamble
 //   kept) give the same cells;
 // - the block decoder gives DecodeText's text whatever the block size;
+// - the import preview of the text makes the import's plan and rows;
 // - the record reader given the text in two pieces gives the records of the
 //   whole text;
 // - the table import puts in exactly the rows read, with the header flag and
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "core/io/CsvWriter.h"
-#include "core/text/DelimitedText.h"
+#include "core/io/DelimitedImport.h"
+#include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
+#include "core/text/TextDecoding.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;
@@ -89,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DelimitedTextResult result = ReadDelimitedText(bytes, options);
     const DelimitedTextSummary& summary = result.summary;
     const DecodedText decoded = DecodeText(bytes, options.encoding);
-    FUZZ_CHECK(decoded.encoding == summary.encoding, Quote(bytes));
+    FUZZ_CHECK(decoded.encoding == summary.plan.reading.encoding, Quote(bytes));
     FUZZ_CHECK(IsValidUtf8(decoded.text), Quote(decoded.text));
     FUZZ_CHECK(decoded.text.find('\0') == std::string::npos, Quote(decoded.text));
 
@@ -107,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(summary.rows == result.rows.size(), Quote(bytes));
     FUZZ_CHECK(summary.columns == widest, Quote(bytes));
     FUZZ_CHECK(result.rows.size() <= SplitLines(decoded.text).size(), Quote(bytes));
-    FUZZ_CHECK(result.rows.empty() || !summary.headerRow || options.header != HeaderChoice::No,
+    FUZZ_CHECK(result.rows.empty() || !summary.plan.headerRow || options.header != HeaderChoice::No,
                Quote(bytes));
 
     // Written as CSV and read back, the rows come back cell for cell.
@@ -125,28 +128,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The block decoder agrees with the whole-text one.
     const std::size_t block = 1 + control(1) % 97;
-    TextDecoder decoder(options.encoding);
+    TextDecoder decoder(DecideTextReading(bytes, true, options.encoding));
     std::string pieces;
-    bool decodedInBlocks = true;
-    for (std::size_t at = 0; at < bytes.size() && decodedInBlocks; at += block)
-        decodedInBlocks = decoder.Feed(std::string_view(bytes).substr(at, block), pieces);
-    decodedInBlocks = decodedInBlocks && decoder.Finish(pieces);
-    if (decodedInBlocks) {
-        FUZZ_CHECK(pieces == decoded.text, Quote(bytes));
-        FUZZ_CHECK(decoder.Encoding() == decoded.encoding, Quote(bytes));
-        FUZZ_CHECK(decoder.NulsReplaced() == decoded.nulsReplaced, Quote(bytes));
-    } else {
-        FUZZ_CHECK(options.encoding == EncodingChoice::Auto &&
-                       decoded.encoding == TextEncoding::Windows1252,
-                   Quote(bytes));
-    }
+    for (std::size_t at = 0; at < bytes.size(); at += block)
+        decoder.Feed(std::string_view(bytes).substr(at, block), pieces);
+    decoder.Finish(pieces);
+    FUZZ_CHECK(pieces == decoded.text, Quote(bytes));
+    FUZZ_CHECK(decoder.NulsReplaced() == decoded.nulsReplaced, Quote(bytes));
+
+    // The preview is the import: the same plan, the same rows.
+    const ImportPreview preview = ReadImportPreview(TextSample(bytes), options, SIZE_MAX);
+    FUZZ_CHECK(preview.Summary.plan == summary.plan, Quote(bytes));
+    FUZZ_CHECK(preview.Rows == result.rows, Quote(bytes));
 
     // The record reader given the text in two pieces agrees with the whole.
     const std::string_view text = decoded.text;
-    DelimitedRecordReader whole(text, summary.separator);
+    DelimitedRecordReader whole(text, summary.plan.separator);
     const Rows records = Records(whole);
     const std::size_t cut = text.empty() ? 0 : control(2) * text.size() / 255;
-    DelimitedRecordReader split(text.substr(0, cut), summary.separator, false);
+    DelimitedRecordReader split(text.substr(0, cut), summary.plan.separator, false);
     Rows pieceRecords = Records(split);
     const std::string rest(text.substr(split.Consumed()));
     split.Resume(rest, true);
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!result.rows.empty(), Quote(bytes));
         FUZZ_CHECK(table.RowCount() == static_cast<int>(result.rows.size()) + 1, Quote(bytes));
         FUZZ_CHECK(table.LastCol() == static_cast<int>(widest), Quote(bytes));
-        FUZZ_CHECK(table.FirstRowIsHeader() == summary.headerRow, Quote(bytes));
+        FUZZ_CHECK(table.FirstRowIsHeader() == summary.plan.headerRow, Quote(bytes));
         for (std::size_t r = 0; r < result.rows.size(); ++r) {
             const auto& row = result.rows[r];
             for (std::size_t c = 0; c < row.size(); ++c)

@@ -4,7 +4,7 @@
 // (Separator=auto|tab|comma|semicolon, Encoding=auto|utf-8|utf-16|windows-1252,
 // Header=auto|yes|no, Preamble=auto|keep).
 
-#include "core/text/DelimitedText.h"
+#include "core/io/ImportPlan.h"
 #include "lib/PlixCustIni.h"
 
 namespace tallovar {

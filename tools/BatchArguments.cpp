@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/text/DelimitedText.h"
+#include "core/io/ImportPlan.h"
 
 namespace tallovar::batch {
 

@@ -127,8 +127,7 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
         case StepKind::ImportTable: {
             DelimitedTextSummary summary;
             auto refused = step.text == "-"
-                               ? ImportDelimitedText(table_, ReadWholeStandardInputBytes(),
-                                                     importOptions_, summary)
+                               ? ImportDelimitedStandardInput(table_, importOptions_, summary)
                                : ImportDelimitedFile(table_, step.text, importOptions_, summary);
             if (refused) return message(std::move(refused));
             // The summary informs; the run goes on after it.

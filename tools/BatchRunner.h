@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/io/CsvWriter.h"
+#include "core/io/DelimitedImport.h"
 #include "core/placement/PlacementImport.h"
 #include "core/table/CellTable.h"
 #include "core/table/ColumnOptions.h"
-#include "core/text/DelimitedText.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchOutput.h"
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/grid/CellTableModel.h"
+#include "core/text/DelimitedRecordReader.h"
 
 namespace tallovar {
 
@@ -142,11 +143,11 @@ void ImportDialog::Refresh() {
 }
 
 void ImportDialog::ShowFound() {
-    const DelimitedTextSummary& found = preview_.Summary;
+    const ImportPlan& found = preview_.Summary.plan;
     const auto automatic = [](const char* what) {
         return QStringLiteral("Automatic (%1)").arg(QString::fromUtf8(what));
     };
-    EncodingBox->setItemText(0, automatic(EncodingName(found.encoding)));
+    EncodingBox->setItemText(0, automatic(EncodingName(found.reading.encoding)));
     SeparatorBox->setItemText(0, automatic(SeparatorName(found.separator)));
     HeaderBox->setItemText(0, automatic(found.headerRow ? "yes" : "no"));
     // Kept lines are not counted; the entry then says nothing of them.
@@ -161,17 +162,21 @@ void ImportDialog::ShowFound() {
 void ImportDialog::ShowRows() {
     const std::vector<std::vector<std::string>>& rows = preview_.Rows;
     const bool all = sample_.Whole && preview_.Summary.rows <= rows.size();
-    RowsLabel->setText(rows.empty()
-                           ? QStringLiteral("No rows to import.")
-                           : QStringLiteral("%1 %2, as they will land in the grid:")
-                                 .arg(all ? QStringLiteral("All") : QStringLiteral("The first"),
-                                      Plural(rows.size(), "row", "rows")));
+    const std::string notes = PlanNotes(preview_.Summary.plan);
+    RowsLabel->setText(
+        rows.empty()
+            ? QStringLiteral("No rows to import.")
+            : QStringLiteral("%1 %2, as they will land in the grid%3:")
+                  .arg(all ? QStringLiteral("All") : QStringLiteral("The first"),
+                       Plural(rows.size(), "row", "rows"),
+                       notes.empty() ? QString()
+                                     : QStringLiteral(" (%1)").arg(QString::fromStdString(notes))));
 
     std::size_t columns = 0;
     for (const std::vector<std::string>& row : rows)
         columns = std::max(columns, row.size());
     columns = std::min(columns, kPreviewColumns);
-    const bool header = preview_.Summary.headerRow && !rows.empty();
+    const bool header = preview_.Summary.plan.headerRow && !rows.empty();
 
     PreviewTable->clear();
     PreviewTable->setRowCount(static_cast<int>(rows.size()));

@@ -11,8 +11,7 @@
 #include <optional>
 
 #include "app/dialogs/FileDialogs.h"
-#include "app/dialogs/ImportPreview.h"
-#include "core/text/DelimitedText.h"
+#include "core/io/DelimitedImport.h"
 
 class QComboBox;
 class QLabel;

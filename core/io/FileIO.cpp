@@ -325,20 +325,26 @@ bool StandsIn(int fd, const std::string& old, const struct stat& info) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path)
-    : InputFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, true) {}
+// Without a writer, opening a FIFO waits for one; not so when non-blocking,
+// which changes nothing for a regular file.
+InputFile::InputFile(const std::string& path, Accept accept)
+    : InputFile(::open(path.c_str(),
+                       O_RDONLY | O_CLOEXEC | (accept == Accept::RegularOnly ? O_NONBLOCK : 0)),
+                path, true, accept) {}
 
 InputFile InputFile::StandardInput() {
     // A copy of the descriptor, so that closing this one leaves standard
     // input open; read as a stream, so that even a file starts where the
     // input stands.
-    return InputFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), "-", false);
+    return InputFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), "-", false, Accept::AnyFile);
 }
 
-InputFile::InputFile(int fd, std::string path, bool seekable) : path_(std::move(path)), fd_(fd) {
+InputFile::InputFile(int fd, std::string path, bool seekable, Accept accept)
+    : path_(std::move(path)), fd_(fd) {
     if (fd_ < 0) throw EFOpenError(path_);
     struct stat info {};
-    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode) ||
+        (accept == Accept::RegularOnly && !S_ISREG(info.st_mode))) {
         ::close(fd_);
         throw EFOpenError(path_);
     }
@@ -388,16 +394,10 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
-namespace {
-
-// Hands standard input block by block to consume until it returns false or
-// the input ends.
 void ReadStandardInputBlocks(const std::function<bool(std::string_view)>& consume) {
     std::vector<char> block(kReadBlock);
     if (!ReadPieces(STDIN_FILENO, std::nullopt, UINT64_MAX, block, consume)) throw EFOpenError("-");
 }
-
-}  // namespace
 
 std::string ReadWholeStandardInput() {
     std::string data;

@@ -41,6 +41,9 @@ namespace tallovar {
 // Every byte of standard input, NULs included, as ReadWholeFileBytes reads a
 // file.
 [[nodiscard]] std::string ReadWholeStandardInputBytes();
+// Hands standard input block by block to consume until it returns false or
+// the input ends. Throws EFOpenError("-") when it cannot be read.
+void ReadStandardInputBlocks(const std::function<bool(std::string_view)>& consume);
 
 // Reads every byte of the file, NULs included, for the readers that decode
 // the text themselves (UTF-16 holds NULs). Throws EFOpenError as
@@ -57,8 +60,14 @@ class InputFile {
   public:
     static constexpr std::uint64_t kToTheEnd = UINT64_MAX;
 
-    // Throws EFOpenError for a missing or unreadable file, or a folder.
-    explicit InputFile(const std::string& path);
+    // What may be opened besides a regular file. A command that reads a
+    // table takes regular files only: a FIFO without a writer would hold it
+    // (the open itself waits), and a device may never end.
+    enum class Accept { AnyFile, RegularOnly };
+
+    // Throws EFOpenError for a missing or unreadable file, a folder, or,
+    // with RegularOnly, anything but a regular file.
+    explicit InputFile(const std::string& path, Accept accept = Accept::AnyFile);
     // Standard input, read from where it stands as a stream (RegularSize
     // gives nothing); "-" in its errors.
     [[nodiscard]] static InputFile StandardInput();
@@ -78,7 +87,7 @@ class InputFile {
   private:
     // Takes fd (a descriptor of its own) and its name in errors; seekable
     // lets a regular file be read in parts.
-    InputFile(int fd, std::string path, bool seekable);
+    InputFile(int fd, std::string path, bool seekable, Accept accept);
 
     std::string path_;
     int fd_ = -1;

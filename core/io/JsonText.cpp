@@ -31,7 +31,7 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
         } else if (byte < 0x80) {
             out.push_back(ch);
             ++at;
-        } else if (const std::size_t length = Utf8CharLength(bytes.substr(at)); length > 0) {
+        } else if (const std::size_t length = Utf8SequenceLength(bytes, at); length > 0) {
             out.append(bytes.substr(at, length));
             at += length;
         } else {

@@ -179,7 +179,7 @@ void WriteTabText(const CellTable& table, const std::function<void(std::string_v
 std::optional<std::string> LoadTabFile(CellTable& table, const std::string& path) {
     // The rows are built beside the table and put in at the end, so a file
     // that cannot be read or held leaves the table as it was.
-    return TakeLines(table, LoadLines(InputFile(path), path), path);
+    return TakeLines(table, LoadLines(InputFile(path, InputFile::Accept::RegularOnly), path), path);
 }
 
 std::optional<std::string> LoadTabStandardInput(CellTable& table) {

@@ -9,8 +9,9 @@
 #include <system_error>
 
 #include "core/io/FileIO.h"
-#include "core/text/DelimitedText.h"
+#include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
+#include "core/text/TextDecoding.h"
 
 namespace tallovar {
 

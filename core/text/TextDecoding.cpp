@@ -1,11 +1,8 @@
-// Bytes to UTF-8 text for the delimited-text reader: byte-order marks, UTF-16
-// with or without a mark, Windows-1252 for text that is not valid UTF-8.
+#include "core/text/TextDecoding.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
-#include "core/text/DelimitedText.h"
 #include "core/text/TextEncoding.h"
 
 namespace tallovar {
@@ -17,24 +14,6 @@ constexpr std::size_t kUtf16Window = 1024;
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 [[nodiscard]] bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -42,73 +21,6 @@ void AppendUtf8(std::string& out, char32_t code) {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when it is not one
-// (overlong forms, surrogates and code points past U+10FFFF are not).
-[[nodiscard]] std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    const std::size_t left = text.size() - i;
-    const auto tail = [&](std::size_t k) { return k < left && (byte(k) & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!tail(1) || !tail(2)) return 0;
-        if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-        if (lead == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!tail(1) || !tail(2) || !tail(3)) return 0;
-        if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-        if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // past U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
-// Eight bytes at a time while they are all ASCII and none is NUL: most text
-// passes here.
-[[nodiscard]] std::size_t SkipPlainAscii(std::string_view text, std::size_t i) {
-    constexpr std::uint64_t kLow = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    while (i + 8 <= text.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const bool hasHigh = (word & kHigh) != 0;
-        const bool hasZero = ((word - kLow) & ~word & kHigh) != 0;
-        if (hasHigh || hasZero) break;
-        i += 8;
-    }
-    return i;
-}
-
-// NULs become spaces in place; returns how many.
-std::size_t ReplaceNuls(std::string& text) {
-    std::size_t count = 0;
-    for (char* at = static_cast<char*>(std::memchr(text.data(), 0, text.size())); at != nullptr;
-         at = static_cast<char*>(std::memchr(
-             at + 1, 0, text.size() - static_cast<std::size_t>(at + 1 - text.data())))) {
-        *at = ' ';
-        ++count;
-    }
-    return count;
-}
-
-// Whether the bytes from i on are the start of a sequence that the next block
-// may complete.
-[[nodiscard]] bool IncompleteAtEnd(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || i + length <= text.size()) return false;
-    for (std::size_t k = i + 1; k < text.size(); ++k) {
-        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return false;
-    }
-    return true;
-}
 
 [[nodiscard]] char16_t Utf16Unit(std::string_view bytes, std::size_t i, bool bigEndian) {
     const auto first = static_cast<unsigned char>(bytes[i]);
@@ -165,45 +77,9 @@ enum class NulSide { None, Odd, Even };
     return NulSide::None;
 }
 
-// What the start of the bytes (a kilobyte at least, or all of them) says
-// about the whole.
-struct Detection {
-    TextEncoding encoding = TextEncoding::Utf8;
-    std::size_t markLength = 0;
-    bool repair = false;  // UTF-8 chosen or marked: bad bytes become U+FFFD
-};
-
-[[nodiscard]] Detection Detect(std::string_view start, EncodingChoice choice) {
-    const bool utf8Mark = StartsWith(start, kUtf8Mark);
-    const bool leMark = StartsWith(start, kUtf16LeMark);
-    const bool beMark = StartsWith(start, kUtf16BeMark);
-    switch (choice) {
-        case EncodingChoice::Windows1252:
-            return {.encoding = TextEncoding::Windows1252};
-        case EncodingChoice::Utf8:
-            return {.markLength = utf8Mark ? kUtf8Mark.size() : 0, .repair = true};
-        case EncodingChoice::Utf16:
-            if (leMark || beMark)
-                return {.encoding = beMark ? TextEncoding::Utf16Be : TextEncoding::Utf16Le,
-                        .markLength = 2};
-            return {.encoding = Utf16NulSide(start) == NulSide::Even ? TextEncoding::Utf16Be
-                                                                     : TextEncoding::Utf16Le};
-        case EncodingChoice::Auto:
-            break;
-    }
-    if (utf8Mark) return {.markLength = kUtf8Mark.size(), .repair = true};
-    if (leMark || beMark)
-        return {.encoding = beMark ? TextEncoding::Utf16Be : TextEncoding::Utf16Le,
-                .markLength = 2};
-    switch (Utf16NulSide(start)) {
-        case NulSide::Odd:
-            return {.encoding = TextEncoding::Utf16Le};
-        case NulSide::Even:
-            return {.encoding = TextEncoding::Utf16Be};
-        case NulSide::None:
-            break;
-    }
-    return {};
+[[nodiscard]] std::size_t MarkLength(const TextReading& reading) {
+    if (!reading.byteOrderMark) return 0;
+    return reading.encoding == TextEncoding::Utf8 ? kUtf8Mark.size() : kUtf16LeMark.size();
 }
 
 }  // namespace
@@ -222,52 +98,80 @@ const char* EncodingName(TextEncoding encoding) {
     return "UTF-8";
 }
 
-DecodedText DecodeText(std::string bytes, EncodingChoice choice) {
-    const Detection found = Detect(bytes, choice);
-    if (found.encoding == TextEncoding::Utf8) {
-        if (IsValidUtf8(bytes)) {
-            // The usual case: cleaned where it lies, without a copy.
-            DecodedText decoded;
-            decoded.byteOrderMark = found.markLength > 0;
-            bytes.erase(0, found.markLength);
-            decoded.text = std::move(bytes);
-            decoded.nulsReplaced = ReplaceNuls(decoded.text);
-            return decoded;
-        }
-        if (!found.repair) choice = EncodingChoice::Windows1252;
+TextReading DecideTextReading(std::string_view start, bool whole, EncodingChoice choice) {
+    const bool utf8Mark = StartsWith(start, kUtf8Mark);
+    const bool leMark = StartsWith(start, kUtf16LeMark);
+    const bool beMark = StartsWith(start, kUtf16BeMark);
+    const TextReading utf16Marked{
+        .encoding = beMark ? TextEncoding::Utf16Be : TextEncoding::Utf16Le, .byteOrderMark = true};
+    switch (choice) {
+        case EncodingChoice::Windows1252:
+            return {.encoding = TextEncoding::Windows1252};
+        case EncodingChoice::Utf8:
+            return {.byteOrderMark = utf8Mark, .replaceBadBytes = true};
+        case EncodingChoice::Utf16:
+            if (leMark || beMark) return utf16Marked;
+            return {.encoding = Utf16NulSide(start) == NulSide::Even ? TextEncoding::Utf16Be
+                                                                     : TextEncoding::Utf16Le};
+        case EncodingChoice::Auto:
+            break;
     }
-    TextDecoder decoder(choice);
+    if (utf8Mark) return {.byteOrderMark = true, .replaceBadBytes = true};
+    if (leMark || beMark) return utf16Marked;
+    switch (Utf16NulSide(start)) {
+        case NulSide::Odd:
+            return {.encoding = TextEncoding::Utf16Le};
+        case NulSide::Even:
+            return {.encoding = TextEncoding::Utf16Be};
+        case NulSide::None:
+            break;
+    }
+    const std::size_t valid = ValidUtf8Prefix(start);
+    if (valid == start.size() || (!whole && IsCutUtf8Sequence(start, valid))) return {};
+    return {.encoding = TextEncoding::Windows1252};
+}
+
+DecodedText DecodeText(std::string bytes, EncodingChoice choice) {
+    const TextReading reading = DecideTextReading(bytes, true, choice);
+    return DecodeText(std::move(bytes), reading);
+}
+
+DecodedText DecodeText(std::string bytes, const TextReading& reading) {
+    TextDecoder decoder(reading);
     DecodedText decoded;
-    // Neither call can fail: only Auto falls back, and Auto is decided above.
-    (void)decoder.Feed(bytes, decoded.text);
-    bytes = std::string();
-    (void)decoder.Finish(decoded.text);
-    decoded.encoding = decoder.Encoding();
-    decoded.byteOrderMark = decoder.ByteOrderMark();
+    if (reading.encoding == TextEncoding::Utf8 && IsValidUtf8(bytes)) {
+        // The usual case: cleaned where it lies, without a copy.
+        bytes.erase(0, MarkLength(reading));
+        decoded.text = std::move(bytes);
+        decoder.ReplaceNuls(decoded.text, 0);
+    } else {
+        decoder.Feed(bytes, decoded.text);
+        bytes = std::string();
+        decoder.Finish(decoded.text);
+    }
+    decoded.encoding = reading.encoding;
+    decoded.byteOrderMark = reading.byteOrderMark;
     decoded.nulsReplaced = decoder.NulsReplaced();
+    decoded.bytesReadAsWindows1252 = decoder.BytesReadAsWindows1252();
+    decoded.endedAtNuls = decoder.Ended();
     return decoded;
 }
 
-bool TextDecoder::Feed(std::string_view block, std::string& out) {
-    if (decided_) return Decode(block, false, out);
-    pending_.append(block);
-    if (pending_.size() < kUtf16Window) return true;
-    return Decode({}, false, out);
+TextDecoder::TextDecoder(const TextReading& reading)
+    : reading_(reading), markLeft_(MarkLength(reading)) {}
+
+void TextDecoder::Feed(std::string_view block, std::string& out) {
+    const std::size_t skipped = std::min(markLeft_, block.size());
+    markLeft_ -= skipped;
+    Decode(block.substr(skipped), false, out);
 }
 
-bool TextDecoder::Finish(std::string& out) {
-    return Decode({}, true, out);
+void TextDecoder::Finish(std::string& out) {
+    Decode({}, true, out);
 }
 
-bool TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
-    if (!decided_) {
-        const Detection found = Detect(pending_, choice_);
-        decided_ = true;
-        encoding_ = found.encoding;
-        repair_ = found.repair;
-        byteOrderMark_ = found.markLength > 0;
-        pending_.erase(0, found.markLength);
-    }
+void TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
+    if (ended_) return;
     // Bytes a previous block left undecoded go first.
     std::string joined;
     std::string_view bytes = block;
@@ -278,14 +182,14 @@ bool TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
     }
     pending_.clear();
     const std::size_t start = out.size();
-    switch (encoding_) {
+    switch (reading_.encoding) {
         case TextEncoding::Windows1252:
             AppendWindows1252AsUtf8(out, bytes);
             break;
         case TextEncoding::Utf16Le:
         case TextEncoding::Utf16Be: {
             const std::size_t used =
-                AppendUtf16(out, bytes, encoding_ == TextEncoding::Utf16Be, last);
+                AppendUtf16(out, bytes, reading_.encoding == TextEncoding::Utf16Be, last);
             pending_.assign(bytes.substr(used));
             break;
         }
@@ -293,20 +197,16 @@ bool TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
             std::size_t i = 0;
             std::size_t copied = 0;
             while (i < bytes.size()) {
-                i = SkipPlainAscii(bytes, i);
+                i += ValidUtf8Prefix(bytes.substr(i));
                 if (i >= bytes.size()) break;
-                const std::size_t length = Utf8SequenceLength(bytes, i);
-                if (length > 0) {
-                    i += length;
-                    continue;
-                }
-                if (!last && IncompleteAtEnd(bytes, i)) break;
-                if (!repair_) {
-                    encoding_ = TextEncoding::Windows1252;
-                    return false;
-                }
+                if (!last && IsCutUtf8Sequence(bytes, i)) break;
                 out.append(bytes.substr(copied, i - copied));
-                AppendUtf8(out, kReplacement);
+                if (reading_.replaceBadBytes) {
+                    AppendUtf8(out, kReplacement);
+                } else {
+                    AppendWindows1252AsUtf8(out, bytes.substr(i, 1));
+                    ++bytesReadAsWindows1252_;
+                }
                 copied = ++i;
             }
             out.append(bytes.substr(copied, i - copied));
@@ -314,13 +214,30 @@ bool TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
             break;
         }
     }
-    for (char* at = static_cast<char*>(std::memchr(out.data() + start, 0, out.size() - start));
-         at != nullptr; at = static_cast<char*>(std::memchr(
-                            at, 0, out.size() - static_cast<std::size_t>(at - out.data())))) {
-        *at = ' ';
+    ReplaceNuls(out, start);
+}
+
+void TextDecoder::ReplaceNuls(std::string& out, std::size_t from) {
+    std::size_t at = from;
+    while (!ended_ && at < out.size()) {
+        char* const nul = static_cast<char*>(std::memchr(out.data() + at, 0, out.size() - at));
+        const std::size_t found =
+            nul == nullptr ? out.size() : static_cast<std::size_t>(nul - out.data());
+        if (found > at) nulRun_ = 0;  // text between: the run starts again
+        if (nul == nullptr) return;
+        *nul = ' ';
         ++nulsReplaced_;
+        at = found + 1;
+        if (++nulRun_ == kNulRunEndsText) {
+            // The run's NULs, made spaces, are the last bytes of the text
+            // before it: cut there.
+            out.resize(at - std::min(at, kNulRunEndsText));
+            nulsReplaced_ -= kNulRunEndsText;
+            pending_.clear();
+            ended_ = true;
+            return;
+        }
     }
-    return true;
 }
 
 }  // namespace tallovar

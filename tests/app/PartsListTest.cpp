@@ -23,12 +23,11 @@
 
 #include "WindowFixture.h"
 #include "app/dialogs/ImportDialog.h"
-#include "app/dialogs/ImportPreview.h"
 #include "app/grid/CellTableModel.h"
 #include "app/grid/StringGrid.h"
 #include "app/window/CsvExport.h"
+#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
-#include "core/text/DelimitedText.h"
 #include "lib/PlixCustIni.h"
 #include "tests/support/Files.h"
 
@@ -130,6 +129,16 @@ TEST(ImportDialogPreview, StartsFromTheGivenChoices) {
     EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "a,b");
 }
 
+TEST(ImportDialogPreview, SaysWhenItKeptARowThatLooksLikeAPart) {
+    ImportDialog dialog(QStringLiteral("Import"),
+                        TextSample("J1,USB_C,USB_C_Receptacle\nC1,100n,0402\nR1,10k,0603\n"), {});
+    EXPECT_EQ(dialog.HeaderBox->currentText(), "Automatic (no)");
+    EXPECT_EQ(dialog.RowsLabel->text(),
+              "All 3 rows, as they will land in the grid (row 1 kept as data: it looks like a "
+              "part; choose Header: yes if it is one):");
+    EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "J1");
+}
+
 TEST(ImportDialogPreview, ARealExportWithItsPreamble) {
     ImportDialog dialog(
         QStringLiteral("Import"),
@@ -156,10 +165,7 @@ TEST(ImportDialogPreview, ShowsTheFirstRowsOfEveryRealListAsTheReaderReadsThem) 
         EXPECT_EQ(preview.Rows, std::vector<std::vector<std::string>>(whole.rows.begin(),
                                                                       whole.rows.begin() + shown))
             << name.toStdString();
-        EXPECT_EQ(preview.Summary.separator, whole.summary.separator) << name.toStdString();
-        EXPECT_EQ(preview.Summary.encoding, whole.summary.encoding) << name.toStdString();
-        EXPECT_EQ(preview.Summary.headerRow, whole.summary.headerRow) << name.toStdString();
-        EXPECT_EQ(preview.Summary.preambleLines, whole.summary.preambleLines) << name.toStdString();
+        EXPECT_TRUE(preview.Summary.plan == whole.summary.plan) << name.toStdString();
     }
 }
 
@@ -167,14 +173,14 @@ TEST(ImportDialogPreview, AFileSampleIsTheStartOfALargeFile) {
     const TempFolder folder;
     const std::string path = folder / "large.csv";
     std::string bytes;
-    while (bytes.size() < kSampleBytes * 3 / 2)
+    while (bytes.size() < kPlanSampleBytes * 3 / 2)
         bytes += "R1,10k,0603\r\n";
     WriteBytes(path, bytes);
     const ImportSample sample = FileSample(path);
     EXPECT_FALSE(sample.Whole);
-    EXPECT_EQ(sample.Bytes, bytes.substr(0, kSampleBytes));
+    EXPECT_EQ(sample.Bytes, bytes.substr(0, kPlanSampleBytes));
 
-    WriteBytes(path, bytes.substr(0, kSampleBytes));
+    WriteBytes(path, bytes.substr(0, kPlanSampleBytes));
     EXPECT_TRUE(FileSample(path).Whole);
 }
 
@@ -189,14 +195,14 @@ TEST(ImportDialogPreview, TheSampleOfALongTextEndsAtItsLastWholeLine) {
         const std::string line = "AB\u20AC;" + last + std::string(lineEnd);
         ASSERT_EQ(line.size(), 9u);
         std::string text;
-        while (text.size() <= kSampleBytes)
+        while (text.size() <= kPlanSampleBytes)
             text += line;
         const ImportSample sample = TextSample(text);
         ASSERT_FALSE(sample.Whole);
-        ASSERT_EQ(sample.Bytes.size(), kSampleBytes);
+        ASSERT_EQ(sample.Bytes.size(), kPlanSampleBytes);
         const ImportPreview preview = ReadImportPreview(sample, {}, SIZE_MAX);
-        EXPECT_EQ(preview.Summary.encoding, TextEncoding::Utf8);
-        ASSERT_EQ(preview.Rows.size(), kSampleBytes / 9) << lineEnd.size();
+        EXPECT_EQ(preview.Summary.plan.reading.encoding, TextEncoding::Utf8);
+        ASSERT_EQ(preview.Rows.size(), kPlanSampleBytes / 9) << lineEnd.size();
         for (const std::vector<std::string>& row : preview.Rows)
             ASSERT_EQ(row, (std::vector<std::string>{"AB\u20AC", last}));
     }

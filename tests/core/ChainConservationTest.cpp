@@ -18,12 +18,12 @@
 #include "core/collate/Collate.h"
 #include "core/collate/OptionsCollate.h"
 #include "core/io/CsvWriter.h"
+#include "core/io/DelimitedImport.h"
 #include "core/io/PasteImport.h"
 #include "core/io/TabFile.h"
 #include "core/placement/ModulePositions.h"
 #include "core/placement/PlacementFile.h"
 #include "core/placement/PlacementImport.h"
-#include "core/text/DelimitedText.h"
 
 namespace tallovar {
 namespace {

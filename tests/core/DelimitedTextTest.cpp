@@ -1,4 +1,4 @@
-#include "core/text/DelimitedText.h"
+#include "core/text/DelimitedRecordReader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/io/CsvWriter.h"
+#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
 #include "core/table/Errors.h"
 #include "core/text/Text.h"
@@ -172,10 +173,10 @@ TEST_P(Reader, ReadsCellsAndSaysWhatItFound) {
     const DelimitedTextResult result = ReadDelimitedText(c.bytes, c.options);
     EXPECT_EQ(result.rows, c.rows);
     const DelimitedTextSummary& s = result.summary;
-    EXPECT_EQ(s.separator, c.separator);
-    EXPECT_EQ(s.encoding, c.encoding);
-    EXPECT_EQ(s.headerRow, c.header);
-    EXPECT_EQ(s.preambleLines, c.preamble);
+    EXPECT_EQ(s.plan.separator, c.separator);
+    EXPECT_EQ(s.plan.reading.encoding, c.encoding);
+    EXPECT_EQ(s.plan.headerRow, c.header);
+    EXPECT_EQ(s.plan.preambleLines, c.preamble);
     EXPECT_EQ(s.joinedCells, c.joined);
     EXPECT_EQ(s.unclosedQuotes, c.unclosed);
     EXPECT_EQ(s.nulsReplaced, c.nuls);
@@ -195,7 +196,7 @@ TEST(ReaderLimit, KeepsTheFirstRowsForAPreview) {
     EXPECT_EQ(result.rows, (Rows{{"Ref", "Qty"}, {"R1", "1"}}));
     EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.summary.rows, 2u);
-    EXPECT_TRUE(result.summary.headerRow);
+    EXPECT_TRUE(result.summary.plan.headerRow);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,21 +210,21 @@ TEST(Summary, SaysWhatTheImportFoundAndChanged) {
     };
     const Case cases[] = {
         {"TheUsualExample",
-         {.separator = ',',
-          .headerRow = true,
-          .preambleLines = 5,
+         {.plan = {.reading = {}, .separator = ',', .preambleLines = 5, .headerRow = true},
           .joinedCells = 1,
           .rows = 143,
           .columns = 34},
          "Imported 143 rows and 34 columns (comma, UTF-8, header row, 5 preamble lines left out, "
          "1 cell with a tab or line break joined)"},
         {"OneOfEachAndNothingChanged",
-         {.separator = '\t', .encoding = TextEncoding::Utf16Le, .rows = 1, .columns = 1},
+         {.plan = {.reading = {.encoding = TextEncoding::Utf16Le}, .separator = '\t'},
+          .rows = 1,
+          .columns = 1},
          "Imported 1 row and 1 column (tab, UTF-16 LE, no header row)"},
         {"EveryCount",
-         {.separator = ';',
-          .encoding = TextEncoding::Windows1252,
-          .preambleLines = 1,
+         {.plan = {.reading = {.encoding = TextEncoding::Windows1252},
+                   .separator = ';',
+                   .preambleLines = 1},
           .joinedCells = 2,
           .unclosedQuotes = 1,
           .nulsReplaced = 3,
@@ -272,8 +273,8 @@ TEST(Decode, EveryEncodingGivesUtf8) {
     }
 }
 
-// Whatever the block sizes, the block decoder gives DecodeText's text; with
-// Auto, bytes that are not UTF-8 make it ask for a new start as Windows-1252.
+// Whatever the block sizes, the block decoder gives DecodeText's text, read
+// as decided on the whole.
 TEST(Decode, BlocksGiveTheWholeTextsResult) {
     const std::string inputs[] = {
         "plain ascii, with more than eight bytes\r\n",
@@ -286,24 +287,20 @@ TEST(Decode, BlocksGiveTheWholeTextsResult) {
         std::string("nul\0inside", 10),
     };
     for (const std::string& piece : inputs) {
-        // Long enough for the encoding to be decided before the end.
+        // Long enough for a block to end inside every kind of character.
         std::string bytes;
         for (int i = 0; i < 150; ++i)
             bytes += piece;
         const DecodedText whole = DecodeText(bytes);
+        const TextReading reading = DecideTextReading(bytes, true, EncodingChoice::Auto);
         for (std::size_t size = 1; size <= 7; ++size) {
-            TextDecoder decoder(EncodingChoice::Auto);
+            TextDecoder decoder(reading);
             std::string text;
-            bool ok = true;
-            for (std::size_t at = 0; at < bytes.size() && ok; at += size)
-                ok = decoder.Feed(std::string_view(bytes).substr(at, size), text);
-            ok = ok && decoder.Finish(text);
-            if (!ok) {
-                EXPECT_EQ(whole.encoding, TextEncoding::Windows1252) << piece;
-                continue;
-            }
+            for (std::size_t at = 0; at < bytes.size(); at += size)
+                decoder.Feed(std::string_view(bytes).substr(at, size), text);
+            decoder.Finish(text);
             EXPECT_EQ(text, whole.text) << piece << " in blocks of " << size;
-            EXPECT_EQ(decoder.Encoding(), whole.encoding) << piece;
+            EXPECT_EQ(reading.encoding, whole.encoding) << piece;
             EXPECT_EQ(decoder.NulsReplaced(), whole.nulsReplaced) << piece;
         }
     }
@@ -354,9 +351,9 @@ TEST(RealFiles, KiCadGroupedBomWithPreambleAndCommasInValues) {
     const DelimitedTextResult result =
         ReadDelimitedText(ReadWholeFileBytes(kLists + "tillitis-tp1-bom.csv"), {});
     const DelimitedTextSummary& s = result.summary;
-    EXPECT_EQ(s.separator, ',');
-    EXPECT_EQ(s.preambleLines, 5u);
-    EXPECT_TRUE(s.headerRow);
+    EXPECT_EQ(s.plan.separator, ',');
+    EXPECT_EQ(s.plan.preambleLines, 5u);
+    EXPECT_TRUE(s.plan.headerRow);
     EXPECT_EQ(s.rows, 12u);
     EXPECT_EQ(s.columns, 9u);
     ASSERT_EQ(result.rows.size(), 12u);
@@ -374,10 +371,10 @@ TEST(RealFiles, EasyEdaExportInUtf16) {
     const DelimitedTextResult result =
         ReadDelimitedText(ReadWholeFileBytes(kLists + "yawl-easyeda-bom.csv"), {});
     const DelimitedTextSummary& s = result.summary;
-    EXPECT_EQ(s.encoding, TextEncoding::Utf16Le);
-    EXPECT_TRUE(s.byteOrderMark);
-    EXPECT_EQ(s.separator, '\t');
-    EXPECT_TRUE(s.headerRow);
+    EXPECT_EQ(s.plan.reading.encoding, TextEncoding::Utf16Le);
+    EXPECT_TRUE(s.plan.reading.byteOrderMark);
+    EXPECT_EQ(s.plan.separator, '\t');
+    EXPECT_TRUE(s.plan.headerRow);
     EXPECT_EQ(s.rows, 20u);
     EXPECT_EQ(s.columns, 10u);
     EXPECT_EQ(result.rows[0][0], "ID");
@@ -438,7 +435,7 @@ TEST_F(ImportFixture, ReplacesTheTableAsPasteDoes) {
     EXPECT_EQ(table.RowHeight(2), CellTable::kDefaultRowHeight);
     EXPECT_EQ(table.Selection(), (GridRect{0, 1, 0, 1}));
     EXPECT_TRUE(table.FirstRowIsHeader());
-    EXPECT_TRUE(summary.headerRow);
+    EXPECT_TRUE(summary.plan.headerRow);
 
     EXPECT_EQ(ImportDelimitedText(table, "R1,10k,2\n", {}, summary), std::nullopt);
     EXPECT_FALSE(table.FirstRowIsHeader());
@@ -563,8 +560,8 @@ TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
             DelimitedTextSummary againSummary;
             ASSERT_EQ(ImportDelimitedFile(again, path, {.header = HeaderChoice::Yes}, againSummary),
                       std::nullopt);
-            EXPECT_EQ(againSummary.separator, CsvSeparatorChar(separator));
-            EXPECT_EQ(againSummary.encoding, TextEncoding::Utf8);
+            EXPECT_EQ(againSummary.plan.separator, CsvSeparatorChar(separator));
+            EXPECT_EQ(againSummary.plan.reading.encoding, TextEncoding::Utf8);
             EXPECT_EQ(TableState(again), TableState(table)) << name;
         }
     }

@@ -58,21 +58,20 @@ std::string WideLine(int count) {
     return line;
 }
 
-TEST(Limits, DevicesThatNeverEndAreReadUpToTheirFirstNul) {
+TEST(Limits, DevicesThatNeverEndAreRefusedOrReadUpToTheirFirstNul) {
     // /dev/zero starts with a NUL byte: a text with no line. Reading it whole
-    // would never end.
+    // would never end. Open takes regular files only.
     const std::string report = WithinSeconds(30, [] {
         CellTable table;
-        const auto message = LoadTabFile(table, "/dev/zero");
-        std::string out =
-            "open: " + message.value_or("(none)") + ", rows " + std::to_string(table.RowCount());
+        std::string out = "open: " + ErrorOf([&] { (void)LoadTabFile(table, "/dev/zero"); });
+        out += ", rows " + std::to_string(table.RowCount());
         out += "; import-pos: " + ErrorOf([&] {
                    (void)ImportModulePositionFile(table, "/dev/zero", ColumnOptions{});
                });
         return out;
     });
     EXPECT_EQ(report,
-              "open: /dev/zero is an empty or incompatible file, rows 201; "
+              "open: Cannot open file /dev/zero, rows 201; "
               "import-pos: List index out of bounds (0)");
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/io/DelimitedImport.h"
 #include "core/placement/PlacementCheck.h"
 #include "core/placement/PlacementImport.h"
 #include "core/table/Errors.h"
-#include "core/text/DelimitedText.h"
 #include "tests/support/Files.h"
 
 using namespace tallovar;

@@ -3,6 +3,7 @@
 // standard input, and collects what it wrote and how it ended.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,30 @@ struct BatchResult {
     std::string out;
     std::string err;
 };
+
+// Sanitizers reserve terabytes of address space up front, so there an
+// address-space cap cannot apply.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCapsApply = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kCapsApply = false;
+#else
+inline constexpr bool kCapsApply = true;
+#endif
+#else
+inline constexpr bool kCapsApply = true;
+#endif
+
+// For RunBatch's inChild: a run under an address-space cap far below what an
+// unbounded way would take fails with "Out of memory." instead of filling the
+// machine.
+inline std::function<void()> AddressSpaceCap(rlim_t bytes) {
+    return [bytes] {
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    };
+}
 
 // stdoutPath: where standard output goes; empty for a temporary file that is
 // read back into BatchResult::out. stdinPath: read as standard input instead

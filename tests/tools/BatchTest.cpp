@@ -356,30 +356,9 @@ TEST_F(BatchTest, NoInputMakesItCrash) {
 
 // ---------------------------------------------------------------------------
 // Bounded memory: each of these runs under an address-space cap far below
-// what the unbounded way would take, so a regression fails with "Out of
-// memory." instead of filling the machine. Sanitizers reserve terabytes of
-// address space up front, so there the caps cannot apply.
+// what the unbounded way would take (AddressSpaceCap).
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCapsApply = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kCapsApply = false;
-#else
-constexpr bool kCapsApply = true;
-#endif
-#else
-constexpr bool kCapsApply = true;
-#endif
-
-std::function<void()> AddressSpaceCap(rlim_t bytes) {
-    return [bytes] {
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_AS, &limit);
-    };
-}
 
 constexpr rlim_t kMiB = 1 << 20;
 
