@@ -199,6 +199,8 @@ TEST(OptionsCollate, ReportsWhatItFound) {
     options.doNotFit.columns = {4};
     options.splitReferences = true;
     options.quantityColumn = 3;
+    // The row without a reference would be a class of its own.
+    options.groupByReferenceClass = false;
     CollateReport report;
     int lastCol = 0;
     ASSERT_EQ(CollateWithOptions(table, lastCol, options, report), std::nullopt);
@@ -207,11 +209,14 @@ TEST(OptionsCollate, ReportsWhatItFound) {
     EXPECT_EQ(report.doNotFit, Strings{"C1"});
     ASSERT_EQ(report.conflicts.size(), 1U);
     EXPECT_EQ(report.conflicts[0].key, "10k");
-    EXPECT_EQ(report.conflicts[0].column, 2);
-    ASSERT_EQ(report.conflicts[0].values.size(), 2U);
-    EXPECT_EQ(report.conflicts[0].values[0].value, "0603");
-    EXPECT_EQ(report.conflicts[0].values[0].refs, (Strings{"R1", "R2"}));
-    EXPECT_EQ(report.conflicts[0].values[1].refs, Strings{"R3"});
+    ASSERT_EQ(report.conflicts[0].columns.size(), 1U);
+    const ConflictColumn& conflict = report.conflicts[0].columns[0];
+    EXPECT_EQ(conflict.column, 2);
+    ASSERT_EQ(conflict.values.size(), 2U);
+    EXPECT_EQ(conflict.values[0].value, "0603");
+    EXPECT_EQ(conflict.values[0].refs, (Strings{"R1", "R2"}));
+    EXPECT_EQ(conflict.values[0].count, 2);
+    EXPECT_EQ(conflict.values[1].refs, Strings{"R3"});
     EXPECT_EQ(report.nearDuplicateKeys, (std::vector<Strings>{{"4k7", "4.7k"}}));
     EXPECT_EQ(report.duplicateReferences, Strings{"R2"});
     EXPECT_EQ(report.rowsWithoutReference, std::vector<int>{7});

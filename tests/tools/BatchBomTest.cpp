@@ -195,10 +195,12 @@ TEST(BatchBom, TheJsonReportHasExactlyItsKeys) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(ReadBytes(json),
               "{\"rowsIn\":7,\"groups\":5,\"parts\":5,\"doNotFit\":[\"C1\"],"
-              "\"conflicts\":[{\"key\":\"10k\",\"column\":2,\"values\":["
-              "{\"value\":\"0603\",\"refs\":[\"R1\"]},{\"value\":\"0805\",\"refs\":[\"R2\"]}]}],"
+              "\"conflicts\":[{\"key\":\"10k\",\"columns\":[{\"column\":2,\"values\":["
+              "{\"value\":\"0603\",\"count\":1,\"refs\":[\"R1\"]},"
+              "{\"value\":\"0805\",\"count\":1,\"refs\":[\"R2\"]}]}]}],"
               "\"nearDuplicateKeys\":[],\"duplicateReferences\":[\"R2\"],"
-              "\"rowsWithoutReference\":[6],\"rangesNotExpanded\":[\"R9-R7\"]}\n");
+              "\"rowsWithoutReference\":[6],\"rangesNotExpanded\":[\"R9-R7\"],"
+              "\"referenceClasses\":[]}\n");
     EXPECT_EQ(result.err.rfind("bom: 7 rows in, 5 groups, 5 parts\n", 0), 0U) << result.err;
     EXPECT_EQ(result.out, "");
 }
