@@ -171,7 +171,7 @@ const char* BomUsageText() {
            "  --boards N  --spares N%|N an Order Qty column\n"
            "  --show-conflicts          cells that differ within a group list every value\n"
            "  --merge-near-duplicates   merge keys such as 100n and 0.1uF\n"
-           "  --group-by-ref-class yes|no  rows whose references start with other letters\n"
+           "  --group-by-ref-class yes|no  rows whose references start with another letter\n"
            "                            (C5, L1) form groups of their own (yes, the default)\n"
            "  --report-json FILE        the findings as JSON\n";
 }

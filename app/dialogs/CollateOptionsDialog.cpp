@@ -135,7 +135,7 @@ CollateOptionsDialog::CollateOptionsDialog(const CellTable& table, const Collate
         new QCheckBox(QStringLiteral("Merge keys spelt differently (100n, 0.1uF)"), this);
     form->addRow(QString(), mergeNearDuplicates_);
     groupByReferenceClass_ =
-        new QCheckBox(QStringLiteral("Keep references of other letters apart (C5, L1)"), this);
+        new QCheckBox(QStringLiteral("Keep references of another letter apart (C5, L1)"), this);
     groupByReferenceClass_->setObjectName(QStringLiteral("GroupByReferenceClass"));
     form->addRow(QString(), groupByReferenceClass_);
 

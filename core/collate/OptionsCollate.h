@@ -39,7 +39,7 @@ struct CollateOptions {
     bool showConflicts = false;                   // cells list every value, " | "-joined
     bool mergeNearDuplicates = false;
     // Rows whose references start with different letters ("C5", "L1") stay
-    // in groups of their own even when their keys match.
+    // in groups of their own even when their keys match (ReferenceClass).
     bool groupByReferenceClass = true;
 };
 

@@ -308,10 +308,7 @@ std::string KeyText(const CellTable& table, const CollateOptions& options, int r
 
 std::string_view ReferenceClass(std::string_view cell) {
     cell = Trim(cell);
-    std::size_t end = 0;
-    while (end < cell.size() && IsAsciiLetter(cell[end]))
-        ++end;
-    return cell.substr(0, end);
+    return cell.substr(0, !cell.empty() && IsAsciiLetter(cell.front()) ? 1 : 0);
 }
 
 GroupedRows GroupRowsByKey(const CellTable& table, const CollateOptions& options, int firstRow) {

@@ -74,7 +74,10 @@ struct GroupedRows {
 // The trimmed key cells of the row joined by " | ", as findings name a group.
 [[nodiscard]] std::string KeyText(const CellTable& table, const CollateOptions& options, int row);
 
-// The letters a reference cell starts with, after its blanks: "C" of "C5, C6".
+// The class of a reference cell: the ASCII letter it starts with, after its
+// blanks ("C" of "C5, C6"), or nothing. Only the first letter counts, so that
+// "R9" and "RA1" (both resistors, as lists often name them) stay together
+// while "C5" and "L1" part.
 [[nodiscard]] std::string_view ReferenceClass(std::string_view cell);
 
 // One pass over the rows from firstRow on: rows whose key cells match
