@@ -5,7 +5,6 @@
 
 #include "core/collate/Collate.h"
 #include "core/collate/OptionsCollateSteps.h"
-#include "core/collate/References.h"
 #include "core/table/RowArena.h"
 #include "core/text/Text.h"
 
@@ -78,13 +77,6 @@ std::string JoinedValues(const ConflictColumn& column) {
         joined += column.values[v].value;
     }
     return joined;
-}
-
-void SortNaturally(std::vector<std::string>& refs) {
-    std::vector<std::string_view> views(refs.begin(), refs.end());
-    SortReferencesNaturally(views);
-    std::vector<std::string> sorted(views.begin(), views.end());
-    refs.swap(sorted);
 }
 
 void MoveFindings(GroupedRows& grouped, CollateReport& report) {

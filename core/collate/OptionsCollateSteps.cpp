@@ -271,14 +271,14 @@ class Grouper {
     std::size_t expandedTotal_ = 0;
 };
 
+}  // namespace
+
 void SortNaturally(std::vector<std::string>& refs) {
     std::vector<std::string_view> views(refs.begin(), refs.end());
     SortReferencesNaturally(views);
     std::vector<std::string> sorted(views.begin(), views.end());
     refs.swap(sorted);
 }
-
-}  // namespace
 
 std::string_view TextStore::Keep(std::string_view text) {
     if (text.empty()) return {};

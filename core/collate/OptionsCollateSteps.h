@@ -139,6 +139,9 @@ struct GroupRow {
                                                         const GroupedRows& grouped,
                                                         std::span<const int> members);
 
+// Sorts the texts in the natural order of references (C2 C10 C10A).
+void SortNaturally(std::vector<std::string>& refs);
+
 // The Order Qty of a group: quantity * boards plus spares (a percentage
 // rounded up, or a number); 0 for a group of quantity 0. Throws ETooLarge
 // when it does not fit.
