@@ -70,6 +70,18 @@ std::vector<int> MergeNearDuplicates(GroupedRows& grouped,
     return finalGroup;
 }
 
+// The groups that make result rows: fitted groups by their first row, then
+// the kept do-not-fit groups.
+std::vector<int> OutputOrder(std::span<const GroupEntry> groups,
+                             const std::vector<int>& finalGroup) {
+    std::vector<int> order;
+    for (const bool doNotFit : {false, true})
+        for (std::size_t id = 0; id < groups.size(); ++id)
+            if (finalGroup[id] == static_cast<int>(id) && groups[id].doNotFit == doNotFit)
+                order.push_back(static_cast<int>(id));
+    return order;
+}
+
 std::string JoinedValues(const ConflictColumn& column) {
     std::string joined;
     for (std::size_t v = 0; v < column.values.size(); ++v) {
@@ -182,14 +194,7 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
     const RowsOfGroups rowsOf = RowsByGroup(grouped.rows, finalGroup);
     DuplicateReferences duplicates = FindDuplicateReferences(grouped.references);
 
-    // The output order: fitted groups by their first row, then the kept
-    // do-not-fit groups.
-    std::vector<int> order;
-    for (const bool doNotFit : {false, true})
-        for (std::size_t id = 0; id < groups.size(); ++id)
-            if (finalGroup[id] == static_cast<int>(id) && groups[id].doNotFit == doNotFit)
-                order.push_back(static_cast<int>(id));
-
+    const std::vector<int> order = OutputOrder(groups, finalGroup);
     ResultRows result(table, header, order.size() + (header ? 1 : 0));
     std::vector<std::int64_t> quantities;
     report.resultRowOf.assign(static_cast<std::size_t>(table.RowCount()), 0);
@@ -219,12 +224,10 @@ std::optional<std::string> CollateWithOptions(CellTable& table, int& lastCol,
     MoveFindings(grouped, report);
     report.duplicateReferences = std::move(duplicates.listed);
     report.splitByReferenceClass = options.groupByReferenceClass;
-    report.nearDuplicateKeys.reserve(clusters.size());
     for (const auto& cluster : clusters) {
-        std::vector<std::string> keys;
+        std::vector<std::string>& keys = report.nearDuplicateKeys.emplace_back();
         for (const int id : cluster)
             keys.push_back(KeyText(table, options, groups[static_cast<std::size_t>(id)].headRow));
-        report.nearDuplicateKeys.push_back(std::move(keys));
     }
     SortNaturally(report.doNotFit);
     SortNaturally(report.duplicateReferences);
