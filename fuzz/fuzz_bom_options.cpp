@@ -1,7 +1,8 @@
 // The batch words of the collate with options, then the collate itself on a
 // fuzzed table: the parser either refuses with a usage error or gives steps;
 // the collate either refuses and changes nothing, or gives groups whose
-// quantities add up to the parts it reports, with the header row first.
+// quantities add up to the parts it reports, with the header row first, and
+// conflicts whose columns each account for the group's references.
 
 #include <charconv>
 #include <string>
@@ -77,6 +78,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "parts " + std::to_string(parts) + " vs " + std::to_string(report.parts));
     FUZZ_CHECK(report.rowsIn <= before.rowCount, "more rows in than the table has");
     FUZZ_CHECK(table.LastCol() < table.ColCount(), "lastCol outside the table");
+    // Every column of a group's conflicts accounts for the same references,
+    // and lists no more of them than it counts.
+    for (const Conflict& conflict : report.conflicts) {
+        std::optional<std::int64_t> total;
+        for (const ConflictColumn& column : conflict.columns) {
+            std::int64_t sum = 0;
+            for (const ConflictValue& value : column.values) {
+                FUZZ_CHECK(static_cast<std::int64_t>(value.refs.size()) <= value.count,
+                           "more references listed than counted in column " +
+                               std::to_string(column.column));
+                sum += value.count;
+            }
+            FUZZ_CHECK(!total || *total == sum,
+                       "column " + std::to_string(column.column) + " counts another total");
+            total = sum;
+        }
+    }
     const std::string json = batch::BomReportJson(report);
     FUZZ_CHECK(json.rfind("{\"rowsIn\":", 0) == 0 && json.ends_with("]}\n"), "json " + Quote(json));
     FUZZ_CHECK(IsValidUtf8(json), "json that is not UTF-8: " + Quote(json));

@@ -64,6 +64,15 @@ void AppendList(std::string& out, const char* title, const List& list, Item&& it
     out += '\n';
 }
 
+// The first items of a list inside one summary item, then how many more.
+template <typename List, typename Item>
+void AppendCut(std::string& out, const List& list, const char* what, Item&& item) {
+    for (std::size_t i = 0; i < list.size() && i < kSummaryItems; ++i)
+        item(out, list[i]);
+    if (list.size() > kSummaryItems)
+        out += " ... and " + std::to_string(list.size() - kSummaryItems) + " more " + what;
+}
+
 template <typename List, typename Item>
 void AppendJsonArray(std::string& out, const List& list, Item&& item) {
     out += '[';
@@ -138,6 +147,10 @@ std::optional<BomSetting> ParseBomOption(
     if (word == "--show-conflicts") return [](BomSettings& s) { s.options.showConflicts = true; };
     if (word == "--merge-near-duplicates")
         return [](BomSettings& s) { s.options.mergeNearDuplicates = true; };
+    if (word == "--group-by-ref-class") {
+        const bool split = OneOf(next("yes or no"), word, "yes", "no") == "yes";
+        return [split](BomSettings& s) { s.options.groupByReferenceClass = split; };
+    }
     if (word == "--report-json") {
         std::string path = next("a file");
         return [path](BomSettings& s) { s.reportJson = path; };
@@ -158,6 +171,8 @@ const char* BomUsageText() {
            "  --boards N  --spares N%|N an Order Qty column\n"
            "  --show-conflicts          cells that differ within a group list every value\n"
            "  --merge-near-duplicates   merge keys such as 100n and 0.1uF\n"
+           "  --group-by-ref-class yes|no  rows whose references start with another letter\n"
+           "                            (C5, L1) form groups of their own (yes, the default)\n"
            "  --report-json FILE        the findings as JSON\n";
 }
 
@@ -182,9 +197,13 @@ std::string BomSummary(const CollateReport& report) {
     auto number = [](int n) { return std::to_string(n); };
     AppendList(out, "do-not-fit", report.doNotFit, text);
     AppendList(out, "conflicts", report.conflicts, [](const Conflict& c) {
-        std::string item = "[" + c.key + " | column " + std::to_string(c.column) + ":";
-        for (const ConflictValue& v : c.values)
-            item += " '" + v.value + "' x" + std::to_string(v.refs.size());
+        std::string item = "[" + c.key;
+        AppendCut(item, c.columns, "columns", [](std::string& line, const ConflictColumn& column) {
+            line += " | column " + std::to_string(column.column) + ":";
+            AppendCut(line, column.values, "values", [](std::string& t, const ConflictValue& v) {
+                t += " '" + v.value + "' x" + std::to_string(v.count);
+            });
+        });
         return item + "]";
     });
     AppendList(out, "near-duplicate keys", report.nearDuplicateKeys, [](const auto& keys) {
@@ -193,6 +212,15 @@ std::string BomSummary(const CollateReport& report) {
             item += (i > 0 ? " = " : "") + keys[i];
         return item + "]";
     });
+    AppendList(out,
+               report.splitByReferenceClass ? "split by reference class"
+                                            : "reference classes in one group",
+               report.referenceClasses, [](const ReferenceClasses& found) {
+                   std::string item = "[" + found.key + ":";
+                   for (const std::string& name : found.classes)
+                       item += " " + (name.empty() ? std::string("(none)") : name);
+                   return item + "]";
+               });
     AppendList(out, "duplicate references", report.duplicateReferences, text);
     AppendList(out, "rows without a reference", report.rowsWithoutReference, number);
     AppendList(out, "rows without a key", report.rowsWithoutKey, number);
@@ -222,12 +250,16 @@ std::string BomReportJson(const CollateReport& report) {
     AppendJsonArray(out, report.conflicts, [&](const Conflict& c) {
         out += "{\"key\":";
         string(c.key);
-        out += ",\"column\":" + std::to_string(c.column) + ",\"values\":";
-        AppendJsonArray(out, c.values, [&](const ConflictValue& v) {
-            out += "{\"value\":";
-            string(v.value);
-            out += ",\"refs\":";
-            strings(v.refs);
+        out += ",\"columns\":";
+        AppendJsonArray(out, c.columns, [&](const ConflictColumn& column) {
+            out += "{\"column\":" + std::to_string(column.column) + ",\"values\":";
+            AppendJsonArray(out, column.values, [&](const ConflictValue& v) {
+                out += "{\"value\":";
+                string(v.value);
+                out += ",\"count\":" + std::to_string(v.count) + ",\"refs\":";
+                strings(v.refs);
+                out += '}';
+            });
             out += '}';
         });
         out += '}';
@@ -240,6 +272,14 @@ std::string BomReportJson(const CollateReport& report) {
     AppendJsonArray(out, report.rowsWithoutReference, [&](int row) { out += std::to_string(row); });
     out += ",\"rangesNotExpanded\":";
     strings(report.rangesNotExpanded);
+    out += ",\"referenceClasses\":";
+    AppendJsonArray(out, report.referenceClasses, [&](const ReferenceClasses& found) {
+        out += "{\"key\":";
+        string(found.key);
+        out += ",\"classes\":";
+        strings(found.classes);
+        out += '}';
+    });
     out += "}\n";
     return out;
 }

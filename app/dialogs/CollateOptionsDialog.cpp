@@ -134,6 +134,10 @@ CollateOptionsDialog::CollateOptionsDialog(const CellTable& table, const Collate
     mergeNearDuplicates_ =
         new QCheckBox(QStringLiteral("Merge keys spelt differently (100n, 0.1uF)"), this);
     form->addRow(QString(), mergeNearDuplicates_);
+    groupByReferenceClass_ =
+        new QCheckBox(QStringLiteral("Keep references of another letter apart (C5, L1)"), this);
+    groupByReferenceClass_->setObjectName(QStringLiteral("GroupByReferenceClass"));
+    form->addRow(QString(), groupByReferenceClass_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -165,6 +169,7 @@ void CollateOptionsDialog::Show(const CollateOptions& o) {
     if (o.sparesFixed) spares_->setText(QString::number(*o.sparesFixed));
     showConflicts_->setChecked(o.showConflicts);
     mergeNearDuplicates_->setChecked(o.mergeNearDuplicates);
+    groupByReferenceClass_->setChecked(o.groupByReferenceClass);
 }
 
 CollateOptions CollateOptionsDialog::Options() const {
@@ -195,6 +200,7 @@ CollateOptions CollateOptionsDialog::Options() const {
     }
     o.showConflicts = showConflicts_->isChecked();
     o.mergeNearDuplicates = mergeNearDuplicates_->isChecked();
+    o.groupByReferenceClass = groupByReferenceClass_->isChecked();
     return o;
 }
 

@@ -48,6 +48,7 @@ class CollateOptionsDialog : public QDialog {
     QLineEdit* spares_ = nullptr;  // "10%", "2" or empty
     QCheckBox* showConflicts_ = nullptr;
     QCheckBox* mergeNearDuplicates_ = nullptr;
+    QCheckBox* groupByReferenceClass_ = nullptr;
 };
 
 // Answers a shown dialog: the options chosen, or nothing for a cancel.

@@ -61,14 +61,23 @@ void ReportDock::ShowReport(const CollateReport& report) {
         }
     };
     addEach(report.conflicts, [&](const Conflict& c) {
-        QStringList values;
-        for (const ConflictValue& v : c.values)
-            values << QStringLiteral("'%1' (%2)").arg(Text(v.value), Listed(v.refs));
-        add(QStringLiteral("Conflict in %1, column %2: %3")
-                .arg(Text(c.key))
-                .arg(c.column)
-                .arg(values.join(QStringLiteral(", "))),
-            c.resultRow);
+        addEach(c.columns, [&](const ConflictColumn& column) {
+            QStringList values;
+            for (const ConflictValue& v : column.values)
+                values << QStringLiteral("'%1' (%2)").arg(Text(v.value), Listed(v.refs));
+            add(QStringLiteral("Conflict in %1, column %2: %3")
+                    .arg(Text(c.key))
+                    .arg(column.column)
+                    .arg(values.join(QStringLiteral(", "))),
+                c.resultRow);
+        });
+    });
+    addEach(report.referenceClasses, [&](const ReferenceClasses& found) {
+        add(QStringLiteral("%1 %2: %3")
+                .arg(report.splitByReferenceClass ? QStringLiteral("Split by reference class:")
+                                                  : QStringLiteral("Reference classes merged:"),
+                     Text(found.key), Listed(found.classes)),
+            0);
     });
     addEach(report.nearDuplicateKeys, [&](const std::vector<std::string>& keys) {
         QStringList list;

@@ -75,6 +75,7 @@ std::vector<NamedValue> CollateOptionsToText(const CollateOptions& o) {
         {"Spares", spares},
         {"ShowConflicts", o.showConflicts ? "1" : "0"},
         {"MergeNearDuplicates", o.mergeNearDuplicates ? "1" : "0"},
+        {"GroupByRefClass", o.groupByReferenceClass ? "1" : "0"},
     };
 }
 
@@ -118,6 +119,7 @@ CollateOptions CollateOptionsFromText(
     }
     flag("ShowConflicts", o.showConflicts);
     flag("MergeNearDuplicates", o.mergeNearDuplicates);
+    flag("GroupByRefClass", o.groupByReferenceClass);
     return o;
 }
 

@@ -38,6 +38,9 @@ struct CollateOptions {
     std::optional<std::int64_t> sparesFixed{};    // per group
     bool showConflicts = false;                   // cells list every value, " | "-joined
     bool mergeNearDuplicates = false;
+    // Rows whose references start with different letters ("C5", "L1") stay
+    // in groups of their own even when their keys match (ReferenceClass).
+    bool groupByReferenceClass = true;
 };
 
 // Limits that keep a typing slip from asking for absurd amounts of work.
@@ -45,16 +48,36 @@ inline constexpr int kMaxCollateColumn = 1'000'000;
 inline constexpr std::int64_t kMaxQuantity = 1'000'000'000;
 
 struct ConflictValue {
-    std::string value;              // trimmed
-    std::vector<std::string> refs;  // natural order
+    std::string value;       // trimmed
+    std::int64_t count = 0;  // the references of the rows that hold it
+    // Those references in natural order. A group lists at most
+    // ConflictListBudget of them over all its columns; later values give
+    // their count alone, so that one wide row cannot fill the memory.
+    std::vector<std::string> refs;
 };
 
 // A column whose cells differ among the rows of one group.
-struct Conflict {
-    std::string key;                    // the group's key cells, trimmed, joined by " | "
+struct ConflictColumn {
     int column = 0;                     // in the table before the collate
-    int resultRow = 0;                  // the group's row after it
     std::vector<ConflictValue> values;  // in the order they first came
+};
+
+// The columns whose cells differ among the rows of one group, each once.
+struct Conflict {
+    std::string key;    // the group's key cells, trimmed, joined by " | "
+    int resultRow = 0;  // the group's row after the collate
+    std::vector<ConflictColumn> columns;
+};
+
+// How many references the conflicts of a group of so many references list.
+[[nodiscard]] constexpr std::int64_t ConflictListBudget(std::int64_t groupReferences) {
+    return 1000 + 4 * groupReferences;
+}
+
+// Rows whose keys match but whose references start with different letters.
+struct ReferenceClasses {
+    std::string key;                   // as Conflict's
+    std::vector<std::string> classes;  // "C", "L", ...; "" for none, in the order they came
 };
 
 // A quantity cell that was not used as it stands.
@@ -81,14 +104,18 @@ struct CollateReport {
     std::vector<int> rowsWithoutKey;                          // rows before the collate
     std::vector<std::string> rangesNotExpanded;
     std::vector<QuantityNote> quantityNotes;
+    // Split into one group a class when the option is on, merged otherwise.
+    std::vector<ReferenceClasses> referenceClasses;
+    bool splitByReferenceClass = true;
     // For each row before the collate, the row of its group after it; 0 for
     // the rows left out (blank, do-not-fit dropped, the header row).
     std::vector<int> resultRowOf;
 };
 
 // Collates the table by the options. Options the table cannot satisfy (a
-// column outside it, no key column, a negative count) leave everything as it
-// was and return the message to show. LastCol becomes the last used column.
+// column outside it, no key column, a negative count, a quantity column that
+// is also the reference or a key column) leave everything as it was and
+// return the message to show. LastCol becomes the last used column.
 [[nodiscard]] std::optional<std::string> CollateWithOptions(CellTable& table,
                                                             const CollateOptions& options,
                                                             CollateReport& report);

@@ -1,10 +1,10 @@
 #include "core/placement/PlacementCheck.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "core/collate/References.h"
 #include "core/table/Errors.h"
+#include "core/text/GroupIndex.h"
 #include "core/text/Text.h"
 
 namespace tallovar {
@@ -51,8 +51,9 @@ PlacementCheckReport CheckAgainstPlacement(const CellTable& table,
     PlacementCheckReport report;
     const bool doNotFitOn = options.doNotFit.Active();
 
-    std::unordered_map<std::string, ListEntry> list;
-    std::vector<std::string> order;  // folded keys in first-seen order
+    // References match without ASCII case; each index gives an entry's id.
+    GroupIndex listIndex;
+    std::vector<ListEntry> list;  // by id, in first-seen order
     ReferenceCell cell;
     for (int row = table.FirstRowIsHeader() ? 2 : 1; row < table.RowCount(); ++row) {
         const std::string_view text = table.CellView(options.refColumn, row);
@@ -64,49 +65,44 @@ PlacementCheckReport CheckAgainstPlacement(const CellTable& table,
         for (std::string& piece : cell.rangesNotExpanded)
             report.rangesNotExpanded.push_back(std::move(piece));
         for (std::string& ref : cell.references) {
-            std::string key = AsciiLowerCopy(ref);
-            auto [it, inserted] = list.try_emplace(key);
-            ListEntry& entry = it->second;
-            if (inserted) {
-                entry.spelling = std::move(ref);
-                order.push_back(std::move(key));
-            }
+            bool added = false;
+            const auto id = static_cast<std::size_t>(listIndex.FindOrAdd(ref, added));
+            if (added) list.push_back(ListEntry{std::move(ref)});
+            ListEntry& entry = list[id];
             if (++entry.count == 2) report.duplicatesInList.push_back(entry.spelling);
             entry.fitted = entry.fitted || fitted;
         }
     }
     report.listReferences = list.size();
 
-    std::unordered_map<std::string, PlacedEntry> placed;
-    std::vector<std::string> placedOrder;
+    GroupIndex placedIndex;
+    std::vector<PlacedEntry> placed;
     for (const PlacementFile& file : files) {
         ++report.files;
         report.placements += file.records.size();
         for (const PlacementRecord& record : file.records) {
-            std::string key = AsciiLowerCopy(record.reference);
-            auto [it, inserted] = placed.try_emplace(key);
-            PlacedEntry& entry = it->second;
-            if (inserted) {
-                entry.spelling = record.reference;
-                placedOrder.push_back(std::move(key));
-            }
+            bool added = false;
+            const auto id =
+                static_cast<std::size_t>(placedIndex.FindOrAdd(record.reference, added));
+            if (added) placed.push_back(PlacedEntry{record.reference});
+            PlacedEntry& entry = placed[id];
             if (++entry.count == 2) report.duplicatesInPlacement.push_back(entry.spelling);
         }
     }
 
-    for (const std::string& key : order) {
-        const ListEntry& entry = list.at(key);
-        const auto found = placed.find(key);
-        if (found == placed.end()) {
+    for (const ListEntry& entry : list) {
+        const int found = placedIndex.Find(entry.spelling);
+        if (found < 0) {
             if (entry.fitted) report.listOnly.push_back(entry.spelling);
             continue;
         }
         if (!entry.fitted) report.doNotFitPlaced.push_back(entry.spelling);
-        if (entry.spelling != found->second.spelling)
-            report.caseDifferences.emplace_back(entry.spelling, found->second.spelling);
+        const std::string& spelling = placed[static_cast<std::size_t>(found)].spelling;
+        if (entry.spelling != spelling)
+            report.caseDifferences.emplace_back(entry.spelling, spelling);
     }
-    for (const std::string& key : placedOrder)
-        if (!list.contains(key)) report.placementOnly.push_back(placed.at(key).spelling);
+    for (const PlacedEntry& entry : placed)
+        if (listIndex.Find(entry.spelling) < 0) report.placementOnly.push_back(entry.spelling);
 
     SortNaturally(report.listOnly);
     SortNaturally(report.placementOnly);

@@ -1,5 +1,7 @@
 #include "core/text/GroupIndex.h"
 
+#include <algorithm>
+
 #include "core/text/Text.h"
 
 namespace tallovar {
@@ -12,26 +14,51 @@ std::uint32_t TagOf(std::uint64_t hash) {
 
 }  // namespace
 
-int GroupIndex::FindOrAdd(std::string_view key, bool& added) {
-    const std::uint64_t hash = Hash(key);
-    if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+bool GroupIndex::Same(std::string_view a, std::string_view b) const {
+    return compare_ == Compare::FoldedAscii ? SameTextAscii(a, b) : a == b;
+}
+
+std::string_view GroupIndex::Key(int id) const {
+    const auto at = static_cast<std::size_t>(id);
+    const std::size_t start = at == 0 ? 0 : keys_[at - 1].end;
+    return std::string_view(text_).substr(start, keys_[at].end - start);
+}
+
+std::size_t GroupIndex::SlotOf(std::string_view key, std::uint64_t hash) const {
     const std::uint32_t tag = TagOf(hash);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        Slot& candidate = slots_[slot];
-        if (candidate.id < 0) {
-            candidate = Slot{Size(), tag};
-            keys_.push_back(Key{hash, text_.size(), key.size()});
-            text_.append(key);
-            added = true;
-            return candidate.id;
-        }
-        if (candidate.tag == tag &&
-            SameTextAscii(KeyText(keys_[static_cast<std::size_t>(candidate.id)]), key)) {
-            added = false;
-            return candidate.id;
-        }
+        const Slot candidate = slots_[slot];
+        if (candidate.id < 0 || (candidate.tag == tag && Same(Key(candidate.id), key))) return slot;
     }
+}
+
+int GroupIndex::FindOrAdd(std::string_view key, bool& added) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+    const std::uint64_t hash = Hash(key);
+    Slot& slot = slots_[SlotOf(key, hash)];
+    added = slot.id < 0;
+    if (added) {
+        slot = Slot{Size(), TagOf(hash)};
+        text_.append(key);
+        keys_.push_back(Entry{hash, text_.size()});
+    }
+    return slot.id;
+}
+
+int GroupIndex::Find(std::string_view key) const {
+    if (slots_.empty()) return -1;
+    return slots_[SlotOf(key, Hash(key))].id;
+}
+
+void GroupIndex::Clear() {
+    // A small table is kept for the next keys; a big one is given back.
+    if (slots_.size() <= 1024)
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+    else
+        slots_ = LargeVector<Slot>();
+    keys_.clear();
+    text_.clear();
 }
 
 void GroupIndex::Grow() {

@@ -174,6 +174,7 @@ TEST(CollateOptionsDialogTest, ShowsTheOptionsAndNamesColumnsByTheirHeader) {
     options.sparesPercent = 10;
     options.showConflicts = true;
     options.mergeNearDuplicates = true;
+    options.groupByReferenceClass = false;
     const CollateOptionsDialog dialog(table, options);
     EXPECT_EQ(Texts(dialog.Options()), Texts(options));
     auto* keys = dialog.findChild<QListWidget*>(QStringLiteral("KeyColumns"));
@@ -188,6 +189,7 @@ TEST(CollateOptionsText, EveryOptionSurvivesTheSettingsFile) {
     options.doNotFit.columns = {6, 7};
     options.referenceSeparator = " ";
     options.sparesFixed = 3;
+    options.groupByReferenceClass = false;
     std::map<std::string, std::string> file;
     for (const NamedValue& value : CollateOptionsToText(options))
         file[value.name] = value.value;

@@ -35,6 +35,42 @@ TEST(GroupIndex, KeysMatchWithAsciiCaseFoldedOnly) {
     EXPECT_EQ(index.Size(), 8);
 }
 
+TEST(GroupIndex, ExactKeysMatchByteForByte) {
+    GroupIndex index(GroupIndex::Compare::Exact);
+    struct Step {
+        std::string key;
+        int id;
+        bool added;
+    };
+    const Step steps[] = {{"R1", 0, true}, {"r1", 1, true},  {"R1", 0, false},
+                          {"", 2, true},   {"r1", 1, false}, {std::string("R1\0", 3), 3, true}};
+    for (const Step& step : steps) {
+        bool added = false;
+        EXPECT_EQ(index.FindOrAdd(step.key, added), step.id) << step.key;
+        EXPECT_EQ(added, step.added) << step.key;
+    }
+    EXPECT_EQ(index.Find("r1"), 1);
+    EXPECT_EQ(index.Find("R2"), -1);
+    EXPECT_EQ(index.Key(1), "r1");
+    EXPECT_EQ(index.Key(3), std::string_view("R1\0", 3));
+}
+
+TEST(GroupIndex, FindsWithoutAddingAndForgetsOnClear) {
+    GroupIndex index;
+    EXPECT_EQ(index.Find("x"), -1);
+    bool added = false;
+    for (int i = 0; i < 5000; ++i)
+        (void)index.FindOrAdd("key" + std::to_string(i), added);
+    EXPECT_EQ(index.Find("KEY4999"), 4999);
+    EXPECT_EQ(index.Key(4999), "key4999");
+    EXPECT_EQ(index.Size(), 5000);
+    index.Clear();
+    EXPECT_EQ(index.Size(), 0);
+    EXPECT_EQ(index.Find("key1"), -1);
+    EXPECT_EQ(index.FindOrAdd("key1", added), 0);
+    EXPECT_TRUE(added);
+}
+
 TEST(GroupIndex, ManyKeysKeepTheirIdsAsTheIndexGrows) {
     GroupIndex index;
     std::vector<std::string> keys;
@@ -60,19 +96,21 @@ TEST(GroupIndex, KeysCraftedAgainstAFixedHashSpreadOverTheSlots) {
     // 2,048 keys in 2^21 slots: spread at random, about one lands in the
     // first 1,024, and no slot holds more than a few.
     const std::vector<std::string> keys = KeysCrowdingAFixedHash(2048);
-    const GroupIndex index;
-    std::map<std::uint64_t, int> perSlot;
-    int inFirstSlots = 0;
-    for (const std::string& key : keys) {
-        const std::uint64_t slot = index.Hash(key) & ((1u << 21) - 1);
-        inFirstSlots += slot < 1024 ? 1 : 0;
-        ++perSlot[slot];
+    for (const auto compare : {GroupIndex::Compare::FoldedAscii, GroupIndex::Compare::Exact}) {
+        const GroupIndex index(compare);
+        std::map<std::uint64_t, int> perSlot;
+        int inFirstSlots = 0;
+        for (const std::string& key : keys) {
+            const std::uint64_t slot = index.Hash(key) & ((1u << 21) - 1);
+            inFirstSlots += slot < 1024 ? 1 : 0;
+            ++perSlot[slot];
+        }
+        EXPECT_LT(inFirstSlots, 16);
+        int most = 0;
+        for (const auto& [slot, count] : perSlot)
+            most = std::max(most, count);
+        EXPECT_LE(most, 4);
     }
-    EXPECT_LT(inFirstSlots, 16);
-    int most = 0;
-    for (const auto& [slot, count] : perSlot)
-        most = std::max(most, count);
-    EXPECT_LE(most, 4);
 }
 
 TEST(GroupIndex, TwoIndexesHashUnderDifferentKeys) {

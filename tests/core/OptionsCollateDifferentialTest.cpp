@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 #include <string>
@@ -98,6 +99,14 @@ Lines Model(const Rows& rows, const CollateOptions& o) {
         for (const int col : o.keyColumns) {
             key.push_back(Lowered(Trimmed(CellOf(row, col))));
             hasKey = hasKey || !key.back().empty();
+        }
+        // The letters the reference cell starts with.
+        if (o.groupByReferenceClass) {
+            const std::string ref = Trimmed(CellOf(row, o.refColumn));
+            std::size_t letters = 0;
+            while (letters < ref.size() && std::isalpha(static_cast<unsigned char>(ref[letters])))
+                ++letters;
+            key.push_back(Lowered(ref.substr(0, letters)));
         }
         ModelGroup* found = nullptr;
         if (hasKey)
@@ -199,6 +208,7 @@ TEST(OptionsCollateDifferential, AgreesWithTheLiteralModelOnRandomTables) {
         }
         if (random() % 2) options.doNotFitHandling = DoNotFitHandling::Keep;
         if (random() % 2) options.quantityColumn = 4;
+        options.groupByReferenceClass = random() % 2;
 
         CellTable table = TableWithRows(kCols, rows);
         CollateReport report;

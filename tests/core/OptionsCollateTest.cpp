@@ -198,6 +198,8 @@ TEST(OptionsCollate, ReportsWhatItFound) {
     options.doNotFit.columns = {4};
     options.splitReferences = true;
     options.quantityColumn = 3;
+    // The row without a reference would be a class of its own.
+    options.groupByReferenceClass = false;
     CollateReport report;
     ASSERT_EQ(CollateWithOptions(table, options, report), std::nullopt);
     EXPECT_EQ(report.rowsIn, 8);
@@ -205,11 +207,14 @@ TEST(OptionsCollate, ReportsWhatItFound) {
     EXPECT_EQ(report.doNotFit, Strings{"C1"});
     ASSERT_EQ(report.conflicts.size(), 1U);
     EXPECT_EQ(report.conflicts[0].key, "10k");
-    EXPECT_EQ(report.conflicts[0].column, 2);
-    ASSERT_EQ(report.conflicts[0].values.size(), 2U);
-    EXPECT_EQ(report.conflicts[0].values[0].value, "0603");
-    EXPECT_EQ(report.conflicts[0].values[0].refs, (Strings{"R1", "R2"}));
-    EXPECT_EQ(report.conflicts[0].values[1].refs, Strings{"R3"});
+    ASSERT_EQ(report.conflicts[0].columns.size(), 1U);
+    const ConflictColumn& conflict = report.conflicts[0].columns[0];
+    EXPECT_EQ(conflict.column, 2);
+    ASSERT_EQ(conflict.values.size(), 2U);
+    EXPECT_EQ(conflict.values[0].value, "0603");
+    EXPECT_EQ(conflict.values[0].refs, (Strings{"R1", "R2"}));
+    EXPECT_EQ(conflict.values[0].count, 2);
+    EXPECT_EQ(conflict.values[1].refs, Strings{"R3"});
     EXPECT_EQ(report.nearDuplicateKeys, (std::vector<Strings>{{"4k7", "4.7k"}}));
     EXPECT_EQ(report.duplicateReferences, Strings{"R2"});
     EXPECT_EQ(report.rowsWithoutReference, std::vector<int>{7});
@@ -246,6 +251,14 @@ TEST(OptionsCollate, RefusesOptionsTheTableCannotMeetAndChangesNothing) {
          "Reference column -1 is outside the table (columns 0 to 3)"},
         {"QuantityOutside", [](CollateOptions& o) { o.quantityColumn = 4; },
          "Quantity column 4 is outside the table (columns 0 to 3)"},
+        {"QuantityIsTheReference", [](CollateOptions& o) { o.quantityColumn = 0; },
+         "The quantity column 0 is the reference column; choose another"},
+        {"QuantityIsAKey",
+         [](CollateOptions& o) {
+             o.keyColumns = {2, 1};
+             o.quantityColumn = 1;
+         },
+         "The quantity column 1 is a key column; choose another"},
         {"DoNotFitOutside",
          [](CollateOptions& o) {
              o.doNotFit.columns = {2, 7};
@@ -344,10 +357,100 @@ TEST(ValueSpelling, NearDuplicateFormsMatchTheCommonSpellings) {
              SpellingCase{"X7R", "X5R", false},
              SpellingCase{"47k 1%", "4.71k", false},
              SpellingCase{"0603", "0805", false},
+             // Different parts whose names hold digits or whose units differ.
+             SpellingCase{"1F", "1R", false},
+             SpellingCase{"1F", "1", false},
+             SpellingCase{"B10K", "B100K", false},
+             SpellingCase{"M3x10", "M3x100", false},
+             SpellingCase{"74HC10", "74HC100", false},
+             SpellingCase{"Conn_01x10", "Conn_01x100", false},
+             SpellingCase{"Conn_01x10", "Conn_01x010", false},
+             SpellingCase{"100n", "100u", false},
+             SpellingCase{"1k", "1M", false},
+             SpellingCase{"0R", "0.1R", false},
+             SpellingCase{"10uF", "10uH", false},
+             SpellingCase{"5mA", "5A", false},
+             SpellingCase{"16MHz", "16mHz", false},
+             SpellingCase{"4R7", "4R7F", false},
+             SpellingCase{"100nF X7R", "0.1uF X7R", false},
+             // The same part spelt otherwise.
+             SpellingCase{"100nF", "0.1 uF", true},
+             SpellingCase{"10R", "10\xCE\xA9", true},
+             SpellingCase{"16MHz", "16 MHz", true},
+             SpellingCase{"2u2", "2.2uF", true},
+             SpellingCase{"1K", "1k", true},
+             SpellingCase{"Conn 01x10", "Conn01x10", true},
          })
         EXPECT_EQ(NearDuplicateForm(c.a) == NearDuplicateForm(c.b), c.same)
             << c.a << " / " << c.b << ": " << NearDuplicateForm(c.a) << " / "
             << NearDuplicateForm(c.b);
+}
+
+TEST(ValueSpelling, GroupingKeysFoldAllButMegaAndMilli) {
+    struct Case {
+        const char* cell;
+        const char* key;
+    };
+    for (const Case& c : {
+             Case{"10M", "10M"},
+             Case{"10m", "10m"},
+             Case{"1M5", "1M5"},
+             Case{"10 M", "10 M"},
+             Case{"16MHz", "16Mhz"},
+             Case{"10K", "10k"},
+             Case{"100NF", "100nf"},
+             Case{"10M 1% 0603", "10M 1% 0603"},
+             Case{"2N7002M", "2n7002m"},
+             Case{"MMBT3904", "mmbt3904"},
+             Case{"M3x10", "m3x10"},
+         }) {
+        std::string key = "|";
+        AppendGroupingKey(key, c.cell);
+        EXPECT_EQ(key, std::string("|") + c.key) << c.cell;
+    }
+}
+
+TEST(OptionsCollate, ReferenceClassesSplitByDefaultAndAreReported) {
+    const Rows rows{{"C5", "10u", "0805"}, {"L1", "10u", "0805"}, {"C6", "10u", "0805"}};
+    for (const bool split : {true, false}) {
+        CellTable table = TableWithRows(4, rows);
+        CollateOptions options = Base();
+        options.keyColumns = {1, 2};
+        options.groupByReferenceClass = split;
+        CollateReport report;
+        ASSERT_EQ(CollateWithOptions(table, options, report), std::nullopt);
+        const Lines expected =
+            split ? Lines{"2|C5 C6|10u|0805", "1|L1|10u|0805"} : Lines{"3|C5 L1 C6|10u|0805"};
+        EXPECT_EQ(DataLines(table), expected);
+        ASSERT_EQ(report.referenceClasses.size(), 1U);
+        EXPECT_EQ(report.referenceClasses[0].key, "10u | 0805");
+        EXPECT_EQ(report.referenceClasses[0].classes, (Strings{"C", "L"}));
+        EXPECT_EQ(report.splitByReferenceClass, split);
+    }
+}
+
+TEST(OptionsCollate, MergedNearDuplicatesNeverJoinDifferentParts) {
+    CellTable table = TableWithRows(3, {{"C1", "1F"},
+                                        {"R1", "1R"},
+                                        {"R2", "1"},
+                                        {"U1", "74HC10"},
+                                        {"U2", "74HC100"},
+                                        {"RV1", "B10K"},
+                                        {"RV2", "B100K"},
+                                        {"R3", "1M"},
+                                        {"R4", "1m"},
+                                        {"C2", "100n"},
+                                        {"C3", "100nF"},
+                                        {"C4", "0.1u"},
+                                        {"C5", "100 nF"},
+                                        {"C6", "100u"}});
+    CollateOptions options = Base();
+    options.mergeNearDuplicates = true;
+    CollateReport report;
+    ASSERT_EQ(CollateWithOptions(table, options, report), std::nullopt);
+    EXPECT_EQ(DataLines(table),
+              (Lines{"1|C1|1F", "2|R1 R2|1R", "1|U1|74HC10", "1|U2|74HC100", "1|RV1|B10K",
+                     "1|RV2|B100K", "1|R3|1M", "1|R4|1m", "4|C2 C3 C4 C5|100n", "1|C6|100u"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/placement/PlacementCheck.h"
 #include "core/placement/PlacementImport.h"
 #include "core/table/Errors.h"
+#include "tests/support/CraftedKeys.h"
 #include "tests/support/Files.h"
 
 using namespace tallovar;
@@ -243,6 +244,36 @@ TEST(CheckPlacement, EmptySidesAndNaturalOrder) {
     EXPECT_THROW(
         (void)CheckAgainstPlacement(list.table, PlacementCheckOptions{.refColumn = -2}, {{none}}),
         EListError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckPlacement, ReferencesCraftedAgainstAFixedHashStillMatch) {
+    // References a fixed hash would crowd into a few slots: in the list as
+    // they are, in the file in capitals (and one of them twice).
+    const std::vector<std::string> refs = tallovar::testing::KeysCrowdingAFixedHash(4096);
+    const List list = ListOf(refs);
+    PlacementFile file;
+    for (const std::string& ref : refs) {
+        std::string upper = ref;
+        for (char& ch : upper)
+            ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+        PlacementRecord record;
+        record.reference = upper;
+        file.records.push_back(record);
+    }
+    file.records.push_back(file.records.front());
+    const std::vector<PlacementFile> files{file};
+    const PlacementCheckReport report =
+        CheckAgainstPlacement(list.table, PlacementCheckOptions{.refColumn = 0}, files);
+    EXPECT_TRUE(report.listOnly.empty());
+    EXPECT_TRUE(report.placementOnly.empty());
+    EXPECT_EQ(report.caseDifferences.size(), refs.size());
+    EXPECT_EQ(report.duplicatesInPlacement,
+              std::vector<std::string>{file.records.front().reference});
+    EXPECT_EQ(report.listReferences, refs.size());
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ TEST(BatchBomUsage, BadOptionsStopBeforeAnythingRuns) {
         {"SparesMissing", {"--spares"}, "--spares needs a percentage or a number"},
         {"QtyColumnText", {"--qty-column", "Qty"}, "--qty-column needs a whole number, not 'Qty'"},
         {"ReportWithoutFile", {"bom", "--report-json"}, "--report-json needs a file"},
+        {"RefClassWord",
+         {"--group-by-ref-class", "maybe"},
+         "--group-by-ref-class needs yes or no, not 'maybe'"},
     };
     for (const Case& c : cases) {
         const BatchResult result = RunBatch(c.words);
@@ -76,7 +79,7 @@ TEST(BatchBomUsage, HelpListsTheBomOptions) {
     for (const char* word :
          {"--key", "--dnp-words", "--dnp-columns", "--dnp ", "--split-refs", "--qty-column",
           "--ref-order", "--ref-sep", "--ranges", "--boards", "--spares", "--show-conflicts",
-          "--merge-near-duplicates", "--report-json"})
+          "--merge-near-duplicates", "--group-by-ref-class", "--report-json"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
@@ -90,6 +93,58 @@ TEST(BatchBom, RefusalsAndBadColumnsReportAndStop) {
         RunBatch({"--boards", "0", "open", kData + "ulx3s-bottom-pos.tab", "bom"});
     EXPECT_EQ(boards.status, 1);
     EXPECT_EQ(boards.err, "The number of boards must be from 1 to 1000000000\n");
+}
+
+TEST(BatchBom, AQuantityColumnThatIsTheReferenceOrAKeyIsRefused) {
+    const TempFolder folder;
+    const std::string list = folder / "list.tab";
+    WriteBytes(list, "R1\t10k\t2\r\nR2\t10k\t3\r\n");
+    const struct {
+        const char* name;
+        Words options;
+        const char* message;
+    } cases[] = {
+        {"Reference",
+         {"--ref", "0", "--qty-column", "0"},
+         "The quantity column 0 is the reference column; choose another\n"},
+        {"SortColumnAsKey",
+         {"--ref", "0", "--sort", "2", "--qty-column", "2"},
+         "The quantity column 2 is a key column; choose another\n"},
+        {"OneOfTheKeys",
+         {"--ref", "0", "--key", "2,1", "--qty-column", "1"},
+         "The quantity column 1 is a key column; choose another\n"},
+    };
+    for (const auto& c : cases) {
+        Words words = c.options;
+        for (const std::string& word : {std::string("open"), list, std::string("bom")})
+            words.push_back(word);
+        const BatchResult result = RunBatch(words);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, c.message) << c.name;
+    }
+}
+
+TEST(BatchBom, ReferenceClassesSplitUnlessToldAndAreSummed) {
+    const TempFolder folder;
+    const std::string list = folder / "list.tab";
+    WriteBytes(list, "C5\t10u\t0805\r\nL1\t10u\t0805\r\nC6\t10u\t0805\r\n");
+    const Words base{"--ref", "0", "--key", "1,2", "open", list};
+    Words split = base;
+    for (const char* word : {"bom", "save", "-"})
+        split.emplace_back(word);
+    const BatchResult apart = RunBatch(split);
+    ASSERT_EQ(apart.status, 0) << apart.err;
+    EXPECT_EQ(apart.out, "2\tC5 C6\t10u\t0805\r\n1\tL1\t10u\t0805\r\n");
+    EXPECT_NE(apart.err.find("split by reference class (1): [10u | 0805: C L]"), std::string::npos)
+        << apart.err;
+    Words merged{"--group-by-ref-class", "no"};
+    merged.insert(merged.end(), split.begin(), split.end());
+    const BatchResult together = RunBatch(merged);
+    ASSERT_EQ(together.status, 0) << together.err;
+    EXPECT_EQ(together.out, "3\tC5 L1 C6\t10u\t0805\r\n");
+    EXPECT_NE(together.err.find("reference classes in one group (1): [10u | 0805: C L]"),
+              std::string::npos)
+        << together.err;
 }
 
 TEST(BatchBom, GroupedListsRegroupWithTheirQuantityColumns) {
@@ -195,10 +250,12 @@ TEST(BatchBom, TheJsonReportHasExactlyItsKeys) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(ReadBytes(json),
               "{\"rowsIn\":7,\"groups\":5,\"parts\":5,\"doNotFit\":[\"C1\"],"
-              "\"conflicts\":[{\"key\":\"10k\",\"column\":2,\"values\":["
-              "{\"value\":\"0603\",\"refs\":[\"R1\"]},{\"value\":\"0805\",\"refs\":[\"R2\"]}]}],"
+              "\"conflicts\":[{\"key\":\"10k\",\"columns\":[{\"column\":2,\"values\":["
+              "{\"value\":\"0603\",\"count\":1,\"refs\":[\"R1\"]},"
+              "{\"value\":\"0805\",\"count\":1,\"refs\":[\"R2\"]}]}]}],"
               "\"nearDuplicateKeys\":[],\"duplicateReferences\":[\"R2\"],"
-              "\"rowsWithoutReference\":[6],\"rangesNotExpanded\":[\"R9-R7\"]}\n");
+              "\"rowsWithoutReference\":[6],\"rangesNotExpanded\":[\"R9-R7\"],"
+              "\"referenceClasses\":[]}\n");
     EXPECT_EQ(result.err.rfind("bom: 7 rows in, 5 groups, 5 parts\n", 0), 0U) << result.err;
     EXPECT_EQ(result.out, "");
 }

@@ -1,0 +1,83 @@
+// The collate with options and the placement check on keys and references
+// crafted against a fixed hash (crafted:1) against as many ordinary ones, the
+// candidates they were picked from (crafted:0). With every lookup by text
+// keyed at random both take the same time.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/collate/OptionsCollate.h"
+#include "core/placement/PlacementCheck.h"
+#include "core/table/CellTable.h"
+#include "tests/support/CraftedKeys.h"
+
+namespace {
+
+using namespace tallovar;
+
+std::vector<std::string> Keys(std::size_t count, bool crafted, bool groupHash) {
+    if (crafted)
+        return groupHash ? testing::KeysCrowdingAFixedKeyHash(count)
+                         : testing::KeysCrowdingAFixedHash(count);
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < count; ++i)
+        keys.push_back(testing::CandidateKey(i));
+    return keys;
+}
+
+// range(0) rows, each a reference and a key of its own: every key a group,
+// every reference looked up once for doubles.
+void BM_BomCraftedKeys(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const bool crafted = state.range(1) != 0;
+    const std::vector<std::string> refs = Keys(rows, crafted, false);
+    const std::vector<std::string> keys = Keys(rows, crafted, true);
+    const CollateOptions options{.keyColumns = {1}, .refColumn = 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable table(2, static_cast<int>(rows) + 1);
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::string_view cells[] = {refs[i], keys[i]};
+            table.AssignRow(static_cast<int>(i) + 1, cells);
+        }
+        CollateReport report;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(CollateWithOptions(table, options, report));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// range(0) references in the list and as many placements.
+void BM_PlacementCheckCraftedKeys(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::string> refs = Keys(rows, state.range(1) != 0, false);
+    CellTable table(1, static_cast<int>(rows) + 1);
+    PlacementFile file;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string_view cells[] = {refs[i]};
+        table.AssignRow(static_cast<int>(i) + 1, cells);
+        PlacementRecord record;
+        record.reference = refs[i];
+        file.records.push_back(record);
+    }
+    const std::vector<PlacementFile> files{file};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            CheckAgainstPlacement(table, PlacementCheckOptions{.refColumn = 0}, files));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_BomCraftedKeys)
+    ->ArgNames({"rows", "crafted"})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacementCheckCraftedKeys)
+    ->ArgNames({"rows", "crafted"})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond);
