@@ -140,9 +140,8 @@ std::string LastFolder(const TCustomIniFile& store, const std::string& defaultFo
     return store.FetchValue(kMainSection, "FileDir", defaultFolder);
 }
 
-void StoreLastFolder(TCustomIniFile& store, const std::string& fileName) {
+void KeepLastFolder(TCustomIniFile& store, const std::string& fileName) {
     store.StoreValue(kMainSection, "FileDir", FileFolder(fileName));
-    store.CommitFile();
 }
 
 }  // namespace tallovar

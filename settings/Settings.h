@@ -43,8 +43,8 @@ void SaveSettings(SettingsTarget& window, const std::string& iniFileName);
 // The folder last used by a file dialog: the key "FileDir" of the section
 // with the empty name, or `defaultFolder` when it is absent.
 [[nodiscard]] std::string LastFolder(const TCustomIniFile& store, const std::string& defaultFolder);
-// Stores FileFolder(fileName) as "FileDir" and commits the store. Errors of
-// the commit propagate.
-void StoreLastFolder(TCustomIniFile& store, const std::string& fileName);
+// Stores FileFolder(fileName) as "FileDir"; committing the store is the
+// caller's.
+void KeepLastFolder(TCustomIniFile& store, const std::string& fileName);
 
 }  // namespace tallovar

@@ -17,6 +17,7 @@
 
 #include "core/table/Errors.h"
 #include "lib/PlixUtils.h"
+#include "settings/SettingsFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 
@@ -561,16 +562,18 @@ TEST_F(Settings, LastFolderGivesTheStoredFolderOrTheDefault) {
     EXPECT_EQ(LastFolder(TPlixIniFile(IniFileName()), "/cwd"), "/cwd");
 }
 
-TEST_F(Settings, StoreLastFolderStoresTheFolderAndCommits) {
+TEST_F(Settings, KeepLastFolderStoresTheFolderAndTheStepCommitsIt) {
     std::filesystem::create_directories(IniDir());
     {
-        TPlixIniFile store(IniFileName());
-        StoreLastFolder(store, "/home/u/boards/main.tab");
+        SettingsStep step = SettingsFile(IniFileName()).Begin();
+        step.KeepLastFolder("/home/u/boards/main.tab");
+        step.Commit();
     }
     EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "FileDir=/home/u/boards", ""}));
     {
-        TPlixIniFile store(IniFileName());
-        StoreLastFolder(store, "");  // a cancelled dialog with no file chosen yet
+        SettingsStep step = SettingsFile(IniFileName()).Begin();
+        step.KeepLastFolder("");  // a cancelled dialog with no file chosen yet
+        step.Commit();
     }
     EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "FileDir=", ""}));
     EXPECT_EQ(ReadBytes(IniDir() + "Tallovar.~ini"), Lines({"[]", "FileDir=/home/u/boards", ""}));
@@ -585,10 +588,11 @@ TEST_F(Settings, StoreLastFolderStoresTheFolderAndCommits) {
     EXPECT_EQ(LastFolder(store, "x"), "");
 }
 
-TEST_F(Settings, StoreLastFolderLetsCommitErrorsThrough) {
+TEST_F(Settings, AStepLetsCommitErrorsThrough) {
     // No settings folder: the dialog commands do not create it.
-    TPlixIniFile store(IniFileName());
-    EXPECT_THROW(StoreLastFolder(store, "/home/u/a.tab"), EFCreateError);
+    SettingsStep step = SettingsFile(IniFileName()).Begin();
+    step.KeepLastFolder("/home/u/a.tab");
+    EXPECT_THROW(step.Commit(), EFCreateError);
 }
 
 }  // namespace
