@@ -550,6 +550,50 @@ TEST_F(Settings, RowHeightsAreWrittenOnlyForTheRowsAStartReads) {
     EXPECT_EQ(after.heights[200], 30);
 }
 
+// A wide table shown once must not leave a width per column in the file for
+// good: the close keeps the widths of the columns that exist, a few hundred
+// at most, and the sections keep their places.
+struct WidthsCase {
+    const char* name;
+    int storedBefore;  // "Column widths" keys 0 to n - 1 in the file
+    int columns;       // of the window at close
+    std::size_t kept;  // keys afterwards
+};
+
+class StoredWidths : public Settings, public ::testing::WithParamInterface<WidthsCase> {};
+
+TEST_P(StoredWidths, SaveKeepsTheColumnsThatExistAtMostAFewHundred) {
+    std::vector<std::string> lines{"[]", "FileDir=/home/u", "[Column widths]"};
+    for (int col = 0; col < GetParam().storedBefore; ++col)
+        lines.push_back(std::to_string(col) + "=90");
+    lines.insert(lines.end(), {"x=1", "[Other]", "k=v"});
+    WriteSettings(Lines(lines));
+    FakeWindow window;
+    window.widths.assign(static_cast<std::size_t>(GetParam().columns), 70);
+    SaveSettings(window);
+    EXPECT_TRUE(window.messages.empty());
+
+    TPlixIniFile store(IniFileName());
+    std::vector<std::string> keys;
+    store.ListSectionKeys("Column widths", keys);
+    ASSERT_EQ(keys.size(), GetParam().kept);
+    EXPECT_EQ(keys.front(), "0");
+    EXPECT_EQ(keys.back(), std::to_string(GetParam().kept - 1));
+    EXPECT_EQ(store.FetchValue("Column widths", "0", ""), "70");
+    std::vector<std::string> sections;
+    store.ListSections(sections);
+    EXPECT_THAT(sections, ElementsAre("", "Column widths", "Other", "Row Heights", "Table"));
+    EXPECT_EQ(store.FetchValue("Other", "k", ""), "v");
+    EXPECT_EQ(LastFolder(store, ""), "/home/u");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredWidths,
+                         ::testing::Values(WidthsCase{"FewerColumnsThanStored", 5000, 30, 30},
+                                           WidthsCase{"MoreColumnsThanStored", 10, 40, 40},
+                                           WidthsCase{"ManyColumns", 5000, 100'000,
+                                                      kMaxStoredColumnWidths}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // ---------------------------------------------------------------------------
 // The dialogs' last folder
 
