@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/table/CellTable.h"
 #include "core/table/Errors.h"
+#include "core/text/TextCompare.h"
 #include "lib/PlixUtils.h"
 
 namespace tallovar {
@@ -43,6 +46,36 @@ int StrictWholeNumber(const std::string& text) {
     const std::optional<std::int32_t> value = ParseWholeNumber(text);
     if (!value) throw Exception("'" + text + "' is not a valid integer value");
     return *value;
+}
+
+// Removes the widths of columns `count` and beyond from the store: a wide
+// table shown once would otherwise leave thousands of keys in the file for
+// good. The store is rebuilt in its order in one pass, as removing the keys
+// one by one would search the section once per key.
+void KeepColumnWidthsBelow(TPlixIniFile& store, int count) {
+    const auto kept = [count](std::string_view line) {
+        const std::string_view key = line.substr(0, line.find('='));
+        const std::optional<std::int32_t> col = ParseWholeNumber(key);
+        return col && *col >= 0 && *col < count && std::to_string(*col) == key;
+    };
+    IniLines widths;
+    store.CopySectionLines(kColumnWidths, widths);
+    if (std::all_of(widths.begin(), widths.end(), kept)) return;
+    std::vector<std::pair<std::string, IniLines>> sections;
+    bool found = false;
+    for (const IniSection* section : store.SectionList()) {
+        sections.emplace_back(section->name, section->lines);
+        // Only the first section of the name is the one the store reads.
+        if (found || !SameText(section->name, kColumnWidths)) continue;
+        found = true;
+        IniLines& lines = sections.back().second;
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const std::string& line) { return !kept(line); }),
+                    lines.end());
+    }
+    store.ClearSections();
+    for (auto& [name, lines] : sections)
+        store.NewSection(name, std::move(lines));
 }
 
 }  // namespace
@@ -108,7 +141,9 @@ void SaveSettings(SettingsTarget& window, const std::string& iniFileName) {
     // Reads the existing file, so keys this run does not write survive.
     TPlixIniFile store(iniFileName);
     try {
-        for (int col = 0; col < window.ColCount(); ++col)
+        const int widths = std::min(window.ColCount(), kMaxStoredColumnWidths);
+        KeepColumnWidthsBelow(store, widths);
+        for (int col = 0; col < widths; ++col)
             store.StoreInt(kColumnWidths, std::to_string(col), window.ColWidth(col));
         // Start-up reads back only the rows a new window has, so only those
         // are written: the file stays small after a huge table was shown.
@@ -140,9 +175,8 @@ std::string LastFolder(const TCustomIniFile& store, const std::string& defaultFo
     return store.FetchValue(kMainSection, "FileDir", defaultFolder);
 }
 
-void StoreLastFolder(TCustomIniFile& store, const std::string& fileName) {
+void KeepLastFolder(TCustomIniFile& store, const std::string& fileName) {
     store.StoreValue(kMainSection, "FileDir", FileFolder(fileName));
-    store.CommitFile();
 }
 
 }  // namespace tallovar

@@ -31,20 +31,25 @@ namespace tallovar {
 void RestoreSettings(SettingsTarget& window);
 void RestoreSettings(SettingsTarget& window, const std::string& iniFileName);
 
+// The most column widths the file keeps.
+inline constexpr int kMaxStoredColumnWidths = 256;
+
 // Close: creates the settings folder as above, then stores every value into
-// the file (row heights for rows 0 to 200 at most, the rows start-up reads
-// back) and commits it (keeping the previous file as Tallovar.~ini). Any
-// error ends with "Error writing ini file: <errno>". A settings file that
-// exists but cannot be read throws EFOpenError out of this function. A
-// section the file lacks ("Table" the first time) is added at its end.
+// the file (the widths of the columns that exist, kMaxStoredColumnWidths at
+// most, with the keys of other columns removed; row heights for rows 0 to 200
+// at most, the rows start-up reads back) and commits it (keeping the previous
+// file as Tallovar.~ini). Any error ends with "Error writing ini file:
+// <errno>". A settings file that exists but cannot be read throws EFOpenError
+// out of this function. A section the file lacks ("Table" the first time) is
+// added at its end.
 void SaveSettings(SettingsTarget& window);
 void SaveSettings(SettingsTarget& window, const std::string& iniFileName);
 
 // The folder last used by a file dialog: the key "FileDir" of the section
 // with the empty name, or `defaultFolder` when it is absent.
 [[nodiscard]] std::string LastFolder(const TCustomIniFile& store, const std::string& defaultFolder);
-// Stores FileFolder(fileName) as "FileDir" and commits the store. Errors of
-// the commit propagate.
-void StoreLastFolder(TCustomIniFile& store, const std::string& fileName);
+// Stores FileFolder(fileName) as "FileDir"; committing the store is the
+// caller's.
+void KeepLastFolder(TCustomIniFile& store, const std::string& fileName);
 
 }  // namespace tallovar

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/RollbackCopy.h"
 #include "lib/PlixUtils.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchOutput.h"
@@ -15,11 +16,15 @@
 
 int main(int argc, char** argv) {
     using namespace tallovar::batch;
+    using tallovar::RecoverInterruptedSaves;
     // A closed pipe shows up as a failed write ("Stream write error"), not a
     // silent death.
     std::signal(SIGPIPE, SIG_IGN);
     // References match without case in the user's language, as in the window.
     std::setlocale(LC_ALL, "");
+    // A save in place that an earlier run left unfinished gets its file's
+    // previous content back before anything is read.
+    (void)RecoverInterruptedSaves();
     FdOutput out(STDOUT_FILENO);
     FdOutput err(STDERR_FILENO);
 

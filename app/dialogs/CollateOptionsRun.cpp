@@ -6,7 +6,6 @@
 #include <QStatusBar>
 
 #include "app/dialogs/CollateOptionsDialog.h"
-#include "app/dialogs/CollateOptionsStore.h"
 #include "app/grid/StringGrid.h"
 #include "app/window/BusyCursor.h"
 #include "app/window/Messages.h"
@@ -17,16 +16,18 @@ namespace tallovar {
 
 void TForm1::CollateWithOptions1Click() {
     RunCommand([this] {
-        const CollateOptions kept = LoadCollateOptions(environment_.IniFileName);
-        const std::optional<CollateOptions> chosen = AskCollateOptions(table_, kept, this);
+        SettingsStep settings = settingsFile_.Begin();
+        const std::optional<CollateOptions> chosen =
+            AskCollateOptions(table_, settings.CollateChoices(), this);
         if (!chosen) return;
-        StoreCollateOptions(environment_.IniFileName, *chosen);
+        settings.KeepCollateChoices(*chosen);
+        settings.Commit();
         CollateWithOptions(*chosen);
     });
 }
 
 void TForm1::CollateAgain1Click() {
-    RunCommand([this] { CollateWithOptions(LoadCollateOptions(environment_.IniFileName)); });
+    RunCommand([this] { CollateWithOptions(settingsFile_.Begin().CollateChoices()); });
 }
 
 void TForm1::CollateWithOptions(const CollateOptions& options) {

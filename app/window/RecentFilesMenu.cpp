@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QMenu>
 
-#include "lib/PlixCustIni.h"
 #include "settings/RecentFiles.h"
+#include "settings/SettingsFile.h"
 
 namespace tallovar {
 
@@ -15,18 +15,15 @@ RecentFilesMenu::RecentFilesMenu(QMenu* menu, std::function<void(const QString&)
     Rebuild();
 }
 
-void RecentFilesMenu::Load(const std::string& iniFileName) {
-    files_ = LoadRecentFiles(TPlixIniFile(iniFileName));
+void RecentFilesMenu::Load(const SettingsFile& settings) {
+    files_ = settings.RecentFiles();
     changed_ = false;
     Rebuild();
 }
 
-void RecentFilesMenu::Save(const std::string& iniFileName) {
+void RecentFilesMenu::Save(const SettingsFile& settings) {
     if (!changed_) return;
-    // Reads the existing file, so that the other sections stay as they are.
-    TPlixIniFile store(iniFileName);
-    StoreRecentFiles(store, files_);
-    store.CommitFile();
+    settings.KeepRecentFiles(files_);
     changed_ = false;
 }
 

@@ -12,6 +12,10 @@
 class QMenu;
 
 namespace tallovar {
+class SettingsFile;
+}
+
+namespace tallovar {
 
 class RecentFilesMenu : public QObject {
     Q_OBJECT
@@ -24,8 +28,8 @@ class RecentFilesMenu : public QObject {
     // The list in the settings file; an unreadable file throws as the
     // settings store does. Save writes only a list that changed since Load,
     // so that closing the window does not commit the file twice for nothing.
-    void Load(const std::string& iniFileName);
-    void Save(const std::string& iniFileName);
+    void Load(const SettingsFile& settings);
+    void Save(const SettingsFile& settings);
 
     // The file was opened: it comes first.
     void Add(const QString& path);

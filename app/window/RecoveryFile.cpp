@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 
+#include "core/io/FileIO.h"
 #include "core/io/TabFile.h"
 #include "core/table/CellTable.h"
 
@@ -28,8 +28,12 @@ bool WriteRecoveryFile(const CellTable& table, const std::string& path) noexcept
         anyData = !table.RowCells(r).Empty();
     if (!anyData) return false;
     try {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        // A parts list can be confidential: the folder is the user's alone and
+        // the file readable by the user only. Anything but a regular file of
+        // the user's in its place (a FIFO would hold the close up) is left
+        // alone.
+        if (!MakePrivateFolder(std::filesystem::path(path).parent_path()) || !MakePrivateFile(path))
+            return false;
         SaveTabFile(table, path);
         return true;
     } catch (...) {

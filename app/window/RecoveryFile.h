@@ -14,9 +14,11 @@ class CellTable;
 [[nodiscard]] std::string RecoveryFileName();
 
 // Writes the table's data rows as File > Save does (a new file renamed over
-// the old one) and gives true, unless every data row is empty: the previous
-// recovery file then stays. Never throws: a failure leaves the old file and
-// gives false, as closing must go on whatever happens here.
+// the old one), mode 0600 in a folder made 0700, and gives true, unless every
+// data row is empty: the previous recovery file then stays. Never throws: a
+// failure, or something other than a regular file of the user's at the path,
+// leaves the old file and gives false, as closing must go on whatever happens
+// here.
 bool WriteRecoveryFile(const CellTable& table, const std::string& path) noexcept;
 
 }  // namespace tallovar

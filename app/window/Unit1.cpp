@@ -16,7 +16,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/dialogs/CollateOptionsStore.h"
 #include "app/dialogs/PlacementDialogs.h"
 #include "app/grid/CellTableModel.h"
 #include "app/grid/StringGrid.h"
@@ -40,9 +39,7 @@
 #include "core/io/PasteImport.h"
 #include "core/io/TabFile.h"
 #include "core/placement/ModulePositions.h"
-#include "lib/PlixCustIni.h"
 #include "lib/PlixUtils.h"
-#include "settings/ImportChoices.h"
 #include "settings/Settings.h"
 
 namespace tallovar {
@@ -76,7 +73,9 @@ FormEnvironment FormEnvironment::FromSystem() {
 }
 
 TForm1::TForm1(FormEnvironment environment, QWidget* parent)
-    : QMainWindow(parent), environment_(std::move(environment)) {
+    : QMainWindow(parent),
+      environment_(std::move(environment)),
+      settingsFile_(environment_.IniFileName) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tallovar"));
     setAcceptDrops(true);
@@ -272,8 +271,8 @@ auto TForm1::ChangeTable(Operation&& operation) {
 
 void TForm1::FormCreate() {
     RunCommand([this] {
-        RestoreSettings(*settings_, environment_.IniFileName);
-        recent_->Load(environment_.IniFileName);
+        settingsFile_.Restore(*settings_);
+        recent_->Load(settingsFile_);
         bounds_->KeepOnScreens();
         ToolBar1->SortIndex1->SetBounds(0, table_.ColCount() - 1);
         const std::string version = GetFileVersionString(ToPath(environment_.ExecutablePath));
@@ -298,8 +297,8 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormClose(QCloseEvent* event) {
     try {
-        SaveSettings(*settings_, environment_.IniFileName);
-        recent_->Save(environment_.IniFileName);
+        settingsFile_.Save(*settings_);
+        recent_->Save(settingsFile_);
         event->accept();
         (void)WriteRecoveryFile(table_, environment_.RecoveryFileName);
     } catch (const std::exception& error) {
@@ -328,25 +327,27 @@ void TForm1::OpenTabFile(const QString& path) {
 
 void TForm1::Open1Click() {
     RunCommand([this] {
-        TPlixIniFile store(environment_.IniFileName);
-        OpenDialog2.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        SettingsStep settings = settingsFile_.Begin();
+        OpenDialog2.InitialDir = FromPath(settings.LastFolder(CurrentFolder()));
         if (Execute(OpenDialog2, this)) OpenTabFile(OpenDialog2.FileName);
         // Also after a cancel: the folder of the file chosen last, if any.
-        StoreLastFolder(store, ToPath(OpenDialog2.FileName));
+        settings.KeepLastFolder(ToPath(OpenDialog2.FileName));
+        settings.Commit();
     });
 }
 
 void TForm1::Save1Click() {
     RunCommand([this] {
-        TPlixIniFile store(environment_.IniFileName);
-        SaveDialog1.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        SettingsStep settings = settingsFile_.Begin();
+        SaveDialog1.InitialDir = FromPath(settings.LastFolder(CurrentFolder()));
         if (!Execute(SaveDialog1, this)) return;
         {
             const BusyCursor busy;
             SaveTabFile(table_, ToPath(SaveDialog1.FileName));
         }
         watch_->Watch(SaveDialog1.FileName);
-        StoreLastFolder(store, ToPath(SaveDialog1.FileName));
+        settings.KeepLastFolder(ToPath(SaveDialog1.FileName));
+        settings.Commit();
     });
 }
 
@@ -373,37 +374,42 @@ void TForm1::ImportPositionFile(const QString& path) {
 
 void TForm1::PlacementFile1Click() {
     RunCommand([this] {
-        TPlixIniFile store(environment_.IniFileName);
-        const QString folder = FromPath(LastFolder(store, CurrentFolder()));
+        SettingsStep settings = settingsFile_.Begin();
+        const QString folder = FromPath(settings.LastFolder(CurrentFolder()));
         std::optional<QString> path;
         RunUndoable("Placement Import", [&] {
             path = RunImportPlacement(this, folder, table_, Options().CompRefIndex,
                                       [this] { TableChanged(); });
         });
-        if (path) StoreLastFolder(store, ToPath(*path));
+        if (!path) return;
+        settings.KeepLastFolder(ToPath(*path));
+        settings.Commit();
     });
 }
 
 void TForm1::CheckPlacement1Click() {
     RunCommand([this] {
-        TPlixIniFile store(environment_.IniFileName);
-        const QString folder = FromPath(LastFolder(store, CurrentFolder()));
+        SettingsStep settings = settingsFile_.Begin();
+        const QString folder = FromPath(settings.LastFolder(CurrentFolder()));
         // Rows the kept collate-with-options rule marks do-not-fit count as
         // not placed.
         const auto path = RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
-                                            LoadCollateOptions(environment_.IniFileName).doNotFit);
-        if (path) StoreLastFolder(store, ToPath(*path));
+                                            settings.CollateChoices().doNotFit);
+        if (!path) return;
+        settings.KeepLastFolder(ToPath(*path));
+        settings.Commit();
     });
 }
 
 void TForm1::ModulesPosition1Click() {
     RunCommand([this] {
-        TPlixIniFile store(environment_.IniFileName);
+        SettingsStep settings = settingsFile_.Begin();
         OpenDialog1.InitialDir =
-            FromPath(LastFolder(store, FileFolder(ToPath(environment_.ExecutablePath))));
+            FromPath(settings.LastFolder(FileFolder(ToPath(environment_.ExecutablePath))));
         if (!Execute(OpenDialog1, this)) return;
         ImportPositionFile(OpenDialog1.FileName);
-        StoreLastFolder(store, ToPath(OpenDialog1.FileName));
+        settings.KeepLastFolder(ToPath(OpenDialog1.FileName));
+        settings.Commit();
     });
 }
 
@@ -550,7 +556,7 @@ void TForm1::OpenDroppedFiles(const QList<DroppedFile>& files) {
             if (file.FileKind == DroppedFile::Kind::Table)
                 OpenTabFile(file.Path);
             else if (file.FileKind == DroppedFile::Kind::PartsList)
-                ImportPartsListFile(file.Path);
+                ImportDroppedPartsList(file.Path);
             else
                 ImportPositionFile(file.Path);
         });
@@ -560,10 +566,10 @@ void TForm1::OpenDroppedFiles(const QList<DroppedFile>& files) {
 // ---- Delimited text ---------------------------------------------------------
 
 template <typename Import>
-bool TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&& import) {
-    TPlixIniFile store(environment_.IniFileName);
+bool TForm1::ImportWithDialog(SettingsStep& settings, const QString& title, ImportSample sample,
+                              Import&& import) {
     const std::optional<DelimitedTextOptions> choices =
-        AskImportChoices(title, std::move(sample), LoadImportChoices(store), this);
+        AskImportChoices(title, std::move(sample), settings.ImportChoices(), this);
     if (!choices) return false;
     DelimitedTextSummary summary;
     std::optional<std::string> message;
@@ -573,29 +579,34 @@ bool TForm1::ImportWithDialog(const QString& title, ImportSample sample, Import&
         ShowMessage(*message);
     else
         statusBar()->showMessage(QString::fromStdString(FormatImportSummary(summary)));
-    StoreImportChoices(store, *choices);
-    store.CommitFile();
+    settings.KeepImportChoices(*choices);
     return true;
 }
 
-void TForm1::ImportPartsListFile(const QString& path) {
+bool TForm1::ImportPartsListFile(const QString& path, SettingsStep& settings) {
     const std::string file = ToPath(path);
-    if (ImportWithDialog(QStringLiteral("Import Parts List: ") + QFileInfo(path).fileName(),
-                         FileSample(file),
-                         [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
-                             return ImportDelimitedFile(table_, file, choices, summary);
-                         }))
-        recent_->Add(path);
+    const bool answered = ImportWithDialog(
+        settings, QStringLiteral("Import Parts List: ") + QFileInfo(path).fileName(),
+        FileSample(file), [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
+            return ImportDelimitedFile(table_, file, choices, summary);
+        });
+    if (answered) recent_->Add(path);
+    return answered;
+}
+
+void TForm1::ImportDroppedPartsList(const QString& path) {
+    SettingsStep settings = settingsFile_.Begin();
+    if (ImportPartsListFile(path, settings)) settings.Commit();
 }
 
 void TForm1::ImportPartsList1Click() {
     RunCommand([this] {
-        OpenDialog3.InitialDir =
-            FromPath(LastFolder(TPlixIniFile(environment_.IniFileName), CurrentFolder()));
+        SettingsStep settings = settingsFile_.Begin();
+        OpenDialog3.InitialDir = FromPath(settings.LastFolder(CurrentFolder()));
         if (!Execute(OpenDialog3, this)) return;
-        ImportPartsListFile(OpenDialog3.FileName);
-        TPlixIniFile store(environment_.IniFileName);
-        StoreLastFolder(store, ToPath(OpenDialog3.FileName));
+        (void)ImportPartsListFile(OpenDialog3.FileName, settings);
+        settings.KeepLastFolder(ToPath(OpenDialog3.FileName));
+        settings.Commit();
     });
 }
 
@@ -603,23 +614,27 @@ void TForm1::PasteSpecial1Click() {
     RunCommand([this] {
         if (!ClipboardHasText()) return;
         std::string text = ClipboardText();
-        ImportWithDialog(QStringLiteral("Paste Special"), TextSample(text),
-                         [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
-                             return ImportDelimitedText(table_, std::move(text), choices, summary);
-                         });
+        SettingsStep settings = settingsFile_.Begin();
+        if (ImportWithDialog(
+                settings, QStringLiteral("Paste Special"), TextSample(text),
+                [&](const DelimitedTextOptions& choices, DelimitedTextSummary& summary) {
+                    return ImportDelimitedText(table_, std::move(text), choices, summary);
+                }))
+            settings.Commit();
     });
 }
 
 void TForm1::ExportCsv1Click() {
     RunCommand([this] {
-        TPlixIniFile store(environment_.IniFileName);
-        SaveDialog2.InitialDir = FromPath(LastFolder(store, CurrentFolder()));
+        SettingsStep settings = settingsFile_.Begin();
+        SaveDialog2.InitialDir = FromPath(settings.LastFolder(CurrentFolder()));
         if (!Execute(SaveDialog2, this)) return;
         {
             const BusyCursor busy;
             SaveCsvFile(table_, ChosenCsvSeparator(SaveDialog2), ToPath(SaveDialog2.FileName));
         }
-        StoreLastFolder(store, ToPath(SaveDialog2.FileName));
+        settings.KeepLastFolder(ToPath(SaveDialog2.FileName));
+        settings.Commit();
     });
 }
 

@@ -20,6 +20,7 @@
 #include "core/collate/OptionsCollate.h"
 #include "core/table/CellTable.h"
 #include "core/table/ColumnOptions.h"
+#include "settings/SettingsFile.h"
 
 class QCloseEvent;
 class TStringGrid;
@@ -144,14 +145,18 @@ class TForm1 : public QMainWindow {
     void OpenTabFile(const QString& path);
     void ImportPositionFile(const QString& path);
     void OpenDocument(const QString& name);
-    // The parts-list import dialog on the file, then its import (a dropped
-    // .csv file takes this way too).
-    void ImportPartsListFile(const QString& path);
+    // The parts-list import dialog on the file, then its import; gives
+    // whether the dialog was answered, its choices then kept in `settings`.
+    bool ImportPartsListFile(const QString& path, SettingsStep& settings);
+    // The same for a dropped .csv file, its choices written at once.
+    void ImportDroppedPartsList(const QString& path);
     // The import dialog with the choices the settings file remembers, then
     // import(choices, summary); its summary or message is shown, the choices
-    // remembered. Gives whether the dialog was answered with Import.
+    // remembered. Gives whether the dialog was answered with Import; the
+    // choices are kept in `settings`.
     template <typename Import>
-    bool ImportWithDialog(const QString& title, ImportSample sample, Import&& import);
+    bool ImportWithDialog(SettingsStep& settings, const QString& title, ImportSample sample,
+                          Import&& import);
     void OpenDroppedFiles(const QList<DroppedFile>& files);
     // An item of File > Open Recent; a file no longer there leaves the list.
     void OpenRecentFile(const QString& path);
@@ -169,6 +174,7 @@ class TForm1 : public QMainWindow {
     void FinishCellEdit();
 
     FormEnvironment environment_;
+    SettingsFile settingsFile_;  // every read and write of the settings file
     CellTable table_;
     WindowBounds* bounds_ = nullptr;
     MenuShortcutFilter* shortcuts_ = nullptr;

@@ -3,20 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "core/io/RollbackCopy.h"
 #include "core/table/Errors.h"
 #include "core/table/LargeAllocator.h"
 
@@ -101,22 +99,9 @@ std::string ResolveLinks(const std::string& path) {
     }
 }
 
-// "/.~tv" and six random letters or digits: short and of fixed length, so that
-// a file name at the system's limit still has room beside it.
+// A hidden name of the saver's own for a new file (see MarkedHiddenName).
 std::string HiddenName(const std::string& folder) {
-    static constexpr std::string_view kDigits =
-        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t random = 0;
-    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random)
-        random =
-            (static_cast<std::uint64_t>(::getpid()) << 32) ^
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    random ^= counter.fetch_add(0x9E3779B97F4A7C15ULL);
-    std::string name = folder + "/.~tv";
-    for (int i = 0; i < 6; ++i, random /= kDigits.size())
-        name += kDigits[random % kDigits.size()];
-    return name;
+    return MarkedHiddenName(folder, HiddenKind::NewFile);
 }
 
 // An unnamed file is given its name through /proc; without it only root can.
@@ -135,15 +120,15 @@ struct NewFile {
 // A hidden name is the saver's only while its save runs, and the save holds a
 // lock on the file all that time. One whose lock nobody holds belongs to a
 // save that was killed (the replace of an existing name gives the new file a
-// hidden name for a moment): the next save in the folder removes it. Only the
-// saver's own regular files are touched.
+// hidden name for a moment): the next save in the folder removes it. Only
+// regular files of the saver whose names carry its mark are touched, never
+// another file that happens to start with the same letters.
 void RemoveStaleHiddenFiles(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() != 10 || name.substr(0, 4) != ".~tv") continue;
-        const std::string path = folder + "/" + std::string(name);
+        if (!CarriesOwnMark(entry->d_name, HiddenKind::NewFile)) continue;
+        const std::string path = folder + "/" + entry->d_name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info {};
@@ -228,23 +213,6 @@ bool CopyBytes(int from, int to) {
         return written;
     });
     return read && written;
-}
-
-// A copy of the file's bytes in an unnamed file, in the folder or else in the
-// temporary folder; -1 when there is no room for one anywhere.
-int KeepAside(int fd, const std::string& folder) {
-    std::vector<std::string> places{folder};
-    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0')
-        places.emplace_back(tmp);
-    places.emplace_back("/tmp");
-    for (const std::string& place : places) {
-        NewFile aside = CreateInFolder(place);
-        if (aside.fd < 0) continue;
-        if (!aside.name.empty()) ::unlink(aside.name.c_str());
-        if (CopyBytes(fd, aside.fd)) return aside.fd;
-        ::close(aside.fd);
-    }
-    return -1;
 }
 
 // The names of a file's extended attributes; nothing when it cannot have any.
@@ -431,6 +399,10 @@ std::string ReadWholeFileBytes(const std::string& path) {
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(ResolveLinks(path)) {
+    // A save killed while it wrote in place is undone before anything else
+    // is written: its copy is in the rollback folder, or beside its file.
+    (void)RecoverInterruptedSaves();
+    (void)RecoverInterruptedSavesIn(FolderOf(target_));
     struct stat info {};
     const bool exists = ::lstat(target_.c_str(), &info) == 0;
     if (exists && (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode))) throw EFCreateError(path_);
@@ -470,11 +442,16 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : path_(path), target_(R
 void SafeFileWriter::OpenInPlace(unsigned previousMode) {
     mode_ = Mode::InPlace;
     previousMode_ = previousMode;
+    // Stops are held from before the copy is made, so that none lands
+    // between the copy and the first write without the copy being dropped or
+    // used.
+    stops_ = std::make_unique<DeferredStops>();
     fd_ = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
     if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
-        asideFd_ = KeepAside(fd_, FolderOf(target_));
-    if (asideFd_ < 0) {
+        rollback_ = RollbackCopy::Make(fd_, target_);
+    if (rollback_ == nullptr) {
+        stops_.reset();
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         throw EFCreateError(path_);
@@ -486,6 +463,7 @@ SafeFileWriter::~SafeFileWriter() {
 }
 
 void SafeFileWriter::Write(std::string_view data) {
+    StopWhenAsked();
     if (data.size() >= kWriteBlock) {
         Flush();
         written_ += data.size();  // counted first: a failure part-way has touched the file
@@ -499,7 +477,16 @@ void SafeFileWriter::Write(std::string_view data) {
     if (buffer_.size() >= kWriteBlock) Flush();
 }
 
+void SafeFileWriter::StopWhenAsked() {
+    if (stops_ == nullptr || !DeferredStops::Pending()) return;
+    // Put the old bytes back, then let the stop have its way; a handler of
+    // the program's own that lets it go on sees the save fail.
+    Discard();
+    throw EWriteError();
+}
+
 void SafeFileWriter::Flush() {
+    StopWhenAsked();
     if (buffer_.empty()) return;
     written_ += buffer_.size();
     if (!WriteAll(fd_, buffer_)) {
@@ -521,8 +508,9 @@ void SafeFileWriter::Commit() {
                 throw EWriteError();
             }
             KeepMode();
-            ::close(asideFd_);
-            asideFd_ = -1;
+            // The new content is whole: the old one is no longer needed.
+            rollback_->Drop();
+            rollback_.reset();
             break;
         }
         case Mode::Replace: {
@@ -547,6 +535,7 @@ void SafeFileWriter::Commit() {
         throw EWriteError();
     }
     committed_ = true;
+    stops_.reset();  // a stop that came meanwhile takes effect now
 }
 
 void SafeFileWriter::KeepMode() noexcept {
@@ -559,20 +548,44 @@ void SafeFileWriter::KeepMode() noexcept {
 }
 
 void SafeFileWriter::Discard() noexcept {
-    if (mode_ == Mode::InPlace && fd_ >= 0 && asideFd_ >= 0 && written_ > 0) {
-        // Puts the previous bytes back where the new ones went.
-        struct stat aside {};
-        if (::fstat(asideFd_, &aside) == 0 && CopyBytes(asideFd_, fd_) &&
-            ::ftruncate(fd_, aside.st_size) == 0)
-            ::fsync(fd_);
+    if (rollback_ != nullptr) {
+        // Puts the previous bytes back where the new ones went; when that
+        // fails, the rollback copy stays for the next save or start.
+        if (written_ == 0 || (fd_ >= 0 && rollback_->PutBack(fd_))) rollback_->Drop();
+        rollback_.reset();
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (asideFd_ >= 0) ::close(asideFd_);
-    asideFd_ = -1;
     if (!hiddenName_.empty()) ::unlink(hiddenName_.c_str());
     hiddenName_.clear();
     buffer_.clear();
+    stops_.reset();  // the old content is back: a stop takes effect now
+}
+
+bool MakePrivateFolder(const std::string& folder) {
+    if (folder.empty()) return false;
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
+bool MakePrivateFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool mine = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_uid == ::geteuid() &&
+                      ((info.st_mode & 07777) == 0600 || ::fchmod(fd, 0600) == 0);
+    ::close(fd);
+    return mine;
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& copy) {

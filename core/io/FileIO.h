@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace tallovar {
+
+class DeferredStops;
+class RollbackCopy;
 
 // The loops every unit that holds a descriptor of its own reads and writes
 // through: the system may stop a read or a write early (a signal, a pipe's
@@ -110,9 +114,14 @@ class InputFile {
 // elsewhere) when the new one can stand in for it: the saver can give it the
 // old owner, group, mode and attributes, and the old file has one link.
 // Otherwise, and when the folder forbids a new file, the file is written in
-// place: its previous bytes are kept aside first (in an unnamed file in the
-// folder or the temporary folder), and put back when the write fails or is
-// never committed. A device or a FIFO is written in place as it is.
+// place: its previous bytes are first kept in a rollback copy (RollbackCopy,
+// synced before the first byte is overwritten), put back when the write fails
+// or is never committed, and removed at Commit. A process killed part-way
+// leaves the copy, and the next save or the next start of the program puts
+// the old content back (RecoverInterruptedSaves). SIGINT, SIGTERM and SIGHUP
+// that come meanwhile wait: the next Write puts the old bytes back and lets
+// the stop go on, and one during Commit waits for its end. A device or a FIFO
+// is written in place as it is.
 //
 // Failing to create the file throws EFCreateError; a write that fails
 // part-way throws EWriteError. Either way the previous content stays and
@@ -136,6 +145,7 @@ class SafeFileWriter {
     enum class Mode { Replace, InPlace, Stream };
 
     void OpenInPlace(unsigned previousMode);
+    void StopWhenAsked();
     void KeepMode() noexcept;
     void Flush();
     void Discard() noexcept;
@@ -145,8 +155,9 @@ class SafeFileWriter {
     std::string target_;      // the file finally written (links followed)
     std::string hiddenName_;  // the temporary file's name where it has one
     int fd_ = -1;
-    int asideFd_ = -1;           // in place: the previous bytes
-    std::uint64_t written_ = 0;  // in place: bytes written so far
+    std::unique_ptr<RollbackCopy> rollback_;  // in place: the previous bytes
+    std::unique_ptr<DeferredStops> stops_;    // in place: stops held until the end
+    std::uint64_t written_ = 0;               // in place: bytes written so far
     static constexpr unsigned kNoMode = ~0u;
     unsigned previousMode_ = kNoMode;  // the mode of the file replaced
     std::string buffer_;
@@ -157,6 +168,19 @@ class SafeFileWriter {
 // whole (a link at `copy` is replaced, not followed), with the source's
 // permission bits. False, leaving nothing behind, when it could not.
 [[nodiscard]] bool CopyFileReplacing(const std::string& source, const std::string& copy);
+
+// Makes the folder and its missing parents, each missing one private to the
+// user (0700, as the per-user folders should be), and sets the folder itself
+// to 0700 when others could enter it. False when it cannot be made, or is not
+// a folder of the user's.
+[[nodiscard]] bool MakePrivateFolder(const std::string& folder);
+
+// Gets `path` ready for content only the user may read: a missing file is
+// made empty with mode 0600, an existing regular file of the user's is set to
+// 0600, so that SafeFileWriter, which keeps the mode of the file it replaces,
+// writes it 0600. False for anything else (a link, a FIFO, a device, another
+// user's file), which is then left as it is.
+[[nodiscard]] bool MakePrivateFile(const std::string& path);
 
 // Convenience: the whole content in one call.
 void WriteFileSafely(const std::string& path, std::string_view data);

@@ -14,11 +14,11 @@
 
 #include "WindowFixture.h"
 #include "app/dialogs/CollateOptionsDialog.h"
-#include "app/dialogs/CollateOptionsStore.h"
 #include "app/grid/StringGrid.h"
 #include "app/window/ReportDock.h"
 #include "app/window/ToolBar.h"
 #include "core/collate/CollateOptionsText.h"
+#include "settings/SettingsFile.h"
 
 namespace tallovar::testing {
 namespace {
@@ -95,7 +95,8 @@ TEST_F(CollateWithOptionsWindow, TheChosenOptionsRunAreKeptAndRunAgainWithoutAsk
     EXPECT_EQ(table.Cell(1, 1), "R1, R2");
     EXPECT_EQ(table.Cell(1, 2), "R10");
     EXPECT_EQ(table.Cell(1, 3), "C2");
-    EXPECT_EQ(Texts(LoadCollateOptions(IniFile().toStdString())), Texts(Chosen()));
+    EXPECT_EQ(Texts(SettingsFile(IniFile().toStdString()).Begin().CollateChoices()),
+              Texts(Chosen()));
     EXPECT_NE(Ini().find("[CollateWithOptions]"), std::string::npos);
 
     ASSERT_NE(window->CollateReportDock(), nullptr);

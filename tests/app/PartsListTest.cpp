@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -288,6 +289,21 @@ TEST_F(PartsList, ImportThroughTheDialogReplacesTheTableAndSaysWhatItFound) {
 
     EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(kSamples + "/partslists").toStdString());
     EXPECT_EQ(Stored("Parts List Import", "Separator"), "auto");
+}
+
+// The choices and the folder go into the settings file in one write: the
+// backup copy still holds the file as it was before the command.
+TEST_F(PartsList, ImportThroughTheDialogWritesTheSettingsFileOnce) {
+    const std::string before = "[]\r\nFileDir=/nowhere\r\n\r\n";
+    QDir().mkpath(QFileInfo(IniFile()).path());
+    WriteFile(IniFile(), before);
+    WriteFile(Path("parts/list.csv"), kSemicolonList);
+    Choose(Path("parts/list.csv"));
+    answer = kImport;
+    window->ImportPartsList1Click();
+    EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(Path("parts")).toStdString());
+    EXPECT_EQ(Stored("Parts List Import", "Header"), "auto");
+    EXPECT_EQ(ReadFile(QFileInfo(IniFile()).path() + "/Tallovar.~ini"), before);
 }
 
 TEST_F(PartsList, TheDialogRemembersTheChoicesItImportedWith) {

@@ -4,6 +4,7 @@
 // toolbar in a narrow window and rows taller than the view.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +19,10 @@
 #include <QStandardPaths>
 #include <QStringListModel>
 #include <QTest>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "WindowFixture.h"
 #include "app/dialogs/FileDialogs.h"
@@ -28,6 +32,8 @@
 #include "app/window/SpinEdit.h"
 #include "app/window/ToolBar.h"
 #include "app/window/WindowBounds.h"
+#include "core/table/CellTable.h"
+#include "tests/support/Files.h"
 
 namespace tallovar::testing {
 namespace {
@@ -88,6 +94,71 @@ TEST(RecoveryFile, LivesInTheUsersDataFolder) {
     if (!home.isNull()) setenv("HOME", home.constData(), 1);
     if (!data.isNull()) setenv("XDG_DATA_HOME", data.constData(), 1);
 }
+
+// A parts list can be confidential: the recovery file is the user's alone,
+// whatever was there before, and a FIFO or a link put in its place is left
+// as it is (writing to a FIFO would hold the close up).
+struct PrivacyCase {
+    const char* name;
+    std::function<void(const std::string& folder, const std::string& file)> before;
+    bool written;
+};
+
+const PrivacyCase kPrivacyCases[] = {
+    {"NothingThereYet", [](const std::string&, const std::string&) {}, true},
+    {"FolderAndFileOpenToAll",
+     [](const std::string& folder, const std::string& file) {
+         std::filesystem::create_directories(folder);
+         ::chmod(folder.c_str(), 0755);
+         WriteBytes(file, "old\r\n");
+         ::chmod(file.c_str(), 0644);
+     },
+     true},
+    {"FifoInItsPlace",
+     [](const std::string& folder, const std::string& file) {
+         std::filesystem::create_directories(folder);
+         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+     },
+     false},
+    {"LinkInItsPlace",
+     [](const std::string& folder, const std::string& file) {
+         std::filesystem::create_directories(folder);
+         WriteBytes(folder + "/elsewhere.tab", "elsewhere\r\n");
+         std::filesystem::create_symlink("elsewhere.tab", file);
+     },
+     false},
+};
+
+class RecoveryFilePrivacy : public ::testing::TestWithParam<PrivacyCase> {};
+
+TEST_P(RecoveryFilePrivacy, OnlyTheUserMayReadIt) {
+    const TempFolder data;
+    const std::string folder = data / "PlixSoft/Tallovar";
+    const std::string file = folder + "/Recovery.tab";
+    GetParam().before(folder, file);
+    CellTable table(1, 2);  // one data row
+    table.SetCell(0, 1, "R1");
+    EXPECT_EQ(WriteRecoveryFile(table, file), GetParam().written);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    if (GetParam().written) {
+        EXPECT_EQ(Content(file), "R1\r\n");
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+    } else {
+        EXPECT_FALSE(S_ISREG(info.st_mode));
+        EXPECT_EQ(Listing(folder, ""), GetParam().name == std::string("LinkInItsPlace")
+                                           ? "Recovery.tab elsewhere.tab"
+                                           : "Recovery.tab");
+        if (S_ISLNK(info.st_mode)) {
+            EXPECT_EQ(Content(folder + "/elsewhere.tab"), "elsewhere\r\n");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoveryFilePrivacy, ::testing::ValuesIn(kPrivacyCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---- Window bounds ------------------------------------------------------------------
 

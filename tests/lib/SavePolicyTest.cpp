@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/io/RollbackCopy.h"
 #include "core/io/TabFile.h"
 #include "core/table/CellTable.h"
 #include "core/table/Errors.h"
@@ -529,16 +530,35 @@ INSTANTIATE_TEST_SUITE_P(Saves, SavePolicy,
                                     std::get<1>(param.param).name;
                          });
 
-// Killed at any moment of a save, the process leaves the previous content or
-// the new one, and no file of its own: the new file has no name until it is
-// put in place, the bytes kept aside for a write in place none at all.
-class KilledSaves : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
+// Stopped at any moment of a save, the process leaves the previous content or
+// the new one, whole, and no file of its own. A replaced file is never torn:
+// the new one has no name until it is put in place. A file written in place
+// keeps its previous bytes in a rollback copy until the commit: SIGTERM and
+// SIGINT put them back before the process ends, and after a SIGKILL the next
+// start of the program (RecoverInterruptedSaves) does.
+struct Interruption {
+    const char* name;
+    int signal;
+};
 
-TEST_P(KilledSaves, LeaveNoFileBehind) {
+const Interruption kInterruptions[] = {
+    {"Killed", SIGKILL},
+    {"Terminated", SIGTERM},
+    {"Interrupted", SIGINT},
+};
+
+class StoppedSaves : public ::testing::TestWithParam<std::tuple<const char*, bool, Interruption>> {
+};
+
+TEST_P(StoppedSaves, LeaveOneWholeVersionAndNoFileBehind) {
     const bool table = std::string(std::get<0>(GetParam())) == "Table";
     const bool inPlace = std::get<1>(GetParam());
-    // About 1.5 MB, so that a save takes long enough to be killed part-way.
-    const Kind kind = table ? TableKind(40000) : SettingsKind(100000);
+    const Interruption stop = std::get<2>(GetParam());
+    // About 1.5 MB, so that a save takes long enough to be stopped part-way.
+    Kind kind = table ? TableKind(40000) : SettingsKind(100000);
+    // A previous table longer than the new one: a torn file shows at its end.
+    if (table) kind.old = std::string(2'000'000, 'o');
+    const StateFolder state;
     TempFolder folder;
     const std::string path = folder / "list.tab";
     const std::string expectedNames = inPlace ? "list.tab other.tab" : "list.tab";
@@ -579,6 +599,9 @@ TEST_P(KilledSaves, LeaveNoFileBehind) {
     const auto whole = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(Content(path), kind.fresh);
 
+    const auto version = [&](const std::string& content) {
+        return content == kind.old ? "old" : content == kind.fresh ? "new" : "torn";
+    };
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<long long> when(
         0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count() * 11 / 10);
@@ -586,34 +609,37 @@ TEST_P(KilledSaves, LeaveNoFileBehind) {
         reset();
         const pid_t pid = startSave();
         std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
-        ::kill(pid, SIGKILL);
+        ::kill(pid, stop.signal);
         ::waitpid(pid, &status, 0);
-        // A kill in the moment a replacing file has a hidden name leaves that
+        // A stop in the moment a replacing file has a hidden name leaves that
         // name; the next save in the folder removes it.
         std::string names = Names(folder.Path());
-        if (names.rfind(".~tv", 0) == 0 && names.size() > 11 && names[10] == ' ')
-            names.erase(0, 11);
+        if (names.rfind(".~tvn", 0) == 0 && names.find(' ') != std::string::npos)
+            names.erase(0, names.find(' ') + 1);
         EXPECT_EQ(names, expectedNames) << "round " << round;
-        const std::string content = Content(path);
-        // Written in place, the file may be cut short; it is never mixed up.
-        if (!inPlace)
-            EXPECT_TRUE(content == kind.old || content == kind.fresh) << "round " << round;
-        else
-            EXPECT_TRUE(kind.fresh.compare(0, content.size(), content) == 0 || content == kind.old)
-                << "round " << round;
+        // Only a killed save leaves its rollback copy for the next start.
+        if (stop.signal != SIGKILL) {
+            EXPECT_EQ(state.Copies(), "") << "round " << round;
+            EXPECT_NE(version(Content(path)), "torn") << "round " << round;
+        }
+        (void)RecoverInterruptedSaves();
+        EXPECT_NE(version(Content(path)), "torn") << "round " << round;
+        EXPECT_EQ(state.Copies(), "") << "round " << round;
     }
     reset();
     const pid_t last = startSave();
     ::waitpid(last, &status, 0);
     EXPECT_EQ(Names(folder.Path()), expectedNames);
+    EXPECT_EQ(Content(path), kind.fresh);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, KilledSaves,
+INSTANTIATE_TEST_SUITE_P(Saves, StoppedSaves,
                          ::testing::Combine(::testing::Values("Table", "Settings"),
-                                            ::testing::Bool()),
+                                            ::testing::Bool(), ::testing::ValuesIn(kInterruptions)),
                          [](const auto& param) {
                              return std::string(std::get<0>(param.param)) +
-                                    (std::get<1>(param.param) ? "WrittenInPlace" : "Replaced");
+                                    (std::get<1>(param.param) ? "WrittenInPlace" : "Replaced") +
+                                    std::get<2>(param.param).name;
                          });
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "core/table/Errors.h"
 #include "lib/PlixUtils.h"
+#include "settings/SettingsFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 
@@ -549,6 +550,50 @@ TEST_F(Settings, RowHeightsAreWrittenOnlyForTheRowsAStartReads) {
     EXPECT_EQ(after.heights[200], 30);
 }
 
+// A wide table shown once must not leave a width per column in the file for
+// good: the close keeps the widths of the columns that exist, a few hundred
+// at most, and the sections keep their places.
+struct WidthsCase {
+    const char* name;
+    int storedBefore;  // "Column widths" keys 0 to n - 1 in the file
+    int columns;       // of the window at close
+    std::size_t kept;  // keys afterwards
+};
+
+class StoredWidths : public Settings, public ::testing::WithParamInterface<WidthsCase> {};
+
+TEST_P(StoredWidths, SaveKeepsTheColumnsThatExistAtMostAFewHundred) {
+    std::vector<std::string> lines{"[]", "FileDir=/home/u", "[Column widths]"};
+    for (int col = 0; col < GetParam().storedBefore; ++col)
+        lines.push_back(std::to_string(col) + "=90");
+    lines.insert(lines.end(), {"x=1", "[Other]", "k=v"});
+    WriteSettings(Lines(lines));
+    FakeWindow window;
+    window.widths.assign(static_cast<std::size_t>(GetParam().columns), 70);
+    SaveSettings(window);
+    EXPECT_TRUE(window.messages.empty());
+
+    TPlixIniFile store(IniFileName());
+    std::vector<std::string> keys;
+    store.ListSectionKeys("Column widths", keys);
+    ASSERT_EQ(keys.size(), GetParam().kept);
+    EXPECT_EQ(keys.front(), "0");
+    EXPECT_EQ(keys.back(), std::to_string(GetParam().kept - 1));
+    EXPECT_EQ(store.FetchValue("Column widths", "0", ""), "70");
+    std::vector<std::string> sections;
+    store.ListSections(sections);
+    EXPECT_THAT(sections, ElementsAre("", "Column widths", "Other", "Row Heights", "Table"));
+    EXPECT_EQ(store.FetchValue("Other", "k", ""), "v");
+    EXPECT_EQ(LastFolder(store, ""), "/home/u");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredWidths,
+                         ::testing::Values(WidthsCase{"FewerColumnsThanStored", 5000, 30, 30},
+                                           WidthsCase{"MoreColumnsThanStored", 10, 40, 40},
+                                           WidthsCase{"ManyColumns", 5000, 100'000,
+                                                      kMaxStoredColumnWidths}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // ---------------------------------------------------------------------------
 // The dialogs' last folder
 
@@ -561,16 +606,18 @@ TEST_F(Settings, LastFolderGivesTheStoredFolderOrTheDefault) {
     EXPECT_EQ(LastFolder(TPlixIniFile(IniFileName()), "/cwd"), "/cwd");
 }
 
-TEST_F(Settings, StoreLastFolderStoresTheFolderAndCommits) {
+TEST_F(Settings, KeepLastFolderStoresTheFolderAndTheStepCommitsIt) {
     std::filesystem::create_directories(IniDir());
     {
-        TPlixIniFile store(IniFileName());
-        StoreLastFolder(store, "/home/u/boards/main.tab");
+        SettingsStep step = SettingsFile(IniFileName()).Begin();
+        step.KeepLastFolder("/home/u/boards/main.tab");
+        step.Commit();
     }
     EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "FileDir=/home/u/boards", ""}));
     {
-        TPlixIniFile store(IniFileName());
-        StoreLastFolder(store, "");  // a cancelled dialog with no file chosen yet
+        SettingsStep step = SettingsFile(IniFileName()).Begin();
+        step.KeepLastFolder("");  // a cancelled dialog with no file chosen yet
+        step.Commit();
     }
     EXPECT_EQ(ReadBytes(IniFileName()), Lines({"[]", "FileDir=", ""}));
     EXPECT_EQ(ReadBytes(IniDir() + "Tallovar.~ini"), Lines({"[]", "FileDir=/home/u/boards", ""}));
@@ -585,10 +632,11 @@ TEST_F(Settings, StoreLastFolderStoresTheFolderAndCommits) {
     EXPECT_EQ(LastFolder(store, "x"), "");
 }
 
-TEST_F(Settings, StoreLastFolderLetsCommitErrorsThrough) {
+TEST_F(Settings, AStepLetsCommitErrorsThrough) {
     // No settings folder: the dialog commands do not create it.
-    TPlixIniFile store(IniFileName());
-    EXPECT_THROW(StoreLastFolder(store, "/home/u/a.tab"), EFCreateError);
+    SettingsStep step = SettingsFile(IniFileName()).Begin();
+    step.KeepLastFolder("/home/u/a.tab");
+    EXPECT_THROW(step.Commit(), EFCreateError);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,36 @@ class TempFolder {
 
   private:
     std::string path_;
+};
+
+// While it lives, the rollback copies of saves written in place go to a
+// folder of the test: XDG_STATE_HOME points there.
+class StateFolder {
+  public:
+    StateFolder() {
+        if (const char* previous = std::getenv("XDG_STATE_HOME")) previous_ = previous;
+        ::setenv("XDG_STATE_HOME", folder_.Path().c_str(), 1);
+    }
+    ~StateFolder() {
+        if (previous_)
+            ::setenv("XDG_STATE_HOME", previous_->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+
+    // The program's folder in it, and the names of the rollback copies
+    // waiting there.
+    [[nodiscard]] std::string Folder() const { return folder_ / "PlixSoft/Tallovar"; }
+    [[nodiscard]] std::string Copies() const {
+        const std::string copies = Listing(Folder(), "");
+        return copies == "(no folder)" ? "" : copies;
+    }
+
+  private:
+    TempFolder folder_;
+    std::optional<std::string> previous_;
 };
 
 // While it lives, the process reads and writes files as their permission bits

@@ -1,7 +1,6 @@
-#include "app/dialogs/CollateOptionsStore.h"
+#include "settings/CollateOptionsStore.h"
 
 #include "core/collate/CollateOptionsText.h"
-#include "lib/PlixCustIni.h"
 
 namespace tallovar {
 
@@ -12,8 +11,7 @@ constexpr std::string_view kMissing = "\x01";
 
 }  // namespace
 
-CollateOptions LoadCollateOptions(const std::string& iniFileName) {
-    const TPlixIniFile store(iniFileName);
+CollateOptions LoadCollateOptions(const TCustomIniFile& store) {
     return CollateOptionsFromText([&](std::string_view name) -> std::optional<std::string> {
         std::string value = store.FetchValue(kCollateOptionsSection, name, kMissing);
         if (value == kMissing) return std::nullopt;
@@ -21,11 +19,9 @@ CollateOptions LoadCollateOptions(const std::string& iniFileName) {
     });
 }
 
-void StoreCollateOptions(const std::string& iniFileName, const CollateOptions& options) {
-    TPlixIniFile store(iniFileName);
+void StoreCollateOptions(TCustomIniFile& store, const CollateOptions& options) {
     for (const NamedValue& value : CollateOptionsToText(options))
         store.StoreValue(kCollateOptionsSection, value.name, value.value);
-    store.CommitFile();
 }
 
 }  // namespace tallovar
