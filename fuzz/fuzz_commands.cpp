@@ -1,11 +1,14 @@
 // Sequences of the window's commands on one table, as a user or a batch run
 // strings them together: paste, import module positions, collate, copy,
-// clear, select, with the column options changing between commands. Each
-// other target checks one command from made-up tables; this one reaches the
-// tables that commands leave for each other (a paste that widened the table,
-// an import after a collate, a collate of a collate). After every command:
-// one that ended in a message or an error changed nothing, the table keeps
-// its header row and a data row, and the selection lies inside it.
+// clear, select, import placement, the CSV export, with the column options
+// changing between commands. Each other target checks one command from
+// made-up tables; this one reaches the tables that commands leave for each
+// other (a paste that widened the table, an import after a collate, a collate
+// of a collate). After every command: one that ended in a message or an
+// error changed nothing, the table keeps its header row and a data row, and
+// the selection lies inside it. Nothing is lost between commands: a
+// placement import changes no cell outside its own four columns, and the CSV
+// export holds every non-blank cell of the table, in its place.
 
 #include <clocale>
 #include <string>
@@ -13,10 +16,14 @@
 
 #include "core/collate/Collate.h"
 #include "core/io/CopyText.h"
+#include "core/io/CsvWriter.h"
 #include "core/io/PasteImport.h"
 #include "core/placement/ModulePositions.h"
+#include "core/placement/PlacementFile.h"
+#include "core/placement/PlacementImport.h"
 #include "core/table/Errors.h"
 #include "core/text/Text.h"
+#include "core/text/TextEncoding.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;
@@ -26,6 +33,65 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::setlocale(LC_ALL, "C.UTF-8");
     return 0;
 }
+
+namespace {
+
+// The records of a CSV text as the CSV export writes it (CR LF after each
+// record, quotes around a field that needs them, quotes doubled).
+std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (quoted) {
+            if (ch != '"') {
+                field += ch;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+        } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            record.push_back(std::move(field));
+            field.clear();
+            records.push_back(std::move(record));
+            record.clear();
+            ++i;
+        } else {
+            field += ch;
+        }
+    }
+    return records;
+}
+
+// Every non-blank cell of the data rows is in the CSV at its place.
+void CheckCsvKeepsEveryCell(const CellTable& table, const std::string& steps) {
+    std::string csv;
+    WriteCsvText(table, CsvSeparator::Comma, [&](std::string_view block) { csv += block; });
+    const auto records = CsvRecords(csv);
+    for (int r = 1; r < table.RowCount(); ++r) {
+        const CellRow& row = table.RowCells(r);
+        for (std::size_t c = 0; c < row.StoredCount(); ++c) {
+            if (IsBlank(row.Get(c)) || static_cast<int>(c) >= table.ColCount()) continue;
+            const auto at = static_cast<std::size_t>(r - 1);
+            // The file is UTF-8: an 8-bit cell goes out read as Windows-1252.
+            const std::string expected = TextAsUtf8(std::string(row.Get(c)));
+            FUZZ_CHECK(at < records.size() && c < records[at].size() && records[at][c] == expected,
+                       "the CSV lost cell (" + std::to_string(c) + ", " + std::to_string(r) +
+                           ") after " + steps);
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The control bytes are the commands and their options; the payload holds
@@ -58,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string error;
         std::string name;
         try {
-            switch (command % 6) {
+            switch (command % 8) {
                 case 0:
                     name = "paste";
                     message = PasteImport(table, takeText(), options.SortIndex, options.DoSkip,
@@ -89,10 +155,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     name = "clear";
                     ClearGrid(table);
                     break;
+                case 5: {
+                    name = "import-placement";
+                    PlacementFile file;
+                    try {
+                        file = ReadPlacementText(takeText(), "board.pos");
+                    } catch (const NotAPlacementFile&) {
+                        name += " (not one)";
+                        break;
+                    }
+                    PlacementImportReport report;
+                    ImportPlacement(table, file, options.CompRefIndex, PlacementUnits::Millimetres,
+                                    report);
+                    // Only its own four columns change (the column names in
+                    // row 1 of a table with a header row among them).
+                    const int first = table.PlacementCol();
+                    FUZZ_CHECK(first >= 0, "no placement block after import-placement");
+                    const TableSnapshot placed = Capture(table);
+                    for (std::size_t r = 0; r < before.rows.size(); ++r)
+                        for (std::size_t c = 0; c < before.rows[r].size(); ++c) {
+                            if (static_cast<int>(c) >= first && static_cast<int>(c) < first + 4)
+                                continue;
+                            const std::string& old = before.rows[r][c];
+                            FUZZ_CHECK(old.empty() ||
+                                           (r < placed.rows.size() && c < placed.rows[r].size() &&
+                                            placed.rows[r][c] == old),
+                                       "import-placement changed a cell outside its block");
+                        }
+                    break;
+                }
+                case 6:
+                    name = "save-csv";
+                    break;
                 default: {
                     name = "select";
-                    const int left = static_cast<int>(command / 6) % table.ColCount();
-                    const int top = static_cast<int>(command / 6) % table.RowCount();
+                    const int left = static_cast<int>(command / 8) % table.ColCount();
+                    const int top = static_cast<int>(command / 8) % table.RowCount();
                     table.SetSelection(
                         GridRect{left, top, table.ColCount() - 1, table.RowCount() - 1});
                     break;
@@ -116,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        block.Bottom < table.RowCount(),
                    "selection outside the table after " + steps);
         FUZZ_CHECK(table.LastCol() >= 0, "lastCol after " + steps);
+        if (name == "save-csv") CheckCsvKeepsEveryCell(table, steps);
     }
     return 0;
 }

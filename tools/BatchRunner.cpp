@@ -133,13 +133,15 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             // The summary informs; the run goes on after it.
             return Report{FormatImportSummary(summary), false};
         }
-        case StepKind::SaveCsv:
-            if (step.text == "-")
-                WriteCsvText(table_, csvSeparator_,
-                             [&](std::string_view block) { out_.Write(block); });
-            else
-                SaveCsvFile(table_, csvSeparator_, step.text);
-            return std::nullopt;
+        case StepKind::SaveCsv: {
+            const std::size_t converted =
+                step.text == "-" ? WriteCsvText(table_, csvSeparator_,
+                                                [&](std::string_view block) { out_.Write(block); })
+                                 : SaveCsvFile(table_, csvSeparator_, step.text);
+            if (converted == 0) return std::nullopt;
+            // Informs; the run goes on after it.
+            return Report{CsvConversionNote(converted), false};
+        }
         case StepKind::Dump:
             WriteDump(table_, [&](std::string_view block) { out_.Write(block); });
             return std::nullopt;

@@ -629,10 +629,13 @@ void TForm1::ExportCsv1Click() {
         SettingsStep settings = settingsFile_.Begin();
         SaveDialog2.InitialDir = FromPath(settings.LastFolder(CurrentFolder()));
         if (!Execute(SaveDialog2, this)) return;
+        std::size_t converted = 0;
         {
             const BusyCursor busy;
-            SaveCsvFile(table_, ChosenCsvSeparator(SaveDialog2), ToPath(SaveDialog2.FileName));
+            converted =
+                SaveCsvFile(table_, ChosenCsvSeparator(SaveDialog2), ToPath(SaveDialog2.FileName));
         }
+        if (converted > 0) ShowStatus(QString::fromStdString(CsvConversionNote(converted)));
         settings.KeepLastFolder(ToPath(SaveDialog2.FileName));
         settings.Commit();
     });

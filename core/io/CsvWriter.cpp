@@ -5,6 +5,7 @@
 
 #include "core/io/FileIO.h"
 #include "core/text/Text.h"
+#include "core/text/TextEncoding.h"
 
 namespace tallovar {
 
@@ -54,10 +55,14 @@ void AppendCsvRecord(std::string& out, std::span<const std::string_view> cells, 
     out.append("\r\n");
 }
 
-void WriteCsvText(const CellTable& table, CsvSeparator separator,
-                  const std::function<void(std::string_view)>& write) {
+std::size_t WriteCsvText(const CellTable& table, CsvSeparator separator,
+                         const std::function<void(std::string_view)>& write) {
     const int width = table.UsedWidth();
-    if (width <= 0) return;
+    if (width <= 0) return 0;
+    // A cell that is not UTF-8 (8-bit text pasted from an old tool) is read as
+    // Windows-1252, so that the file is the UTF-8 it says it is.
+    std::size_t converted = 0;
+    std::vector<std::string> texts(static_cast<std::size_t>(width));
     const int lastRow = LastFilledRow(table, width);
     const char sep = CsvSeparatorChar(separator);
     std::vector<std::string_view> cells(static_cast<std::size_t>(width));
@@ -65,8 +70,14 @@ void WriteCsvText(const CellTable& table, CsvSeparator separator,
     block.reserve(kBlockSize + kBlockSize / 4);
     for (int r = 1; r <= lastRow; ++r) {
         const CellRow& row = table.RowCells(r);
-        for (std::size_t c = 0; c < cells.size(); ++c)
+        for (std::size_t c = 0; c < cells.size(); ++c) {
             cells[c] = row.Get(c);
+            if (!IsValidUtf8(cells[c])) {
+                texts[c] = Windows1252ToUtf8(cells[c]);
+                cells[c] = texts[c];
+                ++converted;
+            }
+        }
         AppendCsvRecord(block, cells, sep);
         if (block.size() >= kBlockSize) {
             write(block);
@@ -74,12 +85,20 @@ void WriteCsvText(const CellTable& table, CsvSeparator separator,
         }
     }
     if (!block.empty()) write(block);
+    return converted;
 }
 
-void SaveCsvFile(const CellTable& table, CsvSeparator separator, const std::string& path) {
+std::string CsvConversionNote(std::size_t converted) {
+    return std::to_string(converted) + (converted == 1 ? " cell that was" : " cells that were") +
+           " not UTF-8 written as Windows-1252 text";
+}
+
+std::size_t SaveCsvFile(const CellTable& table, CsvSeparator separator, const std::string& path) {
     SafeFileWriter writer(path);
-    WriteCsvText(table, separator, [&](std::string_view block) { writer.Write(block); });
+    const std::size_t converted =
+        WriteCsvText(table, separator, [&](std::string_view block) { writer.Write(block); });
     writer.Commit();
+    return converted;
 }
 
 }  // namespace tallovar

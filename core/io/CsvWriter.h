@@ -24,12 +24,17 @@ void AppendCsvRecord(std::string& out, std::span<const std::string_view> cells, 
 // The data rows from 1 up to the last one with a non-blank cell, each written
 // with exactly the table's UsedWidth fields, so no cell is lost, handed to write
 // in blocks of about 1 MiB. The header row (column labels) is never written;
-// when the first row is a header it is written as the first record.
-void WriteCsvText(const CellTable& table, CsvSeparator separator,
-                  const std::function<void(std::string_view)>& write);
+// when the first row is a header it is written as the first record. A cell
+// that is not UTF-8 is read as Windows-1252 and written as UTF-8; gives how
+// many were.
+std::size_t WriteCsvText(const CellTable& table, CsvSeparator separator,
+                         const std::function<void(std::string_view)>& write);
 
 // Writes WriteCsvText's content as Save writes a file: the previous file
 // survives any failure (EFCreateError or EWriteError).
-void SaveCsvFile(const CellTable& table, CsvSeparator separator, const std::string& path);
+// "3 cells that were not UTF-8 written as Windows-1252 text".
+[[nodiscard]] std::string CsvConversionNote(std::size_t converted);
+
+std::size_t SaveCsvFile(const CellTable& table, CsvSeparator separator, const std::string& path);
 
 }  // namespace tallovar

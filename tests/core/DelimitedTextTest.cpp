@@ -546,6 +546,27 @@ TEST(CsvWriter, RowsUpToTheLastFilledOneColumnsUpToTheUsedWidth) {
               "Ref,Value,,\r\nR1,10k,beyond,\r\n,,,\r\n,1k,,\r\n,,,\r\n,,beyond only,\r\n");
 }
 
+// The file says UTF-8, so an 8-bit cell (pasted from an old tool) is read as
+// Windows-1252; UTF-8 cells are written as they are.
+TEST(CsvWriter, CellsThatAreNotUtf8AreReadAsWindows1252AndCounted) {
+    CellTable table;
+    ClearGrid(table);
+    SetRow(table, 1, {"C1", "100\xB5", "10k\xCE\xA9"});
+    SetRow(table, 2,
+           {"R1",
+            "\xB1"
+            "5%"});
+    std::string csv;
+    const std::size_t converted =
+        WriteCsvText(table, CsvSeparator::Comma, [&](std::string_view block) { csv += block; });
+    EXPECT_EQ(csv,
+              "C1,100\xC2\xB5,10k\xCE\xA9\r\nR1,\xC2\xB1"
+              "5%,\r\n");
+    EXPECT_EQ(converted, 2u);
+    EXPECT_EQ(CsvConversionNote(converted),
+              "2 cells that were not UTF-8 written as Windows-1252 text");
+}
+
 TEST(CsvWriter, SavesLikeSaveAndReadsBackTheSameTable) {
     TempFolder folder;
     for (const char* name :
