@@ -11,6 +11,7 @@
 #include "app/dialogs/PlacementDialogs.h"
 #include "app/window/SpinEdit.h"
 #include "app/window/ToolBar.h"
+#include "tests/support/TableState.h"
 
 namespace tallovar::testing {
 namespace {
@@ -70,6 +71,39 @@ TEST_F(PlacementCommands, ImportFromTheMenuWritesFourColumnsAndShowsOneMessage) 
     EXPECT_EQ(table.Cell(4, 2), "180");
     EXPECT_EQ(table.Cell(2, 4), "");
     EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(kData + "/fixtures").toStdString());
+}
+
+// A board's top and bottom files fill one block of four columns; a part in
+// both is reported and keeps its first placement; undo and redo take the
+// second file back and forth, block and all.
+TEST_F(PlacementCommands, TopAndBottomFilesFillOneBlockAndUndoTakesTheSecondBack) {
+    const char* header = "Designator,Mid X,Mid Y,Layer,Rotation\r\n";
+    WriteFile(Path("top.csv"), std::string(header) + "C1,1mm,2mm,T,0\r\n");
+    WriteFile(Path("bottom.csv"), std::string(header) + "R1,3mm,4mm,B,90\r\nC1,9mm,9mm,B,0\r\n");
+    const auto import = [&](const char* name) {
+        importAnswer = PlacementImportAnswer{Path(name), PlacementUnits::Millimetres};
+        window->findChild<QAction*>(QStringLiteral("PlacementFile1"))->trigger();
+    };
+    import("top.csv");
+    const std::string afterTop = TableState(window->Table());
+    import("bottom.csv");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].second.contains(
+        QStringLiteral("1 reference placed twice, the first placement kept: C1.")))
+        << messages[1].second.toStdString();
+    const CellTable& table = window->Table();
+    EXPECT_EQ(RowCells(table, 1), (std::vector<std::string>{"C1", "100n", "1", "2", "0", "top"}));
+    EXPECT_EQ(RowCells(table, 2),
+              (std::vector<std::string>{"R1", "10k", "3", "4", "90", "bottom"}));
+    EXPECT_EQ(table.PlacementCol(), 2);
+    EXPECT_EQ(window->LastCol(), 6);
+    const std::string afterBottom = TableState(table);
+
+    window->findChild<QAction*>(QStringLiteral("Undo1"))->trigger();
+    EXPECT_EQ(TableState(window->Table()), afterTop);
+    EXPECT_EQ(window->Table().PlacementCol(), 2);
+    window->findChild<QAction*>(QStringLiteral("Redo1"))->trigger();
+    EXPECT_EQ(TableState(window->Table()), afterBottom);
 }
 
 TEST_F(PlacementCommands, ARefusedImportChangesNothingAndACancelDoesNothing) {

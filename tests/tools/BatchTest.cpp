@@ -518,3 +518,60 @@ TEST_F(BatchTest, SaveCsvWritesAFileAtomically) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "Cannot create file " + PathOf("no/such/x.csv") + ".\n");
 }
+
+namespace {
+
+// The seams between commands a BOM job chains: what one command leaves, the
+// next keeps. Each case runs the batch words on a small list (Ref, Value,
+// Footprint, MPN) and a placement file, and names text that must (and must
+// not) be in the output.
+TEST_F(BatchTest, NothingIsLostBetweenCommands) {
+    const std::string list = File("small.tab",
+                                  "R1\t10k\t0402\tRC0402-10K\r\n"
+                                  "R2\t10k\t0402\tRC0402-10K\r\n"
+                                  "C1\t100n\t0603\tCL10B104\r\n");
+    const std::string pos = File("board.pos",
+                                 "Designator,Mid X,Mid Y,Layer,Rotation\r\n"
+                                 "C1,5mm,6mm,T,90\r\n");
+    struct Case {
+        const char* name;
+        Words words;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"CsvAfterCollate",
+         {"--sort", "1", "open", list, "collate", "save-csv", "-"},
+         {"2,R1 R2,10k,0402,RC0402-10K\r\n", "1,C1,100n,0603,CL10B104\r\n"},
+         {}},
+        {"CsvAfterBomWithBoards",
+         {"--sort", "1", "open", list, "--boards", "10", "bom", "save-csv", "-"},
+         {"2,R1 R2,10k,0402,RC0402-10K,20\r\n", "1,C1,100n,0603,CL10B104,10\r\n"},
+         {}},
+        {"PlacementAfterCollateKeepsTheLastColumn",
+         {"--sort", "1", "open", list, "collate", "--ref", "1", "import-placement", pos, "save",
+          "-"},
+         {"1\tC1\t100n\t0603\tCL10B104\t5\t6\t90\ttop\r\n", "2\tR1 R2\t10k\t0402\tRC0402-10K\r\n"},
+         {}},
+        {"TopAndBottomInOneBlock",
+         {"open", list, "import-placement", pos, "import-placement",
+          File("bottom.pos",
+               "Designator,Mid X,Mid Y,Layer,Rotation\r\nR2,7mm,8mm,B,0\r\nC1,1mm,1mm,B,0\r\n"),
+          "save", "-"},
+         {"C1\t100n\t0603\tCL10B104\t5\t6\t90\ttop\r\n",
+          "R2\t10k\t0402\tRC0402-10K\t7\t8\t0\tbottom\r\n"},
+         {"\t1\t1\t"}},
+    };
+    for (const Case& c : cases) {
+        const BatchResult result = RunBatch(c.words);
+        EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+        for (const std::string& text : c.present)
+            EXPECT_NE(result.out.find(text), std::string::npos)
+                << c.name << ": no " << text << " in\n"
+                << result.out;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(result.out.find(text), std::string::npos) << c.name << ": " << text;
+    }
+}
+
+}  // namespace
