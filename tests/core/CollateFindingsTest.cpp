@@ -54,8 +54,11 @@ CollateReport OneConflict() {
     return report;
 }
 
-CollateReport WithRows(CollateReport report) {
-    report.resultRowOf = {0, 1, 1, 2, 0, 3};
+// A report with only what fill sets.
+template <typename Fill>
+CollateReport Report(Fill&& fill) {
+    CollateReport report;
+    fill(report);
     return report;
 }
 
@@ -71,30 +74,42 @@ INSTANTIATE_TEST_SUITE_P(
                        "'1206' (4 references)",
                        2}}},
         FindingsCase{"ReferenceListsOneFindingEach",
-                     CollateReport{.doNotFit = {"C1"}, .duplicateReferences = {"R2", "R3"}},
+                     Report([](CollateReport& r) {
+                         r.doNotFit = {"C1"};
+                         r.duplicateReferences = {"R2", "R3"};
+                     }),
                      {{"Doubled references, kept once", "R2", 0},
                       {"Doubled references, kept once", "R3", 0},
                       {"Do not fit", "C1", 0}}},
-        FindingsCase{
-            "RowsPointAtTheRowTheyWentInto",
-            WithRows(CollateReport{.rowsWithoutReference = {3},
-                                   .rowsWithoutKey = {9},
-                                   .quantityNotes = {{QuantityNote::Kind::Mismatch, 5, "3", 2},
-                                                     {QuantityNote::Kind::NotANumber, 1, "x", 1}}}),
-            {{"Rows without a reference", "row 3", 2},
-             {"Rows without a key", "row 9", 0},
-             {"Quantities not used as written", "row 5: quantity '3' but 2 references", 3},
-             {"Quantities not used as written", "row 1: quantity 'x' is no count", 1}}},
+        FindingsCase{"RowsPointAtTheRowTheyWentInto",
+                     Report([](CollateReport& r) {
+                         r.rowsWithoutReference = {3};
+                         r.rowsWithoutKey = {9};
+                         r.quantityNotes = {{QuantityNote::Kind::Mismatch, 5, "3", 2},
+                                            {QuantityNote::Kind::NotANumber, 1, "x", 1}};
+                         r.resultRowOf = {0, 1, 1, 2, 0, 3};
+                     }),
+                     {{"Rows without a reference", "row 3", 2},
+                      {"Rows without a key", "row 9", 0},
+                      {"Quantities not used as written", "row 5: quantity '3' but 2 references", 3},
+                      {"Quantities not used as written", "row 1: quantity 'x' is no count", 1}}},
         FindingsCase{"ReferenceClassesMergedOrSplit",
-                     CollateReport{.nearDuplicateKeys = {{"100n", "0.1u"}},
-                                   .referenceClasses = {{"10u", {"C", ""}}},
-                                   .splitByReferenceClass = false},
+                     Report([](CollateReport& r) {
+                         r.nearDuplicateKeys = {{"100n", "0.1u"}};
+                         r.referenceClasses = {{"10u", {"C", ""}}};
+                         r.splitByReferenceClass = false;
+                     }),
                      {{"Reference classes merged", "10u: C (none)", 0},
                       {"Near-duplicate keys", "100n = 0.1u", 0}}}));
 
 TEST(CollateFindings, TheCountsLineNamesEveryCount) {
-    const CommandOutcome outcome = CollateOutcome(CollateReport{
-        .rowsIn = 7, .groups = 5, .parts = 6, .doNotFit = {"C1"}, .duplicateReferences = {"R2"}});
+    const CommandOutcome outcome = CollateOutcome(Report([](CollateReport& r) {
+        r.rowsIn = 7;
+        r.groups = 5;
+        r.parts = 6;
+        r.doNotFit = {"C1"};
+        r.duplicateReferences = {"R2"};
+    }));
     EXPECT_EQ(outcome.summary,
               "7 rows in, 5 groups, 6 parts, 1 do not fit, 0 conflicts, 0 near-duplicate keys, 1 "
               "doubled references");
