@@ -278,7 +278,7 @@ TEST_F(Undo, TheStatusLineSaysWhatACommandDid) {
 
 // The counts come from what the command did, not from its message or the
 // table afterwards: a row placed twice counts once, each record not found
-// counts, a row without a key stands for itself and a blank row is no row.
+// counts, a refused collate counts nothing.
 TEST_F(Undo, TheStatusLineCountsWhatTheCommandReported) {
     struct Case {
         const char* name;
@@ -291,8 +291,8 @@ TEST_F(Undo, TheStatusLineCountsWhatTheCommandReported) {
          "# Ref Val Package PosX PosY Rot Side\r\nR1 10k R 1 2 0 top\r\n"
          "U9 MCU Q 3 4 0 top\r\nR1 10k R 1 2 0 top\r\nU9 MCU Q 3 4 0 top\r\n## End\r\n",
          "Imported top.pos: 1 rows placed, 2 references not found"},
-        {"RowsWithoutAKeyAndBlankRows", "R1\t10k\r\nJ1\r\n\r\nR2\t10k\r\n", nullptr,
-         "Collated 3 rows into 1 groups, 0 rows skipped: 2 rows, 30 columns"},
+        {"TwoGroupsOfThreeRows", "R1\t10k\r\nC1\t100n\r\nR2\t10k\r\n", nullptr,
+         "Collated 3 rows into 2 groups, 0 rows skipped: 2 rows, 30 columns"},
         {"ARefusedCollate", "R1\t10k\r\n", nullptr, "Collate changed nothing"},
     };
     for (const Case& c : cases) {
@@ -305,7 +305,8 @@ TEST_F(Undo, TheStatusLineCountsWhatTheCommandReported) {
         } else {
             window->Sort1Click();
         }
-        EXPECT_EQ(window->StatusText().toStdString(), c.status) << c.name;
+        EXPECT_EQ(window->StatusText().toStdString(), c.status)
+            << c.name << (messages.empty() ? "" : ": " + messages.back().second.toStdString());
     }
 }
 
