@@ -1,9 +1,12 @@
 #include "tools/BatchBom.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "core/collate/CollateFindings.h"
 #include "core/io/FileIO.h"
 #include "core/io/JsonText.h"
 #include "tools/BatchArguments.h"
@@ -49,29 +52,6 @@ std::string OneOf(const std::string& text, const std::string& word, const char* 
 
 // Lists in the summary stop after this many items.
 constexpr std::size_t kSummaryItems = 20;
-
-template <typename List, typename Item>
-void AppendList(std::string& out, const char* title, const List& list, Item&& item) {
-    if (list.empty()) return;
-    out += title;
-    out += " (" + std::to_string(list.size()) + "):";
-    for (std::size_t i = 0; i < list.size() && i < kSummaryItems; ++i) {
-        out += ' ';
-        out += item(list[i]);
-    }
-    if (list.size() > kSummaryItems)
-        out += " ... and " + std::to_string(list.size() - kSummaryItems) + " more";
-    out += '\n';
-}
-
-// The first items of a list inside one summary item, then how many more.
-template <typename List, typename Item>
-void AppendCut(std::string& out, const List& list, const char* what, Item&& item) {
-    for (std::size_t i = 0; i < list.size() && i < kSummaryItems; ++i)
-        item(out, list[i]);
-    if (list.size() > kSummaryItems)
-        out += " ... and " + std::to_string(list.size() - kSummaryItems) + " more " + what;
-}
 
 template <typename List, typename Item>
 void AppendJsonArray(std::string& out, const List& list, Item&& item) {
@@ -190,50 +170,18 @@ BomOutcome RunBom(CellTable& table, const ColumnOptions& columns, const BomSetti
 }
 
 std::string BomSummary(const CollateReport& report) {
-    std::string out = "bom: " + std::to_string(report.rowsIn) + " rows in, " +
-                      std::to_string(report.groups) + " groups, " + std::to_string(report.parts) +
-                      " parts\n";
-    auto text = [](const std::string& s) { return s; };
-    auto number = [](int n) { return std::to_string(n); };
-    AppendList(out, "do-not-fit", report.doNotFit, text);
-    AppendList(out, "conflicts", report.conflicts, [](const Conflict& c) {
-        std::string item = "[" + c.key;
-        AppendCut(item, c.columns, "columns", [](std::string& line, const ConflictColumn& column) {
-            line += " | column " + std::to_string(column.column) + ":";
-            AppendCut(line, column.values, "values", [](std::string& t, const ConflictValue& v) {
-                t += " '" + v.value + "' x" + std::to_string(v.count);
-            });
-        });
-        return item + "]";
-    });
-    AppendList(out, "near-duplicate keys", report.nearDuplicateKeys, [](const auto& keys) {
-        std::string item = "[";
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            item += (i > 0 ? " = " : "") + keys[i];
-        return item + "]";
-    });
-    AppendList(out,
-               report.splitByReferenceClass ? "split by reference class"
-                                            : "reference classes in one group",
-               report.referenceClasses, [](const ReferenceClasses& found) {
-                   std::string item = "[" + found.key + ":";
-                   for (const std::string& name : found.classes)
-                       item += " " + (name.empty() ? std::string("(none)") : name);
-                   return item + "]";
-               });
-    AppendList(out, "duplicate references", report.duplicateReferences, text);
-    AppendList(out, "rows without a reference", report.rowsWithoutReference, number);
-    AppendList(out, "rows without a key", report.rowsWithoutKey, number);
-    AppendList(out, "ranges not expanded", report.rangesNotExpanded, text);
-    AppendList(out, "quantities not used as written", report.quantityNotes,
-               [](const QuantityNote& note) {
-                   const bool mismatch = note.kind == QuantityNote::Kind::Mismatch;
-                   return "[row " + std::to_string(note.row) + " '" + note.text + "'" +
-                          (mismatch ? " but " + std::to_string(note.references) + " references"
-                                    : " is no count") +
-                          "]";
-               });
-    if (!out.empty() && out.back() == '\n') out.pop_back();
+    const CommandOutcome outcome = CollateOutcome(report);
+    std::string out = "bom: " + outcome.summary;
+    // One line a kind: its title, how many, the first of them.
+    for (const FindingRun& run : FindingsByKind(outcome)) {
+        out += '\n';
+        out += run.kind;
+        out += " (" + std::to_string(run.findings.size()) + "):";
+        for (std::size_t i = 0; i < run.findings.size() && i < kSummaryItems; ++i)
+            out += (i > 0 ? "; " : " ") + run.findings[i].text;
+        if (run.findings.size() > kSummaryItems)
+            out += " ... and " + std::to_string(run.findings.size() - kSummaryItems) + " more";
+    }
     return out;
 }
 

@@ -1,9 +1,11 @@
 #include "tools/BatchPlacement.h"
 
+#include <string>
 #include <vector>
 
 #include "core/io/FileIO.h"
 #include "core/io/JsonText.h"
+#include "core/placement/PlacementCheckFiles.h"
 #include "tools/BatchRunner.h"
 
 namespace tallovar::batch {
@@ -38,24 +40,17 @@ std::optional<Runner::Report> Runner::ExecuteImportPlacement(const Step& step) {
 }
 
 std::optional<Runner::Report> Runner::ExecuteCheckPlacement(const Step& step) {
-    std::vector<PlacementFile> files;
-    files.reserve(1 + step.moreFiles.size());
-    // A file without records is a board side with no parts; one that is no
-    // placement file at all refuses the check.
-    try {
-        files.push_back(ReadPlacementFile(step.text));
-        for (const std::string& path : step.moreFiles)
-            files.push_back(ReadPlacementFile(path));
-    } catch (const NotAPlacementFile& error) {
-        return Report{error.what()};
-    }
+    std::vector<std::string> paths{step.text};
+    paths.insert(paths.end(), step.moreFiles.begin(), step.moreFiles.end());
     PlacementCheckOptions options{.refColumn = options_.CompRefIndex};
     if (bom_.options.doNotFit.Active()) options.doNotFit = bom_.options.doNotFit;
-    const PlacementCheckReport report = CheckAgainstPlacement(table_, options, files);
-    out_.Write(FormatPlacementCheckText(report));
-    if (!bom_.reportJson.empty()) WriteFileSafely(bom_.reportJson, PlacementCheckJson(report));
+    const PlacementCheckResult result = CheckPlacementFiles(table_, options, paths);
+    if (result.outcome.refusal) return Report{*result.outcome.refusal};
+    out_.Write(result.outcome.summary);
+    if (!bom_.reportJson.empty())
+        WriteFileSafely(bom_.reportJson, PlacementCheckJson(result.report));
     // The verdict is on standard output; differences only set the exit status.
-    return Report{std::string(), false, !report.Agrees()};
+    return Report{std::string(), false, !result.report.Agrees()};
 }
 
 }  // namespace tallovar::batch

@@ -7,10 +7,11 @@
 
 #include "app/dialogs/CollateOptionsDialog.h"
 #include "app/grid/StringGrid.h"
-#include "app/window/BusyCursor.h"
 #include "app/window/Messages.h"
 #include "app/window/ReportDock.h"
+#include "app/window/TableChange.h"
 #include "app/window/Unit1.h"
+#include "core/collate/CollateFindings.h"
 
 namespace tallovar {
 
@@ -34,13 +35,9 @@ void TForm1::CollateWithOptions(const CollateOptions& options) {
     CollateReport report;
     std::optional<std::string> message;
     RunUndoable("Collate with Options", [&] {
-        // As ChangeTable does: the grid follows the table, also after an error.
-        struct Refresh {
-            TForm1* form;
-            ~Refresh() { form->TableChanged(); }
-        } const refresh{this};
-        const BusyCursor busy;
-        message = tallovar::CollateWithOptions(table_, options, report);
+        message =
+            RunTableChange([this] { TableChanged(); },
+                           [&] { return tallovar::CollateWithOptions(table_, options, report); });
     });
     if (message) {
         ShowMessage(*message);
@@ -55,9 +52,10 @@ void TForm1::ShowCollateReport(const CollateReport& report) {
         reportDock_->SetRowChosen([this](int row) { SelectResultRow(row); });
         addDockWidget(Qt::BottomDockWidgetArea, reportDock_);
     }
-    reportDock_->ShowReport(report);
+    const CommandOutcome outcome = CollateOutcome(report);
+    reportDock_->ShowReport(outcome);
     reportDock_->show();
-    statusBar()->showMessage(ReportCounts(report));
+    statusBar()->showMessage(QString::fromStdString(outcome.summary));
 }
 
 void TForm1::SelectResultRow(int row) {

@@ -14,8 +14,9 @@
 #include "app/window/BusyCursor.h"
 #include "app/window/Clipboard.h"
 #include "app/window/Messages.h"
+#include "app/window/TableChange.h"
 #include "core/io/FileIO.h"
-#include "core/placement/PlacementCheck.h"
+#include "core/placement/PlacementCheckFiles.h"
 
 namespace tallovar {
 
@@ -107,16 +108,9 @@ std::optional<QString> RunImportPlacement(QWidget* parent, const QString& folder
     const std::optional<PlacementImportAnswer> answer = AskImportFile(parent, folder);
     if (!answer) return std::nullopt;
     PlacementImportReport report;
-    std::optional<std::string> refused;
-    {
-        struct Refresh {
-            const std::function<void()>& changed;
-            ~Refresh() { changed(); }
-        } const refresh{tableChanged};
-        const BusyCursor busy;
-        refused =
-            ImportPlacementFile(table, ToPath(answer->path), refColumn, answer->units, report);
-    }
+    const std::optional<std::string> refused = RunTableChange(tableChanged, [&] {
+        return ImportPlacementFile(table, ToPath(answer->path), refColumn, answer->units, report);
+    });
     ShowMessage(refused ? *refused : FormatPlacementImportReport(report));
     return answer->path;
 }
@@ -126,22 +120,21 @@ std::optional<QString> RunCheckPlacement(QWidget* parent, const QString& folder,
                                          const DoNotFitRule& doNotFit) {
     const QStringList paths = AskCheckFiles(parent, folder);
     if (paths.isEmpty()) return std::nullopt;
-    std::string text;
+    std::vector<std::string> files;
+    for (const QString& path : paths)
+        files.push_back(ToPath(path));
+    PlacementCheckOptions options{.refColumn = refColumn};
+    if (doNotFit.Active()) options.doNotFit = doNotFit;
+    std::optional<PlacementCheckResult> result;
     {
         const BusyCursor busy;
-        std::vector<PlacementFile> files;
-        for (const QString& path : paths) {
-            try {
-                files.push_back(ReadPlacementFile(ToPath(path)));
-            } catch (const NotAPlacementFile& error) {
-                ShowMessage(std::string(error.what()));
-                return paths.front();
-            }
-        }
-        PlacementCheckOptions options{.refColumn = refColumn};
-        if (doNotFit.Active()) options.doNotFit = doNotFit;
-        text = FormatPlacementCheckText(CheckAgainstPlacement(table, options, files));
+        result = CheckPlacementFiles(table, options, files);
     }
+    if (result->outcome.refusal) {
+        ShowMessage(*result->outcome.refusal);
+        return paths.front();
+    }
+    const std::string& text = result->outcome.summary;
     ShowReport(parent, QString::fromLocal8Bit(text));
     return paths.front();
 }

@@ -7,7 +7,7 @@
 #include <QDockWidget>
 #include <functional>
 
-#include "core/collate/OptionsCollate.h"
+#include "core/table/CommandOutcome.h"
 
 class QListWidget;
 
@@ -19,9 +19,9 @@ class ReportDock : public QDockWidget {
   public:
     explicit ReportDock(QWidget* parent = nullptr);
 
-    // Lists the report's findings; a finding about a row points at the row
-    // of its group after the collate.
-    void ShowReport(const CollateReport& report);
+    // Lists the findings, each after the title of its kind; a finding about
+    // a row points at the row of its group after the collate.
+    void ShowReport(const CommandOutcome& outcome);
     // Called with the table row of a chosen finding.
     void SetRowChosen(std::function<void(int row)> chosen) { chosen_ = std::move(chosen); }
     [[nodiscard]] QListWidget* Findings() const { return list_; }
@@ -30,8 +30,5 @@ class ReportDock : public QDockWidget {
     QListWidget* list_ = nullptr;
     std::function<void(int row)> chosen_;
 };
-
-// The counts for the status line: "142 rows in, 63 groups, 140 parts, ...".
-[[nodiscard]] QString ReportCounts(const CollateReport& report);
 
 }  // namespace tallovar

@@ -30,6 +30,7 @@
 #include "app/window/RecentFilesMenu.h"
 #include "app/window/RecoveryFile.h"
 #include "app/window/SpinEdit.h"
+#include "app/window/TableChange.h"
 #include "app/window/ToolBar.h"
 #include "app/window/WindowBounds.h"
 #include "core/collate/Collate.h"
@@ -261,12 +262,7 @@ void TForm1::Redo1Click() {
 
 template <typename Operation>
 auto TForm1::ChangeTable(Operation&& operation) {
-    struct Refresh {
-        TForm1* form;
-        ~Refresh() { form->TableChanged(); }
-    } const refresh{this};
-    const BusyCursor busy;
-    return operation();
+    return RunTableChange([this] { TableChanged(); }, std::forward<Operation>(operation));
 }
 
 void TForm1::FormCreate() {
@@ -354,22 +350,17 @@ void TForm1::Save1Click() {
 void TForm1::ImportPositionFile(const QString& path) {
     const ColumnOptions options = Options();
     std::optional<std::string> message;
-    const TableContents before = table_.Contents();
+    CommandOutcome outcome;
     RunUndoable("Modules Position Import", [&] {
-        message =
-            ChangeTable([&] { return ImportModulePositionFile(table_, ToPath(path), options); });
+        message = ChangeTable(
+            [&] { return ImportModulePositionFile(table_, ToPath(path), options, &outcome); });
     });
-    // The rows the import wrote to are the ones no longer sharing their cells.
-    int placed = 0;
-    for (int r = 1; r < table_.RowCount() && static_cast<std::size_t>(r) < before.Rows.size(); ++r)
-        if (!table_.RowCells(r).SameBlock(before.Rows[static_cast<std::size_t>(r)])) ++placed;
-    const int notFound = message ? NotFoundCount(*message) : 0;
     recent_->Add(path);
     if (message) ShowMessage(*message);
     ShowStatus(QStringLiteral("Imported %1: %2 rows placed, %3 references not found")
                    .arg(QFileInfo(path).fileName())
-                   .arg(placed)
-                   .arg(notFound));
+                   .arg(outcome.Count("placed"))
+                   .arg(outcome.Count("notFound")));
 }
 
 void TForm1::PlacementFile1Click() {
@@ -431,13 +422,15 @@ void TForm1::ToolButton5Click() {
 void TForm1::CollateTable() {
     RunCommand([this] {
         const ColumnOptions options = Options();
-        const int rowsIn = FilledRows(table_);
+        CommandOutcome outcome;
         std::optional<std::string> message;
-        const bool changed = RunUndoable(
-            "Collate", [&] { message = ChangeTable([&] { return Collate(table_, options); }); });
+        const bool changed = RunUndoable("Collate", [&] {
+            message = ChangeTable([&] { return Collate(table_, options, &outcome); });
+        });
         if (message) ShowMessage(*message);
         if (changed && !message)
-            ShowStatus(CollateStatusText(CountCollated(table_, rowsIn), table_));
+            ShowStatus(QStringLiteral("%1: %2").arg(QString::fromStdString(outcome.summary),
+                                                    TableSize(table_)));
         else
             ShowStatus(QStringLiteral("Collate changed nothing"));
     });

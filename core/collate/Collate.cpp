@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -198,9 +199,39 @@ class ReferenceLists {
     LargeVector<std::size_t> start_;  // for each group, where its list begins
 };
 
+// The rows a collate stands for: each group's rows and each row without a key.
+int RowsKept(const RowGroups& rows) {
+    int kept = 0;
+    for (const Group& group : rows.groups)
+        kept += group.count;
+    for (std::size_t r = 1; r < rows.groupOf.size(); ++r)
+        if (rows.keep[r] && rows.groupOf[r] == kNoGroup) ++kept;
+    return kept;
+}
+
+int FilledRows(const CellTable& table) {
+    int filled = 0;
+    for (int r = 1; r < table.RowCount(); ++r)
+        if (!IsBlank(table.RowCells(r).Text())) ++filled;
+    return filled;
+}
+
+void CountCollate(CommandOutcome& outcome, int rowsIn, const RowGroups& rows) {
+    const auto groups = static_cast<long long>(rows.groups.size());
+    const long long skipped = rowsIn - RowsKept(rows);
+    outcome.SetCount("rowsIn", rowsIn);
+    outcome.SetCount("groups", groups);
+    outcome.SetCount("rowsSkipped", skipped);
+    outcome.summary = "Collated " + std::to_string(rowsIn) + " rows into " +
+                      std::to_string(groups) + " groups, " + std::to_string(skipped) +
+                      " rows skipped";
+}
+
 }  // namespace
 
-std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options) {
+std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options,
+                                   CommandOutcome* outcome) {
+    const int rowsIn = outcome != nullptr ? FilledRows(table) : 0;
     const int refCol = options.CompRefIndex;
     const int rowCount = table.RowCount();
     const int colCount = table.ColCount();
@@ -222,7 +253,11 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     // too few rows, a result too big to hold, a row too long to store, and
     // whether the last column needs room to move into.
     const auto keptCount = static_cast<int>(std::count(keep.begin(), keep.end(), 1));
-    if (keptCount < 2) return "Can't sort less than two lines";
+    if (keptCount < 2) {
+        std::string refusal = "Can't sort less than two lines";
+        if (outcome != nullptr) outcome->refusal = refusal;
+        return refusal;
+    }
     // Every kept row fills all its columns (an empty cell comes back as a
     // space), so a few rows of a very wide table can need more memory than
     // is left: refuse rather than be killed half-way.
@@ -263,6 +298,7 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     PutCollatedRows(table, newColCount, std::move(result));
     table.SetLastCol(newLastCol);
     table.SetPlacementCol(-1);
+    if (outcome != nullptr) CountCollate(*outcome, rowsIn, rows);
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/table/CellTable.h"
 #include "core/table/ColumnOptions.h"
+#include "core/table/CommandOutcome.h"
 
 namespace tallovar {
 
@@ -14,7 +15,11 @@ namespace tallovar {
 // Returns "Can't sort less than two lines" when fewer than two rows would
 // remain; a negative CompRefIndex with a merge to make throws EListError.
 // Either way the table and its LastCol are left exactly as they were.
-[[nodiscard]] std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options);
+// With an outcome, it also gets the refusal and the counts: "rowsIn" (the
+// data rows that were not blank), "groups", "rowsSkipped", with the summary
+// "Collated 5 rows into 3 groups, 1 rows skipped".
+[[nodiscard]] std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options,
+                                                 CommandOutcome* outcome = nullptr);
 
 // Puts a collate's rows in place of the table's data rows, in colCount
 // columns: the header row is numbered as a collate leaves it (empty, then 0,

@@ -1,5 +1,6 @@
 #include "core/placement/ModulePositions.h"
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 
@@ -64,6 +65,20 @@ class ColumnCountGuard {
     bool armed_ = true;
 };
 
+// A reference found twice writes its row twice: the row counts once.
+void CountImport(CommandOutcome& outcome, std::vector<int> placedRows,
+                 const std::vector<std::string>& notFound) {
+    std::sort(placedRows.begin(), placedRows.end());
+    const auto placed = std::unique(placedRows.begin(), placedRows.end()) - placedRows.begin();
+    const auto missing = static_cast<long long>(notFound.size());
+    outcome.SetCount("placed", placed);
+    outcome.SetCount("notFound", missing);
+    for (const std::string& reference : notFound)
+        outcome.findings.push_back(Finding{"References not found", reference});
+    outcome.summary = std::to_string(placed) + " rows placed, " + std::to_string(missing) +
+                      " references not found";
+}
+
 }  // namespace
 
 std::vector<std::string> ReadModulePositionLines(const std::string& path) {
@@ -85,11 +100,14 @@ std::vector<std::string> RecordLines(std::vector<std::string> lines) {
 
 std::optional<std::string> ImportModulePositions(CellTable& table,
                                                  const std::vector<std::string>& lines,
-                                                 const ColumnOptions& options) {
+                                                 const ColumnOptions& options,
+                                                 CommandOutcome* outcome) {
     const int refCol = options.CompRefIndex;
     std::string missing;
     std::vector<std::string_view> fields;
     std::optional<ReferenceIndex<>> index;  // built at the first lookup
+    std::vector<std::string> notFound;
+    std::vector<int> placedRows;
     ColumnCountGuard guard(table);
     // The imported fields land from this column on.
     const int lastCol = table.LastCol();
@@ -112,6 +130,7 @@ std::optional<std::string> ImportModulePositions(CellTable& table,
         if (row < 0) {
             missing += ' ';
             missing += fields[0];
+            if (outcome != nullptr) notFound.emplace_back(fields[0]);
             continue;
         }
         if (options.DoSkip) {
@@ -124,17 +143,21 @@ std::optional<std::string> ImportModulePositions(CellTable& table,
             refCol >= firstCol && refCol - firstCol < static_cast<long long>(fields.size());
         const std::string before(rewritesReference ? table.CellView(refCol, row) : "");
         table.OverwriteRow(row, static_cast<int>(firstCol), fields);
+        if (outcome != nullptr) placedRows.push_back(row);
         if (rewritesReference) index->Move(row, before, table.CellView(refCol, row));
     }
     guard.Release();
+    if (outcome != nullptr) CountImport(*outcome, std::move(placedRows), notFound);
 
     if (IsBlank(missing)) return std::nullopt;
     return kNotFoundMessage + missing;
 }
 
 std::optional<std::string> ImportModulePositionFile(CellTable& table, const std::string& path,
-                                                    const ColumnOptions& options) {
-    return ImportModulePositions(table, RecordLines(ReadModulePositionLines(path)), options);
+                                                    const ColumnOptions& options,
+                                                    CommandOutcome* outcome) {
+    return ImportModulePositions(table, RecordLines(ReadModulePositionLines(path)), options,
+                                 outcome);
 }
 
 }  // namespace tallovar

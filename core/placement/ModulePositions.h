@@ -8,6 +8,7 @@
 
 #include "core/table/CellTable.h"
 #include "core/table/ColumnOptions.h"
+#include "core/table/CommandOutcome.h"
 
 namespace tallovar {
 
@@ -22,14 +23,18 @@ namespace tallovar {
 // Appends the kept fields of each record to the row whose reference matches.
 // Returns "Some items in the file were not found: " + the missing references,
 // or nothing. A negative CompRefIndex (or SkipIndex with DoSkip) throws
-// EListError and leaves the table as it was.
+// EListError and leaves the table as it was. With an outcome, it also gets
+// the counts "placed" (rows written to) and "notFound" (records whose
+// reference no row holds), one finding per reference not found and the
+// summary "2 rows placed, 1 references not found".
 [[nodiscard]] std::optional<std::string> ImportModulePositions(
-    CellTable& table, const std::vector<std::string>& lines, const ColumnOptions& options);
+    CellTable& table, const std::vector<std::string>& lines, const ColumnOptions& options,
+    CommandOutcome* outcome = nullptr);
 
 // Reading, comment block, trailer and import in one: the command without its
 // dialog.
-[[nodiscard]] std::optional<std::string> ImportModulePositionFile(CellTable& table,
-                                                                  const std::string& path,
-                                                                  const ColumnOptions& options);
+[[nodiscard]] std::optional<std::string> ImportModulePositionFile(
+    CellTable& table, const std::string& path, const ColumnOptions& options,
+    CommandOutcome* outcome = nullptr);
 
 }  // namespace tallovar

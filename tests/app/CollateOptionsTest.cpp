@@ -150,7 +150,7 @@ TEST_F(CollateWithOptionsWindow, ChoosingAFindingSelectsItsRow) {
     ASSERT_GT(findings->count(), 0);
     QListWidgetItem* conflict = findings->item(0);
     EXPECT_TRUE(conflict->text().startsWith(
-        QStringLiteral("Conflict in 10k, column 2: '0603' (R1 R2), '0805' (R10)")))
+        QStringLiteral("Conflicts: 10k, column 2: '0603' (R1 R2), '0805' (R10)")))
         << conflict->text().toStdString();
     window->Table().SetSelection(GridRect{0, 3, 0, 3});
     emit findings->itemActivated(conflict);

@@ -276,6 +276,40 @@ TEST_F(Undo, TheStatusLineSaysWhatACommandDid) {
     EXPECT_EQ(window->statusBar()->objectName(), "StatusBar1");
 }
 
+// The counts come from what the command did, not from its message or the
+// table afterwards: a row placed twice counts once, each record not found
+// counts, a refused collate counts nothing.
+TEST_F(Undo, TheStatusLineCountsWhatTheCommandReported) {
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* pos;  // imported when set, else the list is collated
+        const char* status;
+    };
+    const Case cases[] = {
+        {"PlacedTwiceAndMissingTwice", "R1\t10k\r\nR2\t10k\r\n",
+         "# Ref Val Package PosX PosY Rot Side\r\nR1 10k R 1 2 0 top\r\n"
+         "U9 MCU Q 3 4 0 top\r\nR1 10k R 1 2 0 top\r\nU9 MCU Q 3 4 0 top\r\n## End\r\n",
+         "Imported top.pos: 1 rows placed, 2 references not found"},
+        {"TwoGroupsOfThreeRows", "R1\t10k\r\nC1\t100n\r\nR2\t10k\r\n", nullptr,
+         "Collated 3 rows into 2 groups, 0 rows skipped: 2 rows, 30 columns"},
+        {"ARefusedCollate", "R1\t10k\r\n", nullptr, "Collate changed nothing"},
+    };
+    for (const Case& c : cases) {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.list));
+        window->Paste1Click();
+        if (c.pos != nullptr) {
+            WriteFile(Path("top.pos"), c.pos);
+            Choose(Path("top.pos"));
+            window->ModulesPosition1Click();
+        } else {
+            window->Sort1Click();
+        }
+        EXPECT_EQ(window->StatusText().toStdString(), c.status)
+            << c.name << (messages.empty() ? "" : ": " + messages.back().second.toStdString());
+    }
+}
+
 // ---- The history's bounds, without a window --------------------------------------
 
 TEST(UndoHistory, KeepsTheNewestStepsUpToItsCountAndItsMemory) {

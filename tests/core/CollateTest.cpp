@@ -345,3 +345,68 @@ TEST(Collate, RefusesAResultBiggerThanTheMemoryLeftAsOutOfMemory) {
     EXPECT_EQ(table.Cell(0, rows), std::string("R").append(std::to_string(rows)));
     EXPECT_EQ(table.LastCol(), 4);
 }
+
+// ---- The outcome: counts taken as the collate makes its groups ----------------
+
+struct CollateCountCase {
+    const char* name;
+    Rows rows;
+    ColumnOptions options;
+    long long rowsIn;
+    long long groups;
+    long long rowsSkipped;
+};
+
+void PrintTo(const CollateCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CollateCounts : public ::testing::TestWithParam<CollateCountCase> {};
+
+TEST_P(CollateCounts, ReportsWhatItKeptAndMade) {
+    const CollateCountCase& c = GetParam();
+    CellTable table = TableWithRows(30, c.rows);
+    CommandOutcome outcome;
+    ASSERT_EQ(Collate(table, c.options, &outcome), std::nullopt);
+    EXPECT_EQ(outcome.refusal, std::nullopt);
+    EXPECT_EQ(outcome.Count("rowsIn"), c.rowsIn);
+    EXPECT_EQ(outcome.Count("groups"), c.groups);
+    EXPECT_EQ(outcome.Count("rowsSkipped"), c.rowsSkipped);
+    EXPECT_EQ(outcome.summary, "Collated " + std::to_string(c.rowsIn) + " rows into " +
+                                   std::to_string(c.groups) + " groups, " +
+                                   std::to_string(c.rowsSkipped) + " rows skipped");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collate, CollateCounts,
+    ::testing::Values(
+        CollateCountCase{"SkippedRowsAndGroups",
+                         {{"R1", "10k"}, {"R2", "10k", "NF"}, {"C1", "100n"}, {"R3", "10K"}},
+                         kSkipNf,
+                         4,
+                         2,
+                         1},
+        // A row without a key stands for itself; a blank row is no row in.
+        CollateCountCase{"RowsWithoutAKeyAndBlankRows",
+                         {{"R1", "10k"}, {"J1", ""}, {"", ""}, {"R2", "10k"}},
+                         kSkipNf,
+                         3,
+                         1,
+                         0},
+        // A quantity-looking reference is no group: the counts come from the
+        // grouping, not from reading column 0 afterwards.
+        CollateCountCase{"NumbersInTheReferenceColumn",
+                         {{"7", ""}, {"R1", "10k"}, {"R2", "10k"}},
+                         kSkipNf,
+                         3,
+                         1,
+                         0}));
+
+TEST(Collate, ARefusalIsTheOutcomesRefusal) {
+    CellTable table = TableWithRows(30, {{"R1", "10k"}});
+    CommandOutcome outcome;
+    const std::optional<std::string> message = Collate(table, kSkipNf, &outcome);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(outcome.refusal, message);
+    EXPECT_TRUE(outcome.counts.empty());
+}

@@ -120,6 +120,31 @@ TEST(ModulePositions, MissingReferencesAreListedInFileOrderEachTime) {
     EXPECT_EQ(table.ColCount(), 30);
 }
 
+// The counts come from the import itself: a row written twice is one row
+// placed, a reference missing twice is two records not found, and a skipped
+// row is neither.
+TEST(ModulePositions, TheOutcomeCountsRowsPlacedAndRecordsNotFound) {
+    CellTable table = ClearedTable();
+    table.SetCell(0, 1, "R1");
+    table.SetCell(0, 2, "R2");
+    table.SetCell(0, 3, "R3");
+    table.SetCell(1, 3, "NF");
+    CommandOutcome outcome;
+    const auto message = ImportModulePositions(
+        table,
+        {"R1 a b c d", "U:7 a b c d", "R1 a b c d", "R2 a b c d", "U:7 a b c d", "R3 a b c d"},
+        ColumnOptions{.CompRefIndex = 0, .DoSkip = true, .SkipIndex = 1, .Criteria = "nf"},
+        &outcome);
+    EXPECT_EQ(message, kNotFound + " U:7 U:7");
+    EXPECT_EQ(outcome.refusal, std::nullopt);
+    EXPECT_EQ(outcome.Count("placed"), 2);
+    EXPECT_EQ(outcome.Count("notFound"), 2);
+    ASSERT_EQ(outcome.findings.size(), 2u);
+    EXPECT_EQ(outcome.findings[0].kind, "References not found");
+    EXPECT_EQ(outcome.findings[0].text, "U:7");
+    EXPECT_EQ(outcome.summary, "2 rows placed, 2 references not found");
+}
+
 TEST(ModulePositions, FirstRowFromTheHeaderDownWins) {
     CellTable table = ClearedTable();
     table.SetCell(0, 4, "r1");

@@ -135,15 +135,14 @@ TEST(BatchBom, ReferenceClassesSplitUnlessToldAndAreSummed) {
     const BatchResult apart = RunBatch(split);
     ASSERT_EQ(apart.status, 0) << apart.err;
     EXPECT_EQ(apart.out, "2\tC5 C6\t10u\t0805\r\n1\tL1\t10u\t0805\r\n");
-    EXPECT_NE(apart.err.find("split by reference class (1): [10u | 0805: C L]"), std::string::npos)
+    EXPECT_NE(apart.err.find("Split by reference class (1): 10u | 0805: C L"), std::string::npos)
         << apart.err;
     Words merged{"--group-by-ref-class", "no"};
     merged.insert(merged.end(), split.begin(), split.end());
     const BatchResult together = RunBatch(merged);
     ASSERT_EQ(together.status, 0) << together.err;
     EXPECT_EQ(together.out, "3\tC5 L1 C6\t10u\t0805\r\n");
-    EXPECT_NE(together.err.find("reference classes in one group (1): [10u | 0805: C L]"),
-              std::string::npos)
+    EXPECT_NE(together.err.find("Reference classes merged (1): 10u | 0805: C L"), std::string::npos)
         << together.err;
 }
 
@@ -199,8 +198,8 @@ TEST(BatchBom, APlacementListGroupsByValueAndPackage) {
     ASSERT_EQ(two.status, 0) << two.err;
     // Positions differ within every group and are told as conflicts; in this
     // list each value has one package, so both keys give the same groups.
-    EXPECT_NE(one.err.find("[22nF | column 3: "), std::string::npos) << one.err;
-    EXPECT_EQ(one.err.find("| column 2:"), std::string::npos) << one.err;
+    EXPECT_NE(one.err.find("22nF, column 3: "), std::string::npos) << one.err;
+    EXPECT_EQ(one.err.find(", column 2:"), std::string::npos) << one.err;
 
     std::map<std::string, std::pair<std::string, std::string>> partOf;  // ref -> value, package
     for (const Fields& row : SavedRows(ReadBytes(list)))
@@ -256,7 +255,11 @@ TEST(BatchBom, TheJsonReportHasExactlyItsKeys) {
               "\"nearDuplicateKeys\":[],\"duplicateReferences\":[\"R2\"],"
               "\"rowsWithoutReference\":[6],\"rangesNotExpanded\":[\"R9-R7\"],"
               "\"referenceClasses\":[]}\n");
-    EXPECT_EQ(result.err.rfind("bom: 7 rows in, 5 groups, 5 parts\n", 0), 0U) << result.err;
+    EXPECT_EQ(result.err.rfind("bom: 7 rows in, 5 groups, 5 parts, 1 do not fit, 1 conflicts, 0 "
+                               "near-duplicate keys, 1 doubled references\n",
+                               0),
+              0U)
+        << result.err;
     EXPECT_EQ(result.out, "");
 }
 
