@@ -1,4 +1,4 @@
-// The collate with options and the placement check on keys and references
+// The collate with options, the placement check and the placement import on keys and references
 // crafted against a fixed hash (crafted:1) against as many ordinary ones, the
 // candidates they were picked from (crafted:0). With every lookup by text
 // keyed at random both take the same time.
@@ -10,6 +10,7 @@
 
 #include "core/collate/OptionsCollate.h"
 #include "core/placement/PlacementCheck.h"
+#include "core/placement/PlacementImport.h"
 #include "core/table/CellTable.h"
 #include "tests/support/CraftedKeys.h"
 
@@ -69,6 +70,32 @@ void BM_PlacementCheckCraftedKeys(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// range(0) rows of a reference each and as many placements, in capitals.
+void BM_PlacementImportCraftedKeys(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::string> refs = Keys(rows, state.range(1) != 0, false);
+    CellTable table(1, static_cast<int>(rows) + 1);
+    PlacementFile file;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string_view cells[] = {refs[i]};
+        table.AssignRow(static_cast<int>(i) + 1, cells);
+        PlacementRecord record;
+        record.reference = refs[i];
+        for (char& ch : record.reference)
+            ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+        file.records.push_back(record);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable work = table;
+        state.ResumeTiming();
+        PlacementImportReport report;
+        ImportPlacement(work, file, 0, PlacementUnits::Millimetres, report);
+        benchmark::DoNotOptimize(report.placed);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_BomCraftedKeys)
@@ -77,6 +104,11 @@ BENCHMARK(BM_BomCraftedKeys)
     ->Args({200000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlacementCheckCraftedKeys)
+    ->ArgNames({"rows", "crafted"})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacementImportCraftedKeys)
     ->ArgNames({"rows", "crafted"})
     ->Args({200000, 0})
     ->Args({200000, 1})
