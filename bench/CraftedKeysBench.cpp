@@ -1,4 +1,4 @@
-// The collate with options and the placement check on keys and references
+// The collate with options, the placement check and the placement import on keys and references
 // crafted against a fixed hash (crafted:1) against as many ordinary ones, the
 // candidates they were picked from (crafted:0). With every lookup by text
 // keyed at random both take the same time.
@@ -10,6 +10,7 @@
 
 #include "core/collate/OptionsCollate.h"
 #include "core/placement/PlacementCheck.h"
+#include "core/placement/PlacementImport.h"
 #include "core/table/CellTable.h"
 #include "tests/support/CraftedKeys.h"
 
@@ -49,23 +50,52 @@ void BM_BomCraftedKeys(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// range(0) references in the list and as many placements.
-void BM_PlacementCheckCraftedKeys(benchmark::State& state) {
-    const auto rows = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::string> refs = Keys(rows, state.range(1) != 0, false);
-    CellTable table(1, static_cast<int>(rows) + 1);
+// A list of rows references, one a row, and a file placing each of them
+// (in capitals when asked).
+struct ListAndFile {
+    CellTable table;
     PlacementFile file;
+};
+
+ListAndFile CraftedListAndFile(std::size_t rows, bool crafted, bool capitals) {
+    const std::vector<std::string> refs = Keys(rows, crafted, false);
+    ListAndFile out{CellTable(1, static_cast<int>(rows) + 1), {}};
     for (std::size_t i = 0; i < rows; ++i) {
         const std::string_view cells[] = {refs[i]};
-        table.AssignRow(static_cast<int>(i) + 1, cells);
+        out.table.AssignRow(static_cast<int>(i) + 1, cells);
         PlacementRecord record;
         record.reference = refs[i];
-        file.records.push_back(record);
+        if (capitals)
+            for (char& ch : record.reference)
+                ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+        out.file.records.push_back(record);
     }
-    const std::vector<PlacementFile> files{file};
+    return out;
+}
+
+// range(0) references in the list and as many placements.
+void BM_PlacementCheckCraftedKeys(benchmark::State& state) {
+    const ListAndFile input =
+        CraftedListAndFile(static_cast<std::size_t>(state.range(0)), state.range(1) != 0, false);
+    const std::vector<PlacementFile> files{input.file};
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            CheckAgainstPlacement(table, PlacementCheckOptions{.refColumn = 0}, files));
+            CheckAgainstPlacement(input.table, PlacementCheckOptions{.refColumn = 0}, files));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// range(0) rows of a reference each and as many placements, in capitals.
+void BM_PlacementImportCraftedKeys(benchmark::State& state) {
+    const ListAndFile input =
+        CraftedListAndFile(static_cast<std::size_t>(state.range(0)), state.range(1) != 0, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable work = input.table;
+        state.ResumeTiming();
+        PlacementImportReport report;
+        ImportPlacement(work, input.file, 0, PlacementUnits::Millimetres, report);
+        benchmark::DoNotOptimize(report.placed);
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -77,6 +107,11 @@ BENCHMARK(BM_BomCraftedKeys)
     ->Args({200000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlacementCheckCraftedKeys)
+    ->ArgNames({"rows", "crafted"})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacementImportCraftedKeys)
     ->ArgNames({"rows", "crafted"})
     ->Args({200000, 0})
     ->Args({200000, 1})

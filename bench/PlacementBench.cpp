@@ -1,6 +1,7 @@
 // The placement reader, Import Placement and Check Against Placement: as many
 // records as the generated list has rows (25,000 to 200,000), to show that
-// each grows linearly.
+// each grows linearly; and the inputs that once grew faster (a report with a
+// wide header, reference cells holding ranges) at 1x, 2x and 4x.
 
 #include <benchmark/benchmark.h>
 
@@ -88,8 +89,83 @@ void BM_CheckAgainstPlacement(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A space-aligned report whose header names range(0) columns (reference, X
+// and Y first) above range(0) lines of three words each.
+void BM_ReadSpaceAlignedWideHeader(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::string text = "Placement report\n\nRef PosX PosY";
+    for (std::size_t c = 3; c < count; ++c) {
+        text += " c";
+        text += std::to_string(c);
+    }
+    text += '\n';
+    for (std::size_t i = 0; i < count; ++i) {
+        text += 'R';
+        text += std::to_string(i);
+        text += " 1.5 2.5\n";
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPlacementText(text, "report.txt").records.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// range(0) reference cells, each a range of 10,000 references.
+CellTable RangeCells(std::size_t rows) {
+    CellTable table(1, static_cast<int>(rows) + 1);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string prefix{'P', static_cast<char>('A' + i % 26),
+                                 static_cast<char>('A' + i / 26 % 26)};
+        std::string cell = prefix;
+        cell += "1-";
+        cell += prefix;
+        cell += "10000";
+        const std::string_view cells[] = {cell};
+        table.AssignRow(static_cast<int>(i) + 1, cells);
+    }
+    return table;
+}
+
+// The check writes every range out: range(0) x 10,000 references.
+void BM_CheckPlacementRanges(benchmark::State& state) {
+    const CellTable table = RangeCells(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            CheckAgainstPlacement(table, PlacementCheckOptions{.refColumn = 0}, {}).listReferences);
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 10000);
+}
+
+// The import tells each range cell from one reference without writing it out.
+void BM_ImportPlacementRangeCells(benchmark::State& state) {
+    const CellTable table = RangeCells(static_cast<std::size_t>(state.range(0)));
+    PlacementFile file;
+    PlacementRecord record;
+    record.reference = "PAA1";
+    file.records.push_back(record);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable work = table;
+        state.ResumeTiming();
+        PlacementImportReport report;
+        ImportPlacement(work, file, 0, PlacementUnits::Millimetres, report);
+        benchmark::DoNotOptimize(report.severalReferenceRows);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadSpaceAlignedWideHeader)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckPlacementRanges)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPlacementRangeCells)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlacementText)
     ->Arg(25000)
     ->Arg(50000)

@@ -23,6 +23,7 @@ void CheckPieces(std::string_view text, const ReferenceCell& cell) {
         FUZZ_CHECK(!piece.empty(), "an empty piece of " + Quote(text));
         std::vector<std::string> out;
         const RangeKind kind = ExpandReferencePiece(piece, out);
+        FUZZ_CHECK(ReferencePieceKind(piece) == kind, "kind without writing out " + Quote(piece));
         if (kind == RangeKind::Expanded) {
             FUZZ_CHECK(out.size() >= 2 && out.size() <= kMaxRangeLength,
                        "range " + Quote(piece) + " gave " + std::to_string(out.size()));

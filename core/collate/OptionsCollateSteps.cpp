@@ -14,9 +14,6 @@ namespace tallovar {
 
 namespace {
 
-// Ranges written out may add no more references than this in one collate:
-// a few thousand cells full of "R1-R10000" must not fill the memory.
-constexpr std::size_t kMaxExpandedReferences = 1'000'000;
 constexpr std::string_view kKeyJoin = " | ";
 
 std::string_view CellOf(const CellTable& table, int row, int col) {
@@ -227,10 +224,7 @@ class Grouper {
                 refs.push_back(piece);
                 return;
             }
-            expandedTotal_ += expanded_.size();
-            if (expandedTotal_ > kMaxExpandedReferences)
-                throw ETooLarge("The ranges write out more than " +
-                                std::to_string(kMaxExpandedReferences) + " references");
+            expandedCount_.Add(expanded_.size());
             for (const std::string& ref : expanded_)
                 refs.push_back(out_.store.Keep(ref));
         });
@@ -268,7 +262,7 @@ class Grouper {
     std::vector<int> classFinding_;   // by group, while classes merge
     std::vector<bool> excluded_;      // columns a conflict does not look at
     std::vector<std::string> expanded_;
-    std::size_t expandedTotal_ = 0;
+    ExpandedReferenceCount expandedCount_;
 };
 
 }  // namespace

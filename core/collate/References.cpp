@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/table/Errors.h"
 #include "core/text/Text.h"
 
 namespace tallovar {
@@ -99,43 +100,89 @@ struct Run {
 
 }  // namespace
 
+void ExpandedReferenceCount::Add(std::size_t count) {
+    total_ += count;
+    if (total_ > kMaxExpandedReferences)
+        throw ETooLarge("The ranges write out more than " + std::to_string(kMaxExpandedReferences) +
+                        " references");
+}
+
+namespace {
+
+// A piece read as a range: PREFIX FIRST '-' [PREFIX] LAST.
+struct ReferenceRange {
+    std::string_view prefix;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::size_t width = 0;  // of FIRST when it has leading zeros, else 0
+};
+
+// The range a piece with a '-' at dash writes out, or none when it is kept
+// whole.
+[[nodiscard]] std::optional<ReferenceRange> ReadRange(std::string_view piece, std::size_t dash) {
+    if (piece.find('-', dash + 1) != std::string_view::npos) return std::nullopt;
+    const auto first = SplitPrefixNumber(piece.substr(0, dash));
+    if (!first) return std::nullopt;
+    std::string_view lastText = piece.substr(dash + 1);
+    if (!AllDigits(lastText)) {
+        const auto last = SplitPrefixNumber(lastText);
+        if (!last || CompareWithoutCase(last->prefix, first->prefix) != 0) return std::nullopt;
+        lastText = last->digits;
+    }
+    const auto from = BoundValue(first->digits);
+    const auto to = BoundValue(lastText);
+    if (!from || !to || *from >= *to || *to - *from >= kMaxRangeLength) return std::nullopt;
+    const std::size_t width =
+        (first->digits.size() > 1 && first->digits.front() == '0') ? first->digits.size() : 0;
+    return ReferenceRange{first->prefix, *from, *to, width};
+}
+
+}  // namespace
+
 RangeKind ExpandReferencePiece(std::string_view piece, std::vector<std::string>& out) {
     const std::size_t dash = piece.find('-');
     if (dash == std::string_view::npos) {
         out.emplace_back(piece);
         return RangeKind::NotARange;
     }
-    const auto keepWhole = [&] {
+    const auto range = ReadRange(piece, dash);
+    if (!range) {
         out.emplace_back(piece);
         return RangeKind::NotExpanded;
-    };
-    if (piece.find('-', dash + 1) != std::string_view::npos) return keepWhole();
-    const auto first = SplitPrefixNumber(piece.substr(0, dash));
-    if (!first) return keepWhole();
-    std::string_view lastText = piece.substr(dash + 1);
-    if (!AllDigits(lastText)) {
-        const auto last = SplitPrefixNumber(lastText);
-        if (!last || CompareWithoutCase(last->prefix, first->prefix) != 0) return keepWhole();
-        lastText = last->digits;
     }
-    const auto from = BoundValue(first->digits);
-    const auto to = BoundValue(lastText);
-    if (!from || !to || *from >= *to || *to - *from >= kMaxRangeLength) return keepWhole();
-    const std::size_t width =
-        (first->digits.size() > 1 && first->digits.front() == '0') ? first->digits.size() : 0;
-    for (std::uint64_t n = *from; n <= *to; ++n) {
-        std::string ref(first->prefix);
-        ref += NumberText(n, width);
+    for (std::uint64_t n = range->from; n <= range->to; ++n) {
+        std::string ref(range->prefix);
+        ref += NumberText(n, range->width);
         out.push_back(std::move(ref));
     }
     return RangeKind::Expanded;
 }
 
-void SplitReferenceCell(std::string_view text, ReferenceCell& cell) {
+RangeKind ReferencePieceKind(std::string_view piece) {
+    const std::size_t dash = piece.find('-');
+    if (dash == std::string_view::npos) return RangeKind::NotARange;
+    return ReadRange(piece, dash) ? RangeKind::Expanded : RangeKind::NotExpanded;
+}
+
+namespace {
+
+void SplitCell(std::string_view text, ReferenceCell& cell, ExpandedReferenceCount* count) {
     ForEachReferencePiece(text, [&](std::string_view piece) {
-        if (ExpandReferencePiece(piece, cell.references) == RangeKind::NotExpanded)
-            cell.rangesNotExpanded.emplace_back(piece);
+        const std::size_t before = cell.references.size();
+        const RangeKind kind = ExpandReferencePiece(piece, cell.references);
+        if (kind == RangeKind::NotExpanded) cell.rangesNotExpanded.emplace_back(piece);
+        if (kind == RangeKind::Expanded && count) count->Add(cell.references.size() - before);
     });
+}
+
+}  // namespace
+
+void SplitReferenceCell(std::string_view text, ReferenceCell& cell) {
+    SplitCell(text, cell, nullptr);
+}
+
+void SplitReferenceCell(std::string_view text, ReferenceCell& cell, ExpandedReferenceCount& count) {
+    SplitCell(text, cell, &count);
 }
 
 ReferenceCell SplitReferenceCell(std::string_view text) {

@@ -15,6 +15,20 @@ namespace tallovar {
 // such as "R1-R999999999" must not turn into a billion rows.
 inline constexpr std::size_t kMaxRangeLength = 10000;
 
+// Ranges written out may add no more references than this in one command: a
+// few thousand cells full of "R1-R10000" must not fill the memory.
+inline constexpr std::size_t kMaxExpandedReferences = 1'000'000;
+
+// The references one command has written out of ranges so far.
+class ExpandedReferenceCount {
+  public:
+    // Adds count; throws ETooLarge once the total passes kMaxExpandedReferences.
+    void Add(std::size_t count);
+
+  private:
+    std::size_t total_ = 0;
+};
+
 // Spaces, tabs and other blanks, commas and semicolons separate references.
 [[nodiscard]] constexpr bool IsReferenceSeparator(char ch) {
     return static_cast<unsigned char>(ch) <= 32 || ch == ',' || ch == ';';
@@ -49,6 +63,10 @@ enum class RangeKind {
 // Appends the references (or the piece itself unless Expanded) to out.
 RangeKind ExpandReferencePiece(std::string_view piece, std::vector<std::string>& out);
 
+// What ExpandReferencePiece would answer, without writing anything out: an
+// Expanded piece always stands for two references or more.
+[[nodiscard]] RangeKind ReferencePieceKind(std::string_view piece);
+
 struct ReferenceCell {
     std::vector<std::string> references;
     std::vector<std::string> rangesNotExpanded;  // pieces kept whole, in order
@@ -56,8 +74,11 @@ struct ReferenceCell {
 
 // Splits a reference cell on separators and expands its ranges. Pieces with a
 // '-' that are not ranges stay one reference each and are listed as not
-// expanded. Appends to cell's lists.
+// expanded. Appends to cell's lists. With a count, the references written out
+// of ranges are added to it, a range at a time (so a cell full of ranges
+// stops at the command's limit).
 void SplitReferenceCell(std::string_view text, ReferenceCell& cell);
+void SplitReferenceCell(std::string_view text, ReferenceCell& cell, ExpandedReferenceCount& count);
 [[nodiscard]] ReferenceCell SplitReferenceCell(std::string_view text);
 
 // Natural order: the text is read as runs of non-digits and runs of digits;

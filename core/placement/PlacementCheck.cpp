@@ -55,13 +55,14 @@ PlacementCheckReport CheckAgainstPlacement(const CellTable& table,
     GroupIndex listIndex;
     std::vector<ListEntry> list;  // by id, in first-seen order
     ReferenceCell cell;
+    ExpandedReferenceCount expanded;  // bounded as the collate with options bounds it
     for (int row = table.FirstRowIsHeader() ? 2 : 1; row < table.RowCount(); ++row) {
         const std::string_view text = table.CellView(options.refColumn, row);
         if (IsBlank(text)) continue;
         const bool fitted = !(doNotFitOn && options.doNotFit.Marks(table.RowCells(row)));
         cell.references.clear();
         cell.rangesNotExpanded.clear();
-        SplitReferenceCell(text, cell);
+        SplitReferenceCell(text, cell, expanded);
         for (std::string& piece : cell.rangesNotExpanded)
             report.rangesNotExpanded.push_back(std::move(piece));
         for (std::string& ref : cell.references) {

@@ -284,26 +284,40 @@ struct AlignedColumn {
     file.format = PlacementFormat::SpaceAligned;
     file.unit = map.xUnit;
 
-    std::vector<std::string> joined(columns.size());
-    std::vector<std::string_view> fields(columns.size());
+    // Only the header's reference, X, Y, rotation and side columns are read:
+    // each gets a field of its own, so a line costs its words, however many
+    // columns the header names.
+    constexpr std::size_t kNone = ColumnMap::kNone;
+    std::vector<std::size_t> fieldOf(columns.size(), kNone);
+    ColumnMap fieldMap = map;
+    std::vector<std::size_t> read;  // the columns read, by field
+    for (std::size_t kind = 0; kind < map.at.size(); ++kind) {
+        if (map.at[kind] == kNone) continue;
+        fieldOf[map.at[kind]] = read.size();
+        fieldMap.at[kind] = read.size();
+        read.push_back(map.at[kind]);
+    }
+    std::vector<std::string> joined(read.size());
+    std::vector<std::string_view> fields(read.size());
     for (std::size_t i = header + 1; i < lines.size(); ++i) {
         if (IsBlank(lines[i])) continue;
         SplitBlanks(lines[i], tokens);
         if (tokens.size() == columns.size()) {
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                fields[c] = tokens[c].text;
+            for (std::size_t f = 0; f < read.size(); ++f)
+                fields[f] = tokens[read[f]].text;
         } else {
             for (std::string& cell : joined)
                 cell.clear();
             for (const Token& token : tokens) {
-                std::string& cell = joined[ColumnUnder(token, columns)];
-                if (!cell.empty()) cell.push_back(' ');
-                cell += token.text;
+                const std::size_t f = fieldOf[ColumnUnder(token, columns)];
+                if (f == kNone) continue;
+                if (!joined[f].empty()) joined[f].push_back(' ');
+                joined[f] += token.text;
             }
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                fields[c] = joined[c];
+            for (std::size_t f = 0; f < read.size(); ++f)
+                fields[f] = joined[f];
         }
-        AddRecord(fields, map, file);
+        AddRecord(fields, fieldMap, file);
     }
     return true;
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_map>
 
 #include "core/collate/References.h"
 #include "core/table/Errors.h"
+#include "core/text/GroupIndex.h"
 #include "core/text/Text.h"
 
 namespace tallovar {
@@ -28,15 +28,14 @@ void AppendList(std::string& out, const std::vector<std::string>& refs) {
     }
 }
 
+// Whether a reference cell stands for more than one reference: several
+// pieces, or one range that writes out several (a range too long to write out
+// stays one reference).
 [[nodiscard]] bool HoldsSeveralReferences(std::string_view cell) {
     std::size_t pieces = 0;
     bool range = false;
-    std::vector<std::string> expanded;
     ForEachReferencePiece(cell, [&](std::string_view piece) {
-        ++pieces;
-        if (pieces == 1 && piece.find('-') != std::string_view::npos)
-            range =
-                ExpandReferencePiece(piece, expanded) == RangeKind::Expanded && expanded.size() > 1;
+        if (++pieces == 1) range = ReferencePieceKind(piece) == RangeKind::Expanded;
     });
     return pieces > 1 || range;
 }
@@ -54,11 +53,12 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
         throw ETooLarge("The table has no room for four more columns");
     const int firstRow = table.FirstRowIsHeader() ? 2 : 1;
 
-    // The rows by their folded reference: the first row of each, and for
-    // every row the next one with the same reference.
-    std::unordered_map<std::string, int> firstRowOf;
+    // The rows by their reference without ASCII case: the first row of each
+    // (by the reference's id in the index), and for every row the next one
+    // with the same reference.
+    GroupIndex references;
+    std::vector<int> firstRowOf;
     std::vector<int> nextRow(static_cast<std::size_t>(std::max(table.RowCount(), 0)), -1);
-    firstRowOf.reserve(static_cast<std::size_t>(std::max(table.RowCount() - firstRow, 0)));
     std::vector<bool> single(nextRow.size(), false);
     for (int row = table.RowCount() - 1; row >= firstRow; --row) {
         const std::string_view cell = Trim(table.CellView(refCol, row));
@@ -68,10 +68,13 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
             continue;
         }
         single[static_cast<std::size_t>(row)] = true;
-        auto [it, inserted] = firstRowOf.try_emplace(AsciiLowerCopy(cell), row);
-        if (!inserted) {
-            nextRow[static_cast<std::size_t>(row)] = it->second;
-            it->second = row;
+        bool added = false;
+        const auto id = static_cast<std::size_t>(references.FindOrAdd(cell, added));
+        if (added) {
+            firstRowOf.push_back(row);
+        } else {
+            nextRow[static_cast<std::size_t>(row)] = firstRowOf[id];
+            firstRowOf[id] = row;
         }
     }
 
@@ -89,8 +92,8 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
                                                     !IsBlank(table.CellView(first, row)) &&
                                                     !IsBlank(table.CellView(first + 1, row));
     for (const PlacementRecord& record : file.records) {
-        const auto it = firstRowOf.find(AsciiLowerCopy(record.reference));
-        if (it == firstRowOf.end()) {
+        const int id = references.Find(record.reference);
+        if (id < 0) {
             report.notInList.push_back(record.reference);
             continue;
         }
@@ -105,7 +108,8 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
             asIs || !rotationIsNumber ? record.rotation : FormatPlacementNumber(rotation.value),
             record.side};
         bool twice = false;
-        for (int row = it->second; row >= 0; row = nextRow[static_cast<std::size_t>(row)]) {
+        for (int row = firstRowOf[static_cast<std::size_t>(id)]; row >= 0;
+             row = nextRow[static_cast<std::size_t>(row)]) {
             if (placed[static_cast<std::size_t>(row)]) {  // the first placement wins
                 twice = true;
                 continue;

@@ -2,8 +2,9 @@
 // The one index of the program for looking texts up: it finds the id of a key
 // among the keys seen so far, ids counting from 0 in the order the keys first
 // came. Keys compare with ASCII letters folded (group keys of the plain
-// collate, references of the placement check) or byte for byte (keys a caller
-// has folded by its own rule, references of the collate with options).
+// collate, references of the placement check and import) or byte for byte
+// (keys a caller has folded by its own rule, references of the collate with
+// options).
 //
 // The keys are copied side by side and every slot of the hash table keeps part
 // of its key's hash, so a lookup mostly reads the small slot table alone and

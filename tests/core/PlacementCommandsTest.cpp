@@ -7,6 +7,7 @@
 #include "core/placement/PlacementCheck.h"
 #include "core/placement/PlacementImport.h"
 #include "core/table/Errors.h"
+#include "core/text/Text.h"
 #include "tests/support/CraftedKeys.h"
 #include "tests/support/Files.h"
 
@@ -56,6 +57,12 @@ PlacementFile Read(const std::string& path) {
 }
 
 using Cells = std::vector<std::string>;
+
+std::string Capitals(std::string text) {
+    for (char& ch : text)
+        ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    return text;
+}
 
 TEST(ImportPlacement, RealListAndPositionFile) {
     List list = ImportList("partslists/tillitis-tp1-bom.csv");
@@ -168,6 +175,62 @@ TEST(ImportPlacement, WidensANarrowTable) {
     EXPECT_EQ(RowCells(list.table, 1, 2, 4), (Cells{"10", "20", "90", "top"}));
 }
 
+TEST(ImportPlacement, ACellHoldsSeveralReferencesWhenItWritesOutSeveral) {
+    struct Case {
+        const char* name;
+        std::string cell;
+        bool several;
+    };
+    const Case cases[] = {
+        {"one reference", "R1", false},
+        {"two pieces", "R1 R2", true},
+        {"one reference between blanks", " R1 ", false},
+        {"a range of two", "R1-R2", true},
+        {"a range with the short end", "R1-2", true},
+        {"a range of the longest length", "R1-R10000", true},
+        {"a range too long to write out", "R0-R10000", false},
+        {"a range that ends where it starts", "R3-R3", false},
+        {"a range backwards", "R5-R3", false},
+        {"another prefix after the dash", "R1-C3", false},
+        {"no digits", "RA-RB", false},
+        {"two dashes", "R1-R2-R3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List list = ListOf({c.cell});
+        PlacementFile file;
+        PlacementRecord record;
+        record.reference = std::string(Trim(c.cell));
+        record.x.text = record.y.text = "1";
+        record.x.value = record.y.value = 1;
+        file.records.push_back(record);
+        PlacementImportReport report;
+        ImportPlacement(list.table, file, 0, PlacementUnits::Millimetres, report);
+        EXPECT_EQ(report.severalReferenceRows, c.several ? 1u : 0u);
+        EXPECT_EQ(report.placed, c.several ? 0u : 1u);
+    }
+}
+
+TEST(ImportPlacement, ReferencesCraftedAgainstAFixedHashStillMatch) {
+    // References a fixed hash would crowd into a few slots: in the list as
+    // they are, in the file in capitals.
+    const std::vector<std::string> refs = tallovar::testing::KeysCrowdingAFixedHash(4096);
+    List list = ListOf(refs);
+    PlacementFile file;
+    for (const std::string& ref : refs) {
+        PlacementRecord record;
+        record.reference = Capitals(ref);
+        record.x.text = record.y.text = "1";
+        record.x.value = record.y.value = 1;
+        file.records.push_back(record);
+    }
+    PlacementImportReport report;
+    ImportPlacement(list.table, file, 0, PlacementUnits::Millimetres, report);
+    EXPECT_EQ(report.placed, refs.size());
+    EXPECT_TRUE(report.notInList.empty());
+    EXPECT_TRUE(report.rowsWithoutPlacement.empty());
+}
+
 TEST(CheckPlacement, EveryFindingOnTheRangesFixture) {
     const List list = ImportList("fixtures/partslist-ranges.csv");
     const std::vector<PlacementFile> files = {Read("fixtures/placement-ranges.pos"),
@@ -249,6 +312,46 @@ TEST(CheckPlacement, EmptySidesAndNaturalOrder) {
 }  // namespace
 
 namespace {
+
+TEST(CheckPlacement, RangesWriteOutAtMostAMillionReferences) {
+    // 100 ranges of 10,000 references each make the limit.
+    struct Case {
+        const char* name;
+        std::vector<std::string> cells;
+        bool refused;
+    };
+    std::vector<std::string> atLimit;
+    std::string inOneCell;
+    for (int i = 0; i < 100; ++i) {
+        const std::string prefix{'P', static_cast<char>('A' + i / 26),
+                                 static_cast<char>('A' + i % 26)};
+        atLimit.push_back(prefix + "1-" + prefix + "10000");
+        inOneCell += "R1-R10000 ";
+    }
+    std::vector<std::string> oneMore = atLimit;
+    oneMore.push_back("C1-C2");
+    const Case cases[] = {
+        {"at the limit", atLimit, false},
+        {"one range more", oneMore, true},
+        {"over it in one cell", {inOneCell + "C1-C2"}, true},
+        {"long ranges kept whole count nothing", std::vector<std::string>(200, "R0-R10000"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const List list = ListOf(c.cells);
+        if (!c.refused) {
+            EXPECT_NO_THROW(
+                (void)CheckAgainstPlacement(list.table, PlacementCheckOptions{.refColumn = 0}, {}));
+            continue;
+        }
+        try {
+            (void)CheckAgainstPlacement(list.table, PlacementCheckOptions{.refColumn = 0}, {});
+            ADD_FAILURE() << "not refused";
+        } catch (const ETooLarge& error) {
+            EXPECT_STREQ(error.what(), "The ranges write out more than 1000000 references");
+        }
+    }
+}
 
 TEST(CheckPlacement, ReferencesCraftedAgainstAFixedHashStillMatch) {
     // References a fixed hash would crowd into a few slots: in the list as

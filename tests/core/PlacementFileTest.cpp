@@ -171,6 +171,13 @@ TEST(PlacementText, Layouts) {
          "R1         10k        3.0    4.0    0        B\n",
          PlacementFormat::SpaceAligned,
          {"C1 1 2 90 top", "R1 3 4 0 bottom"}},
+        {"space-aligned: words under columns not read are left out, missing ones empty",
+         "Ref  Value  Package  Note  Lot  PosX  PosY  Rot  Side\n"
+         "R2   4k7    0603     DNP   x 7  3     4     180  bottom\n"
+         "R3   1k     0402     a b c      5     6\n"
+         "R4   2k                         7     8     90\n",
+         PlacementFormat::SpaceAligned,
+         {"R2 3 4 180 bottom", "R3 5 6  ", "R4 7 8 90 "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,11 @@ TEST_P(SplitReferenceCellTest, SplitsAndExpands) {
     const ReferenceCell cell = SplitReferenceCell(GetParam().cell);
     EXPECT_EQ(cell.references, GetParam().references);
     EXPECT_EQ(cell.rangesNotExpanded, GetParam().notExpanded);
+    // Each piece's kind is known without writing it out.
+    ForEachReferencePiece(GetParam().cell, [](std::string_view piece) {
+        std::vector<std::string> out;
+        EXPECT_EQ(ReferencePieceKind(piece), ExpandReferencePiece(piece, out)) << piece;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
