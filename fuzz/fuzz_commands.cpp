@@ -25,6 +25,7 @@
 #include "core/text/Text.h"
 #include "core/text/TextEncoding.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/CsvRecords.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
@@ -36,47 +37,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// The records of a CSV text as the CSV export writes it (CR LF after each
-// record, quotes around a field that needs them, quotes doubled).
-std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (quoted) {
-            if (ch != '"') {
-                field += ch;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (ch == '"') {
-            quoted = true;
-        } else if (ch == ',') {
-            record.push_back(std::move(field));
-            field.clear();
-        } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            record.push_back(std::move(field));
-            field.clear();
-            records.push_back(std::move(record));
-            record.clear();
-            ++i;
-        } else {
-            field += ch;
-        }
-    }
-    return records;
-}
-
 // Every non-blank cell of the data rows is in the CSV at its place.
 void CheckCsvKeepsEveryCell(const CellTable& table, const std::string& steps) {
     std::string csv;
     WriteCsvText(table, CsvSeparator::Comma, [&](std::string_view block) { csv += block; });
-    const auto records = CsvRecords(csv);
+    const auto records = testing::CsvRecords(csv);
     for (int r = 1; r < table.RowCount(); ++r) {
         const CellRow& row = table.RowCells(r);
         for (std::size_t c = 0; c < row.StoredCount(); ++c) {

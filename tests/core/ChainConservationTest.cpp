@@ -24,6 +24,7 @@
 #include "core/placement/ModulePositions.h"
 #include "core/placement/PlacementFile.h"
 #include "core/placement/PlacementImport.h"
+#include "tests/support/CsvRecords.h"
 
 namespace tallovar {
 namespace {
@@ -96,42 +97,19 @@ std::string PositionLines(const std::vector<Part>& parts) {
 // pieces between spaces and commas.
 std::set<std::string> Tokens(const std::string& text, char separator) {
     std::set<std::string> tokens;
-    std::string field;
-    const auto flush = [&] {
-        tokens.insert(field);
-        std::string piece;
-        for (const char ch : field + ' ') {
-            if (ch == ' ' || ch == ',') {
-                if (!piece.empty()) tokens.insert(piece);
-                piece.clear();
-            } else {
-                piece += ch;
+    for (const auto& record : testing::CsvRecords(text, separator, separator == ','))
+        for (const std::string& field : record) {
+            tokens.insert(field);
+            std::string piece;
+            for (const char ch : field + ' ') {
+                if (ch == ' ' || ch == ',') {
+                    if (!piece.empty()) tokens.insert(piece);
+                    piece.clear();
+                } else {
+                    piece += ch;
+                }
             }
         }
-        field.clear();
-    };
-    // Quoted fields as CSV writes them: separators and doubled quotes inside.
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (quoted) {
-            if (ch != '"') {
-                field += ch;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                field += ch;
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (ch == '"' && separator == ',') {
-            quoted = true;
-        } else if (ch == separator || ch == '\n') {
-            flush();
-        } else if (ch != '\r') {
-            field += ch;
-        }
-    }
-    flush();
     return tokens;
 }
 
