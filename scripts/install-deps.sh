@@ -12,6 +12,7 @@ packages=(
   dpkg-dev lintian appstream desktop-file-utils shared-mime-info librsvg2-bin
   fonts-liberation
   python3 man-db
+  libxlsxwriter-dev libzip-dev libpugixml-dev python3-openpyxl
 )
 
 if [ "${1:-}" = "--bench-peers" ]; then
