@@ -125,15 +125,18 @@ class KeptRowCells {
 // goes, as long as another data row remains. Later rows with the same key join
 // the first one's group, whose reference list grows by a space and their
 // reference (when joinRefs). A row with a blank key stays on its own, unless
-// it is blank throughout.
-RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool joinRefs) {
+// it is blank throughout. A header row (firstRow 2) is kept as it is, in no
+// group.
+RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool joinRefs,
+                    int firstRow) {
     const int rowCount = table.RowCount();
     const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
     RowGroups result{LargeVector<std::uint8_t>(rows, 0), LargeVector<int>(rows, kNoGroup), {}};
     LargeVector<Group>& groups = result.groups;
     GroupIndex index;
-    int remaining = std::max(rowCount - 1, 0);
-    for (int r = 1; r < rowCount; ++r) {
+    if (firstRow > 1) result.keep[1] = 1;
+    int remaining = std::max(rowCount - firstRow, 0);
+    for (int r = firstRow; r < rowCount; ++r) {
         const auto row = static_cast<std::size_t>(r);
         if (options.DoSkip && remaining >= 2 &&
             ReadCell(table, options.SkipIndex, r) == options.Criteria) {
@@ -200,25 +203,25 @@ class ReferenceLists {
 };
 
 // The rows a collate stands for: each group's rows and each row without a key.
-int RowsKept(const RowGroups& rows) {
+int RowsKept(const RowGroups& rows, int firstRow) {
     int kept = 0;
     for (const Group& group : rows.groups)
         kept += group.count;
-    for (std::size_t r = 1; r < rows.groupOf.size(); ++r)
+    for (auto r = static_cast<std::size_t>(firstRow); r < rows.groupOf.size(); ++r)
         if (rows.keep[r] && rows.groupOf[r] == kNoGroup) ++kept;
     return kept;
 }
 
-int FilledRows(const CellTable& table) {
+int FilledRows(const CellTable& table, int firstRow) {
     int filled = 0;
-    for (int r = 1; r < table.RowCount(); ++r)
+    for (int r = firstRow; r < table.RowCount(); ++r)
         if (!IsBlank(table.RowCells(r).Text())) ++filled;
     return filled;
 }
 
-void CountCollate(CommandOutcome& outcome, int rowsIn, const RowGroups& rows) {
+void CountCollate(CommandOutcome& outcome, int rowsIn, const RowGroups& rows, int firstRow) {
     const auto groups = static_cast<long long>(rows.groups.size());
-    const long long skipped = rowsIn - RowsKept(rows);
+    const long long skipped = rowsIn - RowsKept(rows, firstRow);
     outcome.SetCount("rowsIn", rowsIn);
     outcome.SetCount("groups", groups);
     outcome.SetCount("rowsSkipped", skipped);
@@ -231,13 +234,16 @@ void CountCollate(CommandOutcome& outcome, int rowsIn, const RowGroups& rows) {
 
 std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options,
                                    CommandOutcome* outcome) {
-    const int rowsIn = outcome != nullptr ? FilledRows(table) : 0;
+    // A header row stays first; it is neither grouped nor counted.
+    const bool header = table.FirstRowIsHeader() && table.RowCount() > 1;
+    const int firstRow = header ? 2 : 1;
+    const int rowsIn = outcome != nullptr ? FilledRows(table, firstRow) : 0;
     const int refCol = options.CompRefIndex;
     const int rowCount = table.RowCount();
     const int colCount = table.ColCount();
     // Without room for them in the table, the references are not joined.
     const bool joinRefs = refCol < colCount;
-    const RowGroups rows = GroupRows(table, options, joinRefs);
+    const RowGroups rows = GroupRows(table, options, joinRefs, firstRow);
     const LargeVector<std::uint8_t>& keep = rows.keep;
     std::optional<ReferenceLists> refLists;
     if (joinRefs) refLists.emplace(table, refCol, rows);
@@ -253,7 +259,7 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     // too few rows, a result too big to hold, a row too long to store, and
     // whether the last column needs room to move into.
     const auto keptCount = static_cast<int>(std::count(keep.begin(), keep.end(), 1));
-    if (keptCount < 2) {
+    if (keptCount - (header ? 1 : 0) < 2) {
         std::string refusal = "Can't sort less than two lines";
         if (outcome != nullptr) outcome->refusal = refusal;
         return refusal;
@@ -285,6 +291,8 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
             const int count = rows.groups[static_cast<std::size_t>(id)].count;
             const auto end = std::to_chars(quantity, quantity + sizeof quantity, count).ptr;
             cells[0] = std::string_view(quantity, static_cast<std::size_t>(end - quantity));
+        } else if (r == 1 && header) {
+            cells[0] = "Qty";  // the header's cells move right with their columns
         }
         for (std::size_t c = std::min(cells.size(), limit); c-- > 1;) {
             if (!IsBlank(cells[c])) {
@@ -298,7 +306,7 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     PutCollatedRows(table, newColCount, std::move(result));
     table.SetLastCol(newLastCol);
     table.SetPlacementCol(-1);
-    if (outcome != nullptr) CountCollate(*outcome, rowsIn, rows);
+    if (outcome != nullptr) CountCollate(*outcome, rowsIn, rows, firstRow);
     return std::nullopt;
 }
 

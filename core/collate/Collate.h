@@ -11,7 +11,9 @@ namespace tallovar {
 
 // Removes the skipped rows, merges the rows that share a key into the first of
 // them (references joined by spaces), compacts the table, shifts every column
-// right and writes each group's quantity into column 0.
+// right and writes each group's quantity into column 0. When the first row
+// is a header, it stays first: its cells move right with their columns, it
+// reads "Qty" in column 0, and it is neither grouped, skipped nor counted.
 // Returns "Can't sort less than two lines" when fewer than two rows would
 // remain; a negative CompRefIndex with a merge to make throws EListError.
 // Either way the table and its LastCol are left exactly as they were.

@@ -125,7 +125,8 @@ std::optional<std::string> ImportModulePositions(CellTable& table,
         if (needed > table.ColCount()) table.SetColCount(static_cast<int>(needed));
 
         if (refCol < 0) throw EListError(refCol);
-        if (!index) index.emplace(table, refCol);
+        // A header row is never written into.
+        if (!index) index.emplace(table, refCol, table.FirstRowIsHeader() ? 1 : -1);
         const int row = index->Find(fields[0]);
         if (row < 0) {
             missing += ' ';

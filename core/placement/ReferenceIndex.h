@@ -40,10 +40,12 @@ class ReferenceHash {
 template <typename Hash = ReferenceHash>
 class ReferenceIndex {
   public:
-    ReferenceIndex(const CellTable& table, int col) : table_(table), col_(col), groups_(&nodes_) {
+    // Every row but leftOut (a header row) is found by its reference.
+    ReferenceIndex(const CellTable& table, int col, int leftOut = -1)
+        : table_(table), col_(col), groups_(&nodes_) {
         groups_.reserve(static_cast<std::size_t>(table.RowCount()));
         for (int row = 0; row < table.RowCount(); ++row)
-            Add(row, table.CellView(col, row));
+            if (row != leftOut) Add(row, table.CellView(col, row));
     }
 
     // The first row whose reference matches; -1 when none does.

@@ -102,6 +102,11 @@ TEST_F(Undo, EveryTableCommandIsOneStepThatComesBackExactly) {
              w.ToolBar1->CompRefSpin1->SetValue(0);
              Choose(Path("top.pos"));
              w.ModulesPosition1Click();
+         },
+         // Row 1 is the header, which the import leaves alone: U9 is a part.
+         [](TForm1& w) {
+             w.Table().SetCell(0, 2, "U9");
+             w.StringGrid1->TableChanged();
          }},
         {"a cell edit", "Cell Edit",
          [this](TForm1& w) {

@@ -410,3 +410,72 @@ TEST(Collate, ARefusalIsTheOutcomesRefusal) {
     EXPECT_EQ(outcome.refusal, message);
     EXPECT_TRUE(outcome.counts.empty());
 }
+
+// ---- A header row: the first row stays first, uncounted ---------------------
+
+struct HeaderCollateCase {
+    const char* name;
+    bool header;
+    Rows rows;
+    Lines lines;
+    long long rowsIn;
+    long long groups;
+};
+
+void PrintTo(const HeaderCollateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeaderCollates : public ::testing::TestWithParam<HeaderCollateCase> {};
+
+TEST_P(HeaderCollates, KeepTheHeaderRowOutOfTheGroups) {
+    const HeaderCollateCase& c = GetParam();
+    CellTable table = TableWithRows(30, c.rows);
+    table.SetFirstRowIsHeader(c.header);
+    CommandOutcome outcome;
+    ASSERT_EQ(Collate(table, kSkipNf, &outcome), std::nullopt);
+    EXPECT_EQ(DataLines(table), c.lines);
+    EXPECT_EQ(outcome.Count("rowsIn"), c.rowsIn);
+    EXPECT_EQ(outcome.Count("groups"), c.groups);
+    EXPECT_EQ(table.FirstRowIsHeader(), c.header);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collate, HeaderCollates,
+    ::testing::Values(
+        // Without the flag the first row is a part like any other.
+        HeaderCollateCase{"FlagOffGroupsTheFirstRow",
+                          false,
+                          {{"Ref", "Value"}, {"R1", "10k"}, {"C1", "1u"}, {"R2", "10k"}},
+                          {"1\tRef\tValue", "2\tR1 R2\t10k", "1\tC1\t1u"},
+                          4,
+                          3},
+        HeaderCollateCase{"FlagOnKeepsItFirstAboveTheQuantity",
+                          true,
+                          {{"Ref", "Value"}, {"R1", "10k"}, {"C1", "1u"}, {"R2", "10k"}},
+                          {"Qty\tRef\tValue", "2\tR1 R2\t10k", "1\tC1\t1u"},
+                          3,
+                          2},
+        // A part whose key is the header's text does not join the header.
+        HeaderCollateCase{"APartNamedLikeTheHeaderStaysAPart",
+                          true,
+                          {{"Ref", "Value"}, {"X1", "Value"}, {"R1", "10k"}},
+                          {"Qty\tRef\tValue", "1\tX1\tValue", "1\tR1\t10k"},
+                          2,
+                          2},
+        // The skip word in the header's skip column does not drop it.
+        HeaderCollateCase{"TheSkipWordDoesNotDropTheHeader",
+                          true,
+                          {{"Ref", "Value", "NF"}, {"R1", "10k"}, {"R2", "1k"}},
+                          {"Qty\tRef\tValue\tNF", "1\tR1\t10k", "1\tR2\t1k"},
+                          2,
+                          2}));
+
+// As without a header, fewer than two lines of parts are refused.
+TEST(Collate, AHeaderAndOneGroupAreTooFewToSort) {
+    CellTable table = TableWithRows(30, {{"Ref", "Value"}, {"R1", "10k"}, {"R2", "10k"}});
+    table.SetFirstRowIsHeader(true);
+    const std::string before = TableState(table);
+    EXPECT_EQ(Collate(table, kSkipNf), "Can't sort less than two lines");
+    EXPECT_EQ(TableState(table), before);
+}

@@ -161,6 +161,24 @@ TEST(ModulePositions, FirstRowFromTheHeaderDownWins) {
     EXPECT_EQ(table.Cell(4, 0), "d");
 }
 
+// With the header flag on, row 1 names the columns: a record whose reference
+// is the header's text finds the first part that has it, or nothing.
+TEST(ModulePositions, AHeaderRowIsNeverWrittenInto) {
+    for (const bool header : {false, true}) {
+        CellTable table = ClearedTable();
+        table.SetCell(0, 1, "Ref");
+        table.SetCell(0, 2, "R1");
+        table.SetCell(0, 3, "Ref");
+        table.SetFirstRowIsHeader(header);
+        ASSERT_EQ(
+            ImportAt(table, 2, {"Ref a b c d", "R1 a b c d"}, ColumnOptions{.CompRefIndex = 0}),
+            std::nullopt);
+        EXPECT_EQ(table.Cell(3, 1), header ? "" : "Ref") << header;
+        EXPECT_EQ(table.Cell(3, 2), "R1") << header;
+        EXPECT_EQ(table.Cell(3, 3), header ? "Ref" : "") << header;
+    }
+}
+
 TEST(ModulePositions, ImportingTwiceWritesTheSameCells) {
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "C1");

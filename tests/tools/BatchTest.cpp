@@ -561,6 +561,13 @@ TEST_F(BatchTest, NothingIsLostBetweenCommands) {
          {"C1\t100n\t0603\tCL10B104\t5\t6\t90\ttop\r\n",
           "R2\t10k\t0402\tRC0402-10K\t7\t8\t0\tbottom\r\n"},
          {"\t1\t1\t"}},
+        // The imported header stays the header: it is no part of its own.
+        {"CollateAfterAnImportedHeader",
+         {"--sort", "2", "import-table",
+          File("h.csv", "Ref,Value,Footprint\r\nR1,10k,0402\r\nR2,10k,0402\r\nC1,100n,0603\r\n"),
+          "collate", "save-csv", "-"},
+         {"Qty,Ref,Value,Footprint\r\n", "2,R1 R2,10k,0402\r\n"},
+         {"1,Ref"}},
     };
     for (const Case& c : cases) {
         const BatchResult result = RunBatch(c.words);
