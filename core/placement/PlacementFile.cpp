@@ -340,7 +340,6 @@ struct AlignedColumn {
     return true;
 }
 
-
 // ---- Files without a header: EAGLE and Allegro -----------------------------
 
 // Reference, X, Y and rotation are the first four words of such a line, the
@@ -556,7 +555,8 @@ ColumnName ClassifyColumnName(std::string_view header) {
     if (!header.empty() && (header.back() == ')' || header.back() == ']')) {
         const char open = header.back() == ')' ? '(' : '[';
         if (const std::size_t at = header.rfind(open); at != std::string_view::npos) {
-            if (const auto unit = LengthUnitFromWord(header.substr(at + 1, header.size() - at - 2))) {
+            if (const auto unit =
+                    LengthUnitFromWord(header.substr(at + 1, header.size() - at - 2))) {
                 name.hasUnit = true;
                 name.unit = *unit;
                 header = header.substr(0, at);
@@ -632,11 +632,10 @@ PlacementFile ReadPlacementText(std::string bytes, const std::string& name,
                 first = Trim(line);
                 break;
             }
-        const bool found =
-            !first.empty() && first.front() == '#'
-                ? ReadAsciiPositions(lines, file)
-                : (ReadAllegro(lines, file) || ReadDelimited(text, file) ||
-                   ReadSpaceAligned(lines, file) || ReadEagle(lines, name, file));
+        const bool found = !first.empty() && first.front() == '#'
+                               ? ReadAsciiPositions(lines, file)
+                               : (ReadAllegro(lines, file) || ReadDelimited(text, file) ||
+                                  ReadSpaceAligned(lines, file) || ReadEagle(lines, name, file));
         if (!found) throw NotAPlacementFile("Not a placement file: " + name);
     }
     if (options.unit) {

@@ -53,9 +53,11 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
 // changes nothing), else nothing; a file without records changes nothing
 // either and is named in the report. Throws EFOpenError when the file cannot
 // be read.
-[[nodiscard]] std::optional<std::string> ImportPlacementFile(
-    CellTable& table, const std::string& path, int refCol, PlacementUnits units,
-    PlacementImportReport& report, const PlacementReadOptions& read = {});
+[[nodiscard]] std::optional<std::string> ImportPlacementFile(CellTable& table,
+                                                             const std::string& path, int refCol,
+                                                             PlacementUnits units,
+                                                             PlacementImportReport& report,
+                                                             const PlacementReadOptions& read = {});
 
 // The one message: "Placed 17 rows. 3 references in the file are not in the
 // list: FID1 FID2 FID3. ..."; long lists are cut short. A file without

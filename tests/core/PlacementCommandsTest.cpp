@@ -177,8 +177,9 @@ TEST(ImportPlacement, AFileWithoutPartsChangesNothingAndSaysSo) {
             ImportPlacementFile(list.table, path, 0, PlacementUnits::Millimetres, report);
         EXPECT_FALSE(refused);
         EXPECT_EQ(FormatPlacementImportReport(report),
-                  "No placements in " + path + ": a board side with no parts; the table is "
-                  "unchanged.");
+                  "No placements in " + path +
+                      ": a board side with no parts; the table is "
+                      "unchanged.");
         EXPECT_EQ(list.table.LastCol(), 1);
         EXPECT_EQ(list.table.ColCount(), CellTable::kDefaultColCount);
         EXPECT_EQ(list.table.PlacementCol(), -1);
@@ -202,8 +203,8 @@ TEST(ImportPlacement, TheMessageNamesAUnitTheFileDoesNot) {
         {"chosen", "fixtures/placement-kicad-inches.csv", LengthUnit::Inch,
          PlacementUnits::Millimetres, "50.8",
          " Coordinates read as inches, the unit chosen for the file."},
-        {"numbers as written need no unit", "fixtures/placement-kicad-inches.csv",
-         LengthUnit::Inch, PlacementUnits::AsIs, "2.0000", ""},
+        {"numbers as written need no unit", "fixtures/placement-kicad-inches.csv", LengthUnit::Inch,
+         PlacementUnits::AsIs, "2.0000", ""},
         {"declared", "fixtures/placement-inches.pos", std::nullopt, PlacementUnits::Millimetres,
          "12.7", ""},
         {"Allegro declares it", "fixtures/allegro-place-mils.txt", std::nullopt,
@@ -216,9 +217,8 @@ TEST(ImportPlacement, TheMessageNamesAUnitTheFileDoesNot) {
         SCOPED_TRACE(c.name);
         List list = ListOf({"R1"});
         PlacementImportReport report;
-        const auto refused =
-            ImportPlacementFile(list.table, kData + "/" + c.file, 0, c.units, report,
-                                PlacementReadOptions{.unit = c.chosen});
+        const auto refused = ImportPlacementFile(list.table, kData + "/" + c.file, 0, c.units,
+                                                 report, PlacementReadOptions{.unit = c.chosen});
         ASSERT_FALSE(refused);
         EXPECT_EQ(list.table.Cell(1, 1), c.posX);
         const std::string text = FormatPlacementImportReport(report);

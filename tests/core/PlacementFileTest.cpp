@@ -272,8 +272,12 @@ TEST(PlacementText, HeaderlessLayouts) {
          PlacementFormat::Allegro,
          LengthUnit::Inch,
          {"J1 38.1 -6.35 0 top"}},
-        {"Allegro: only the unit line", "a.txt", "UUNITS = MM\n", PlacementFormat::Allegro,
-         LengthUnit::Millimetre, {}},
+        {"Allegro: only the unit line",
+         "a.txt",
+         "UUNITS = MM\n",
+         PlacementFormat::Allegro,
+         LengthUnit::Millimetre,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,10 +319,10 @@ TEST(PlacementPieces, SideFromFileName) {
         {"board.bot.txt", "bottom"},
         {"sensor.mnt", "top"},
         {"sensor.MNB", "bottom"},
-        {"front/board.txt", ""},         // only the file's own name counts
-        {"laptop_backlight.txt", ""},    // words, not pieces of words
-        {"top_and_bottom.txt", ""},      // both: neither
-        {"board.mnt.txt", ""},           // the last extension only
+        {"front/board.txt", ""},       // only the file's own name counts
+        {"laptop_backlight.txt", ""},  // words, not pieces of words
+        {"top_and_bottom.txt", ""},    // both: neither
+        {"board.mnt.txt", ""},         // the last extension only
         {"", ""},
     };
     for (const auto& [path, side] : cases)
@@ -345,20 +349,20 @@ TEST(PlacementText, UnitsNamedAssumedOrChosen) {
          LengthUnit::Millimetre, false, "C1 1 2  "},
         {"a unit after the number stays when one is chosen", "Ref,PosX,PosY\nC1,1mm,2\n",
          LengthUnit::Inch, LengthUnit::Inch, true, "C1 1 50.8  "},
-        {"units in the header", "Ref,X(mil),Y(mil)\nC1,1000,500\n", std::nullopt,
-         LengthUnit::Mil, false, "C1 25.4 12.7  "},
+        {"units in the header", "Ref,X(mil),Y(mil)\nC1,1000,500\n", std::nullopt, LengthUnit::Mil,
+         false, "C1 25.4 12.7  "},
         {"a chosen unit overrides the header's", "Ref,X(mil),Y(mil)\nC1,1,2\n",
          LengthUnit::Millimetre, LengthUnit::Millimetre, false, "C1 1 2  "},
         {"a unit line", "## Unit = inches\nC1 1k R 1 2 0 top\n", std::nullopt, LengthUnit::Inch,
          false, "C1 25.4 50.8 0 top"},
         {"an ASCII file without a unit line", "# Ref Val\nC1 1k R 1 2 0 top\n", std::nullopt,
          LengthUnit::Millimetre, true, "C1 1 2 0 top"},
-        {"EAGLE: millimetres by its format, yet nothing says so", "C1 1 2 0 v p\n",
-         std::nullopt, LengthUnit::Millimetre, true, "C1 1 2 0 "},
+        {"EAGLE: millimetres by its format, yet nothing says so", "C1 1 2 0 v p\n", std::nullopt,
+         LengthUnit::Millimetre, true, "C1 1 2 0 "},
         {"EAGLE read as mils", "C1 100 200 0 v p\n", LengthUnit::Mil, LengthUnit::Mil, true,
          "C1 2.54 5.08 0 "},
-        {"Allegro names its unit", "UUNITS = MILS\nC1 100 200 0 p\n", std::nullopt,
-         LengthUnit::Mil, false, "C1 2.54 5.08 0 top"},
+        {"Allegro names its unit", "UUNITS = MILS\nC1 100 200 0 p\n", std::nullopt, LengthUnit::Mil,
+         false, "C1 2.54 5.08 0 top"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,8 +420,8 @@ TEST(PlacementFiles, RealFilesOfEveryLayout) {
          "C1 12.7 5.08 90.000 top", "U1 30.48 20.32 180.000 bottom"},
         {"fixtures/allegro-place-microns.txt", PlacementFormat::Allegro, LengthUnit::Micrometre, 2,
          "C1 12.7 5.08 90 top", "R7 25.4 -2.54 270 bottom"},
-        {"fixtures/placement-kicad-inches.csv", PlacementFormat::Delimited,
-         LengthUnit::Millimetre, 2, "C1 1.25 -0.5 90.000000 top", "R1 2 0.25 0.000000 bottom"},
+        {"fixtures/placement-kicad-inches.csv", PlacementFormat::Delimited, LengthUnit::Millimetre,
+         2, "C1 1.25 -0.5 90.000000 top", "R1 2 0.25 0.000000 bottom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
