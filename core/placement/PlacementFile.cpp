@@ -342,37 +342,62 @@ struct AlignedColumn {
 
 // ---- Files without a header: EAGLE and Allegro -----------------------------
 
+// The words of a line of a file without a header: its runs of non-blanks,
+// or with bangs, the fields between them, trimmed (Allegro writes
+// "R1 ! 1239.66 ! 4255.44 ! 270 ! m ! RES0603 !", an empty field for a part
+// that is not mirrored).
+void SplitRecordWords(std::string_view line, bool bangs, std::vector<Token>& tokens,
+                      std::vector<std::string_view>& words) {
+    words.clear();
+    if (bangs && line.find('!') != std::string_view::npos) {
+        std::size_t pos = 0;
+        while (pos <= line.size()) {
+            std::size_t end = line.find('!', pos);
+            if (end == std::string_view::npos) end = line.size();
+            words.push_back(Trim(line.substr(pos, end - pos)));
+            pos = end + 1;
+        }
+        if (!words.empty() && words.back().empty()) words.pop_back();  // after the last bang
+        return;
+    }
+    SplitBlanks(line, tokens);
+    for (const Token& token : tokens)
+        words.push_back(token.text);
+}
+
 // Reference, X, Y and rotation are the first four words of such a line, the
 // three numbers without a unit; the value, package or symbol after them may
 // hold blanks or be missing.
-[[nodiscard]] bool IsHeaderlessRecord(const std::vector<Token>& tokens) {
-    if (tokens.size() < 4) return false;
+[[nodiscard]] bool IsHeaderlessRecord(const std::vector<std::string_view>& words) {
+    if (words.size() < 4 || words[0].empty()) return false;
     Coordinate number;
-    if (ParseCoordinate(tokens[0].text, LengthUnit::Millimetre, number)) return false;
+    if (ParseCoordinate(words[0], LengthUnit::Millimetre, number)) return false;
     for (std::size_t i = 1; i < 4; ++i)
-        if (!ParseCoordinate(tokens[i].text, LengthUnit::Millimetre, number) || number.ownUnit)
+        if (!ParseCoordinate(words[i], LengthUnit::Millimetre, number) || number.ownUnit)
             return false;
     return true;
 }
 
-// Reads the lines of a headerless file from its first record on; side gives
-// the side of a line's words. Lines that are no record are left out.
+// Reads the lines of a headerless file from its first record on; sideOf
+// gives the side of a line's words. Lines that are no record are left out;
+// with bangs, '#' comment lines are passed over.
 template <typename SideOf>
 void ReadHeaderlessRecords(const std::vector<std::string_view>& lines, std::size_t first,
-                           bool unitDeclared, PlacementFile& file, SideOf&& sideOf) {
+                           bool bangs, bool unitDeclared, PlacementFile& file, SideOf&& sideOf) {
     std::vector<Token> tokens;
+    std::vector<std::string_view> words;
     ColumnMap map;
     map.at = {ColumnMap::kNone, 0, 1, 2, 3, 4};
     map.SetUnit(file.unit, unitDeclared);
     std::vector<std::string_view> fields(5);
     for (std::size_t i = first; i < lines.size(); ++i) {
-        if (IsBlank(lines[i])) continue;
-        SplitBlanks(lines[i], tokens);
-        if (!IsHeaderlessRecord(tokens)) {
+        if (IsBlank(lines[i]) || (bangs && Trim(lines[i]).front() == '#')) continue;
+        SplitRecordWords(lines[i], bangs, tokens, words);
+        if (!IsHeaderlessRecord(words)) {
             ++file.linesLeftOut;
             continue;
         }
-        fields = {tokens[0].text, tokens[1].text, tokens[2].text, tokens[3].text, sideOf(tokens)};
+        fields = {words[0], words[1], words[2], words[3], sideOf(words)};
         AddRecord(fields, map, file);
     }
 }
@@ -384,12 +409,13 @@ void ReadHeaderlessRecords(const std::vector<std::string_view>& lines, std::size
 [[nodiscard]] bool ReadEagle(const std::vector<std::string_view>& lines, std::string_view name,
                              PlacementFile& file) {
     std::vector<Token> tokens;
+    std::vector<std::string_view> words;
     std::size_t records = 0;
     std::size_t others = 0;
     for (const std::string_view line : lines) {
         if (IsBlank(line)) continue;
-        SplitBlanks(line, tokens);
-        if (IsHeaderlessRecord(tokens)) {
+        SplitRecordWords(line, false, tokens, words);
+        if (IsHeaderlessRecord(words)) {
             ++records;
         } else {
             if (records == 0) return false;
@@ -400,12 +426,13 @@ void ReadHeaderlessRecords(const std::vector<std::string_view>& lines, std::size
     file.format = PlacementFormat::Eagle;
     file.unit = LengthUnit::Millimetre;
     const std::string side = SideFromFileName(name);
-    ReadHeaderlessRecords(lines, 0, false, file,
-                          [&](const std::vector<Token>&) { return std::string_view(side); });
+    ReadHeaderlessRecords(lines, 0, false, false, file, [&](const std::vector<std::string_view>&) {
+        return std::string_view(side);
+    });
     return true;
 }
 
-// "UUNITS = MILS": the line an Allegro placement report starts with.
+// "UUNITS = MILS": the line that names an Allegro placement report's unit.
 [[nodiscard]] std::optional<LengthUnit> AllegroUnits(std::string_view line) {
     const std::string lower = AsciiLowerCopy(Trim(line));
     if (!lower.starts_with("uunits")) return std::nullopt;
@@ -414,21 +441,30 @@ void ReadHeaderlessRecords(const std::vector<std::string_view>& lines, std::size
     return LengthUnitFromWord(rest.substr(1));
 }
 
+// The unit line comes among an Allegro report's first lines, after its
+// version line and before any record.
+constexpr std::size_t kAllegroPreambleLines = 8;
+
 // Allegro's placement report (place_txt): the unit line, then REFDES X Y ROT
-// [m] SYM a line, m marking a mirrored part (on the bottom side).
+// [m] SYM a line, separated by blanks or by bangs, m marking a mirrored part
+// (on the bottom side); '#' lines are comments.
 [[nodiscard]] bool ReadAllegro(const std::vector<std::string_view>& lines, PlacementFile& file) {
-    std::size_t first = 0;
-    while (first < lines.size() && IsBlank(lines[first]))
-        ++first;
-    if (first == lines.size()) return false;
-    const auto unit = AllegroUnits(lines[first]);
+    std::optional<LengthUnit> unit;
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < lines.size() && seen < kAllegroPreambleLines; ++at) {
+        if (IsBlank(lines[at])) continue;
+        ++seen;
+        unit = AllegroUnits(lines[at]);
+        if (unit) break;
+    }
     if (!unit) return false;
     file.format = PlacementFormat::Allegro;
     file.unit = *unit;
-    ReadHeaderlessRecords(lines, first + 1, true, file, [](const std::vector<Token>& tokens) {
-        const bool mirrored = tokens.size() > 4 && AsciiLowerCopy(tokens[4].text) == "m";
-        return std::string_view(mirrored ? "bottom" : "top");
-    });
+    ReadHeaderlessRecords(
+        lines, at + 1, true, true, file, [](const std::vector<std::string_view>& words) {
+            const bool mirrored = words.size() > 4 && AsciiLowerCopy(words[4]) == "m";
+            return std::string_view(mirrored ? "bottom" : "top");
+        });
     return true;
 }
 
@@ -632,10 +668,11 @@ PlacementFile ReadPlacementText(std::string bytes, const std::string& name,
                 first = Trim(line);
                 break;
             }
-        const bool found = !first.empty() && first.front() == '#'
-                               ? ReadAsciiPositions(lines, file)
-                               : (ReadAllegro(lines, file) || ReadDelimited(text, file) ||
-                                  ReadSpaceAligned(lines, file) || ReadEagle(lines, name, file));
+        const bool found = ReadAllegro(lines, file) ||
+                           (!first.empty() && first.front() == '#'
+                                ? ReadAsciiPositions(lines, file)
+                                : (ReadDelimited(text, file) || ReadSpaceAligned(lines, file) ||
+                                   ReadEagle(lines, name, file)));
         if (!found) throw NotAPlacementFile("Not a placement file: " + name);
     }
     if (options.unit) {
