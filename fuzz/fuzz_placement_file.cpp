@@ -1,10 +1,14 @@
 // The placement reader on any bytes, then the import and the check on a list
-// made of the references it read. The reader either refuses with its one
-// message or gives records that hold together: a trimmed reference, X and Y
-// that read back to the same numbers, a side that is already normalised.
-// Reading twice gives the same. A list of the file's own references agrees
-// with the file, and the import places every one of its rows.
+// made of the references it read. The control bytes pick the file's name (the
+// side may come from it) and a unit chosen for numbers without one. The
+// reader either refuses with its one message or gives records that hold
+// together: a trimmed reference, X and Y that read back to the same numbers,
+// a side that is already normalised. Reading twice gives the same; a chosen
+// unit changes units only. A list of the file's own references agrees with
+// the file, and the import places every one of its rows.
 
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +24,15 @@ using namespace tallovar::fuzz;
 
 namespace {
 
-[[nodiscard]] bool SameRecords(const PlacementFile& a, const PlacementFile& b) {
-    if (a.records.size() != b.records.size() || a.format != b.format || a.unit != b.unit)
+constexpr const char* kNames[] = {"in.pos",    "PnP_board_front.txt", "PnP_board_back.txt",
+                                  "board.mnt", "board.mnb",           "place_txt.txt"};
+constexpr std::optional<LengthUnit> kUnits[] = {std::nullopt, LengthUnit::Millimetre,
+                                                LengthUnit::Inch, LengthUnit::Mil,
+                                                LengthUnit::Micrometre};
+
+[[nodiscard]] bool SameRecords(const PlacementFile& a, const PlacementFile& b, bool sameUnit) {
+    if (a.records.size() != b.records.size() || a.format != b.format ||
+        (sameUnit && a.unit != b.unit))
         return false;
     for (std::size_t i = 0; i < a.records.size(); ++i) {
         const PlacementRecord& x = a.records[i];
@@ -50,20 +61,37 @@ void CheckNumber(const Coordinate& c, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzInput input = SplitInput(data, size);
     const std::string bytes(input.payload);
+    const auto pick = [&](std::size_t at, std::size_t count) {
+        return at < input.control.size() ? static_cast<unsigned char>(input.control[at]) % count
+                                         : 0;
+    };
+    const std::string name = kNames[pick(0, std::size(kNames))];
+    const PlacementReadOptions options{.unit = kUnits[pick(1, std::size(kUnits))]};
     PlacementFile file;
     try {
-        file = ReadPlacementText(bytes, "in.pos");
+        file = ReadPlacementText(bytes, name, options);
     } catch (const NotAPlacementFile& error) {
-        FUZZ_CHECK(std::string(error.what()) == "Not a placement file: in.pos", error.what());
+        FUZZ_CHECK(std::string(error.what()) == "Not a placement file: " + name, error.what());
         return 0;
     }
-    FUZZ_CHECK(SameRecords(file, ReadPlacementText(bytes, "in.pos")), "a second read differs");
+    FUZZ_CHECK(SameRecords(file, ReadPlacementText(bytes, name, options), true),
+               "a second read differs");
+    FUZZ_CHECK(SameRecords(file, ReadPlacementText(bytes, name), false),
+               "a chosen unit changed more than units");
+    FUZZ_CHECK(file.format != PlacementFormat::Empty || file.records.empty(),
+               "records in a file without text");
+    FUZZ_CHECK(file.unitChosen == options.unit.has_value() &&
+                   (!options.unit || file.unit == *options.unit),
+               "the chosen unit is not the file's");
 
     for (const PlacementRecord& r : file.records) {
         FUZZ_CHECK(!r.reference.empty() && Trim(r.reference) == r.reference,
                    "reference " + Quote(r.reference));
         CheckNumber(r.x, "X");
         CheckNumber(r.y, "Y");
+        FUZZ_CHECK(!options.unit || ((r.x.ownUnit || r.x.unit == *options.unit) &&
+                                     (r.y.ownUnit || r.y.unit == *options.unit)),
+                   "a number without a unit of its own did not take the chosen one");
         FUZZ_CHECK(NormaliseSide(r.side) == r.side, "side not normalised: " + Quote(r.side));
     }
 

@@ -9,12 +9,30 @@
 #include <vector>
 
 #include "core/collate/References.h"
+#include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;
 using namespace tallovar::fuzz;
 
 namespace {
+
+// A piece is written as a range (expanded or kept and reported) when its
+// first '-' has a number somewhere before it and, after it, a digit or the
+// letters before that number again; a '-' at either end is a range written
+// with blanks. Otherwise the '-' is part of a name ("SW-PWR").
+[[nodiscard]] bool WrittenAsRangeRule(std::string_view piece) {
+    const std::size_t dash = piece.find('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view before = piece.substr(0, dash);
+    const std::string_view after = piece.substr(dash + 1);
+    if (before.empty() || after.empty()) return true;
+    const std::size_t digit = before.find_first_of("0123456789");
+    if (digit == std::string_view::npos) return false;
+    if (after.front() >= '0' && after.front() <= '9') return true;
+    const std::string letters = AsciiLowerCopy(before.substr(0, digit));
+    return !letters.empty() && AsciiLowerCopy(after.substr(0, letters.size())) == letters;
+}
 
 void CheckPieces(std::string_view text, const ReferenceCell& cell) {
     std::vector<std::string> again;
@@ -25,13 +43,15 @@ void CheckPieces(std::string_view text, const ReferenceCell& cell) {
         const RangeKind kind = ExpandReferencePiece(piece, out);
         FUZZ_CHECK(ReferencePieceKind(piece) == kind, "kind without writing out " + Quote(piece));
         if (kind == RangeKind::Expanded) {
+            FUZZ_CHECK(WrittenAsRangeRule(piece),
+                       "expanded, not written as a range: " + Quote(piece));
             FUZZ_CHECK(out.size() >= 2 && out.size() <= kMaxRangeLength,
                        "range " + Quote(piece) + " gave " + std::to_string(out.size()));
             for (const std::string& ref : out)
                 FUZZ_CHECK(ref.find('-') == std::string::npos, "a '-' in " + Quote(ref));
         } else {
             FUZZ_CHECK(out.size() == 1 && out[0] == piece, "piece " + Quote(piece) + " changed");
-            FUZZ_CHECK((kind == RangeKind::NotExpanded) == (piece.find('-') != std::string::npos),
+            FUZZ_CHECK((kind == RangeKind::NotExpanded) == WrittenAsRangeRule(piece),
                        "kind of " + Quote(piece));
             if (kind == RangeKind::NotExpanded) ++notExpanded;
         }

@@ -141,6 +141,7 @@ bool IsCommand(StepKind kind) {
         case StepKind::SetCsvSeparator:
         case StepKind::BomOption:
         case StepKind::SetPlacementUnits:
+        case StepKind::SetPlacementFileUnit:
             return false;
         case StepKind::Open:
         case StepKind::Paste:
@@ -189,7 +190,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
         {"--header", {StepKind::SetHeader, WordList(kHeaderWords)}},
         {"--preamble", {StepKind::SetPreamble, WordList(kPreambleWords)}},
         {"--csv-sep", {StepKind::SetCsvSeparator, {"comma", "semicolon"}}},
-        {"--units", {StepKind::SetPlacementUnits, {"mm", "as-is"}}}};
+        {"--units", {StepKind::SetPlacementUnits, {"mm", "as-is"}}},
+        {"--file-units", {StepKind::SetPlacementFileUnit, {"auto", "mm", "in", "mil", "um"}}}};
 
     Arguments arguments;
     Words list(words);
@@ -256,7 +258,8 @@ const char* UsageText() {
            "commands: open FILE|-, paste FILE|-, import-pos FILE, collate, clear,\n"
            "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump, bom,\n"
            "          import-table FILE|- (CSV, TSV or spreadsheet text), save-csv FILE|-\n"
-           "          import-placement FILE (with [--units mm|as-is] before it),\n"
+           "          import-placement FILE (with [--units mm|as-is] and\n"
+           "          [--file-units auto|mm|in|mil|um] before it),\n"
            "          check-placement FILE [--and FILE]... (exit status 1 when they differ;\n"
            "          --report-json FILE before it writes the findings as JSON)\n"
            "Options and commands run left to right on one table; an option changes the\n"

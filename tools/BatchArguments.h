@@ -45,8 +45,10 @@ enum class StepKind {
     // The collate with options: its settings, then the command.
     BomOption,
     Bom,
-    // Placement files: the units of the import, the import, the check.
+    // Placement files: the units of the import, the unit of the file's
+    // numbers, the import, the check.
     SetPlacementUnits,
+    SetPlacementFileUnit,
     ImportPlacement,
     CheckPlacement,
 };

@@ -32,8 +32,8 @@ std::string PlacementCheckJson(const PlacementCheckReport& report) {
 
 std::optional<Runner::Report> Runner::ExecuteImportPlacement(const Step& step) {
     PlacementImportReport report;
-    if (auto refused =
-            ImportPlacementFile(table_, step.text, options_.CompRefIndex, placementUnits_, report))
+    if (auto refused = ImportPlacementFile(table_, step.text, options_.CompRefIndex,
+                                           placementUnits_, report, placementRead_))
         return Report{std::move(*refused)};
     // The summary informs; the run goes on after it.
     return Report{FormatPlacementImportReport(report), false};

@@ -154,6 +154,10 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             placementUnits_ =
                 step.text == "as-is" ? PlacementUnits::AsIs : PlacementUnits::Millimetres;
             return std::nullopt;
+        case StepKind::SetPlacementFileUnit:
+            placementRead_.unit =
+                step.text == "auto" ? std::nullopt : LengthUnitFromWord(step.text);
+            return std::nullopt;
         case StepKind::ImportPlacement:
             return ExecuteImportPlacement(step);
         case StepKind::CheckPlacement:

@@ -50,6 +50,7 @@ class Runner {
     bool quiet_ = false;  // summaries kept from standard error
     BomSettings bom_;
     PlacementUnits placementUnits_ = PlacementUnits::Millimetres;
+    PlacementReadOptions placementRead_;
 };
 
 }  // namespace tallovar::batch

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/window/BusyCursor.h"
@@ -32,8 +34,21 @@ std::string ToPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-const QString kMillimetres = QStringLiteral("Millimetres (at most four decimals)");
-const QString kAsIs = QStringLiteral("As in the file");
+// What the units question offers: the numbers written, and for files that
+// do not say their unit, the unit to read them in.
+struct UnitsChoice {
+    QString label;
+    PlacementUnits units;
+    std::optional<LengthUnit> fileUnit;
+};
+const UnitsChoice kUnitsChoices[] = {
+    {QStringLiteral("Millimetres (at most four decimals)"), PlacementUnits::Millimetres, {}},
+    {QStringLiteral("As in the file"), PlacementUnits::AsIs, {}},
+    {QStringLiteral("Millimetres, the file's numbers read as inches"), PlacementUnits::Millimetres,
+     LengthUnit::Inch},
+    {QStringLiteral("Millimetres, the file's numbers read as mils"), PlacementUnits::Millimetres,
+     LengthUnit::Mil},
+};
 
 std::optional<PlacementImportAnswer> AskImportFile(QWidget* parent, const QString& folder) {
     if (Hooks().importFile) return Hooks().importFile(folder);
@@ -42,14 +57,17 @@ std::optional<PlacementImportAnswer> AskImportFile(QWidget* parent, const QStrin
     if (path.isEmpty()) return std::nullopt;
     // The choice made last is offered first.
     static int lastChoice = 0;
+    QStringList labels;
+    for (const UnitsChoice& choice : kUnitsChoices)
+        labels << choice.label;
     bool ok = false;
     const QString units = QInputDialog::getItem(parent, QStringLiteral("Placement units"),
-                                                QStringLiteral("Coordinates and rotation:"),
-                                                {kMillimetres, kAsIs}, lastChoice, false, &ok);
+                                                QStringLiteral("Coordinates and rotation:"), labels,
+                                                lastChoice, false, &ok);
     if (!ok) return std::nullopt;
-    lastChoice = units == kAsIs ? 1 : 0;
-    return PlacementImportAnswer{
-        path, units == kAsIs ? PlacementUnits::AsIs : PlacementUnits::Millimetres};
+    lastChoice = std::max(0, static_cast<int>(labels.indexOf(units)));
+    const UnitsChoice& choice = kUnitsChoices[lastChoice];
+    return PlacementImportAnswer{path, choice.units, PlacementReadOptions{.unit = choice.fileUnit}};
 }
 
 QStringList AskCheckFiles(QWidget* parent, const QString& folder) {
@@ -93,7 +111,7 @@ void ShowReport(QWidget* parent, const QString& report) {
 }  // namespace
 
 QString PlacementFileFilter() {
-    return QStringLiteral("Placement files (*.pos *.csv *.txt);;All files (*)");
+    return QStringLiteral("Placement files (*.pos *.csv *.txt *.mnt *.mnb);;All files (*)");
 }
 
 PlacementHooks SetPlacementHooks(PlacementHooks hooks) {
@@ -109,7 +127,8 @@ std::optional<QString> RunImportPlacement(QWidget* parent, const QString& folder
     if (!answer) return std::nullopt;
     PlacementImportReport report;
     const std::optional<std::string> refused = RunTableChange(tableChanged, [&] {
-        return ImportPlacementFile(table, ToPath(answer->path), refColumn, answer->units, report);
+        return ImportPlacementFile(table, ToPath(answer->path), refColumn, answer->units, report,
+                                   answer->read);
     });
     ShowMessage(refused ? *refused : FormatPlacementImportReport(report));
     return answer->path;

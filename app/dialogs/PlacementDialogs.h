@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/collate/DoNotFit.h"
 #include "core/placement/PlacementImport.h"
@@ -18,12 +19,18 @@ class QWidget;
 
 namespace tallovar {
 
-// "Placement files (*.pos *.csv *.txt)" and "All files (*)".
+// "Placement files (*.pos *.csv *.txt *.mnt *.mnb)" and "All files (*)".
 [[nodiscard]] QString PlacementFileFilter();
 
 struct PlacementImportAnswer {
+    // (A constructor, so that answers written as {path, units} need no unit.)
+    explicit PlacementImportAnswer(QString path_,
+                                   PlacementUnits units_ = PlacementUnits::Millimetres,
+                                   PlacementReadOptions read_ = {})
+        : path(std::move(path_)), units(units_), read(read_) {}
     QString path;
     PlacementUnits units = PlacementUnits::Millimetres;
+    PlacementReadOptions read;  // a unit for the file's numbers that carry none
 };
 
 struct PlacementHooks {

@@ -71,12 +71,16 @@ void AddFindings(CommandOutcome& outcome, const CollateReport& report) {
         add("Rows without a key", RowText(row), ResultRow(report, row));
     for (const std::string& range : report.rangesNotExpanded)
         add("Ranges not written out", range);
+    // The heading says which number the row counts: its written quantity
+    // when it is a number, its references when it is not.
     for (const QuantityNote& note : report.quantityNotes) {
         std::string text = RowText(note.row) + ": quantity '" + note.text + "'";
-        text += note.kind == QuantityNote::Kind::Mismatch
-                    ? " but " + std::to_string(note.references) + " references"
-                    : " is no count";
-        add("Quantities not used as written", std::move(text), ResultRow(report, note.row));
+        const bool mismatch = note.kind == QuantityNote::Kind::Mismatch;
+        text +=
+            mismatch ? " but " + std::to_string(note.references) + " references" : " is no count";
+        add(mismatch ? "Quantities that differ from the references (the quantity counts)"
+                     : "Quantities that are no count (the references count)",
+            std::move(text), ResultRow(report, note.row));
     }
 }
 

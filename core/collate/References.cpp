@@ -137,11 +137,29 @@ struct ReferenceRange {
     return ReferenceRange{first->prefix, *from, *to, width};
 }
 
+// Whether a piece with a '-' at dash is written as a range, one we expand or
+// not: a number before the dash and, after it, a number or the prefix again
+// ("R1-R4", "R1-4", "R4-R1", "TP1-TPX"); or a dash at an end, the piece of a
+// range written with blanks ("R1 -R4"). Other pieces ("BTN-RIGHT1", "SW-PWR",
+// "U1-A") are references with a hyphen in their name.
+[[nodiscard]] bool WrittenAsRange(std::string_view piece, std::size_t dash) {
+    const std::string_view before = piece.substr(0, dash);
+    const std::string_view after = piece.substr(dash + 1);
+    if (before.empty() || after.empty()) return true;
+    std::size_t prefix = 0;
+    while (prefix < before.size() && !IsDigit(before[prefix]))
+        ++prefix;
+    if (prefix == before.size()) return false;
+    if (IsDigit(after.front())) return true;
+    return prefix > 0 && after.size() >= prefix &&
+           CompareWithoutCase(after.substr(0, prefix), before.substr(0, prefix)) == 0;
+}
+
 }  // namespace
 
 RangeKind ExpandReferencePiece(std::string_view piece, std::vector<std::string>& out) {
     const std::size_t dash = piece.find('-');
-    if (dash == std::string_view::npos) {
+    if (dash == std::string_view::npos || !WrittenAsRange(piece, dash)) {
         out.emplace_back(piece);
         return RangeKind::NotARange;
     }
@@ -160,7 +178,7 @@ RangeKind ExpandReferencePiece(std::string_view piece, std::vector<std::string>&
 
 RangeKind ReferencePieceKind(std::string_view piece) {
     const std::size_t dash = piece.find('-');
-    if (dash == std::string_view::npos) return RangeKind::NotARange;
+    if (dash == std::string_view::npos || !WrittenAsRange(piece, dash)) return RangeKind::NotARange;
     return ReadRange(piece, dash) ? RangeKind::Expanded : RangeKind::NotExpanded;
 }
 

@@ -51,12 +51,16 @@ void ForEachReferencePiece(std::string_view cell, Fn&& fn) {
 }
 
 enum class RangeKind {
-    NotARange,    // no '-': an ordinary reference
+    NotARange,    // an ordinary reference: no '-', or one inside a name ("BTN-RIGHT1")
     Expanded,     // a range written out into its references
-    NotExpanded,  // has a '-' but is no range we expand: kept as one reference
+    NotExpanded,  // written as a range but no range we expand ("R4-R1"): kept as one reference
 };
 
-// Expands one piece. A range is PREFIX FIRST '-' [PREFIX] LAST with exactly one
+// Expands one piece. A piece is written as a range when a number comes before
+// its first '-' and, after it, a number or the same prefix ("R1-R4", "R1-4",
+// "R4-R1", "TP1-TPX"), or when the '-' is at either end ("R1-", "-R4": a range
+// written with blanks); "BTN-RIGHT1", "SW-PWR" and "U1-A" are references.
+// A range expands when it is PREFIX FIRST '-' [PREFIX] LAST with exactly one
 // '-', where PREFIX is the same non-empty text without digits on both sides (compared without ASCII
 // case), FIRST < LAST, and at most kMaxRangeLength references. The numbers keep
 // the width of FIRST when it has leading zeros ("R08-R10": R08 R09 R10).
@@ -72,9 +76,9 @@ struct ReferenceCell {
     std::vector<std::string> rangesNotExpanded;  // pieces kept whole, in order
 };
 
-// Splits a reference cell on separators and expands its ranges. Pieces with a
-// '-' that are not ranges stay one reference each and are listed as not
-// expanded. Appends to cell's lists. With a count, the references written out
+// Splits a reference cell on separators and expands its ranges. Pieces
+// written as ranges that do not expand stay one reference each and are listed
+// as not expanded. Appends to cell's lists. With a count, the references written out
 // of ranges are added to it, a range at a time (so a cell full of ranges
 // stops at the command's limit).
 void SplitReferenceCell(std::string_view text, ReferenceCell& cell);

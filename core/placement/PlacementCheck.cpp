@@ -123,6 +123,7 @@ std::string FormatPlacementCheckText(const PlacementCheckReport& report) {
                       " references of the list against " + std::to_string(report.placements) +
                       (report.placements == 1 ? " placement in " : " placements in ") +
                       std::to_string(report.files) + (report.files == 1 ? " file.\n" : " files.\n");
+    AppendLine(out, "Files without parts (a board side with none)", report.filesWithoutParts);
     AppendLine(out, "In the list but in no placement file", report.listOnly);
     AppendLine(out, "In a placement file but not in the list", report.placementOnly);
     AppendLine(out, "Marked do-not-fit but placed", report.doNotFitPlaced);

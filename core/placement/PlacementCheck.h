@@ -31,6 +31,7 @@ struct PlacementCheckReport {
     std::vector<std::string> duplicatesInList;
     std::vector<std::string> duplicatesInPlacement;  // twice in a file or across the files
     std::vector<std::string> rangesNotExpanded;      // list pieces kept as one reference
+    std::vector<std::string> filesWithoutParts;      // their names, as given; only a note
     std::size_t listReferences = 0;                  // distinct, in the list
     std::size_t placements = 0;                      // records, over all files
     std::size_t files = 0;

@@ -20,6 +20,8 @@ PlacementCheckResult CheckPlacementFiles(const CellTable& table,
         return result;
     }
     result.report = CheckAgainstPlacement(table, options, files);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].records.empty()) result.report.filesWithoutParts.push_back(paths[i]);
     const PlacementCheckReport& report = result.report;
     result.outcome.SetCount("listOnly", static_cast<long long>(report.listOnly.size()));
     result.outcome.SetCount("placementOnly", static_cast<long long>(report.placementOnly.size()));

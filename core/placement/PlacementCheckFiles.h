@@ -19,7 +19,8 @@ struct PlacementCheckResult {
     PlacementCheckReport report;  // empty when refused
 };
 
-// A file without records is a board side with no parts. Other read errors
+// A file without records (no text at all, or a header only) is a board side
+// with no parts, named in the report. Other read errors
 // (a file that cannot be opened) throw as reading a file does.
 [[nodiscard]] PlacementCheckResult CheckPlacementFiles(const CellTable& table,
                                                        const PlacementCheckOptions& options,

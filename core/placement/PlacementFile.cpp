@@ -37,14 +37,6 @@ constexpr std::size_t kHeaderSearchLines = 64;
     return key;
 }
 
-[[nodiscard]] std::optional<LengthUnit> UnitFromWord(std::string_view word) {
-    const std::string key = AsciiLowerCopy(Trim(word));
-    if (key == "mm" || key == "millimeters" || key == "millimetres") return LengthUnit::Millimetre;
-    if (key == "in" || key == "inch" || key == "inches" || key == "\"") return LengthUnit::Inch;
-    if (key == "mil" || key == "mils" || key == "thou") return LengthUnit::Mil;
-    return std::nullopt;
-}
-
 // The unit a comment or preamble line declares ("## Unit = inches, Angle =
 // deg.", "Units used: mil"), if any.
 [[nodiscard]] std::optional<LengthUnit> DeclaredUnit(std::string_view line) {
@@ -59,7 +51,7 @@ constexpr std::size_t kHeaderSearchLines = 64;
     std::size_t end = pos;
     while (end < lower.size() && (lower[end] >= 'a' && lower[end] <= 'z'))
         ++end;
-    return UnitFromWord(std::string_view(lower).substr(pos, end - pos));
+    return LengthUnitFromWord(std::string_view(lower).substr(pos, end - pos));
 }
 
 struct Token {
@@ -97,6 +89,8 @@ struct ColumnMap {
     std::array<int, 6> rank{};
     LengthUnit xUnit = LengthUnit::Millimetre;
     LengthUnit yUnit = LengthUnit::Millimetre;
+    bool xDeclared = false;  // the file names the unit of the column
+    bool yDeclared = false;
 
     [[nodiscard]] std::size_t operator[](PlacementColumn column) const {
         return at[static_cast<std::size_t>(column)];
@@ -107,15 +101,28 @@ struct ColumnMap {
     }
     // Takes names in order; the best-ranked name of each kind wins, the first
     // among equals.
-    void Add(std::size_t index, const ColumnName& name, LengthUnit fallback) {
+    void Add(std::size_t index, const ColumnName& name, LengthUnit fallback,
+             bool fallbackDeclared) {
         if (name.column == PlacementColumn::None) return;
         const auto kind = static_cast<std::size_t>(name.column);
         if (at[kind] != kNone && rank[kind] <= name.rank) return;
         at[kind] = index;
         rank[kind] = name.rank;
         const LengthUnit unit = name.hasUnit ? name.unit : fallback;
-        if (name.column == PlacementColumn::X) xUnit = unit;
-        if (name.column == PlacementColumn::Y) yUnit = unit;
+        const bool declared = name.hasUnit || fallbackDeclared;
+        if (name.column == PlacementColumn::X) {
+            xUnit = unit;
+            xDeclared = declared;
+        }
+        if (name.column == PlacementColumn::Y) {
+            yUnit = unit;
+            yDeclared = declared;
+        }
+    }
+    // Every number read with these columns takes the unit given.
+    void SetUnit(LengthUnit unit, bool declared) {
+        xUnit = yUnit = unit;
+        xDeclared = yDeclared = declared;
     }
 };
 
@@ -136,6 +143,10 @@ void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map
         ++file.linesLeftOut;
         return;
     }
+    // A number without a unit of its own in a column whose unit the file
+    // never names: the unit is assumed.
+    if ((!record.x.ownUnit && !map.xDeclared) || (!record.y.ownUnit && !map.yDeclared))
+        file.unitAssumed = true;
     record.reference = std::string(reference);
     record.rotation = std::string(Unquote(FieldAt(fields, map[PlacementColumn::Rotation])));
     record.side = NormaliseSide(Unquote(FieldAt(fields, map[PlacementColumn::Side])));
@@ -148,11 +159,13 @@ void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map
                                       PlacementFile& file) {
     file.format = PlacementFormat::AsciiPositions;
     bool recognised = false;
+    bool declared = false;
     for (const std::string_view line : lines) {
         if (line.empty() || line.front() != '#') continue;
         if (const auto unit = DeclaredUnit(line)) {
             file.unit = *unit;
             recognised = true;
+            declared = true;
         }
         const std::string lower = AsciiLowerCopy(line);
         if (lower.find("position") != std::string::npos) recognised = true;
@@ -163,7 +176,7 @@ void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map
     std::vector<std::string_view> fields(5);
     ColumnMap map;
     map.at = {ColumnMap::kNone, 0, 1, 2, 3, 4};
-    map.xUnit = map.yUnit = file.unit;
+    map.SetUnit(file.unit, declared);
     for (const std::string_view line : lines) {
         if (IsBlank(line) || Trim(line).front() == '#') continue;
         SplitBlanks(line, tokens);
@@ -192,7 +205,7 @@ void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map
         if (CountFieldsTrimmed(fields) < 3) continue;  // reference, X and Y at least
         map = ColumnMap{};
         for (std::size_t i = 0; i < fields.size(); ++i)
-            map.Add(i, ClassifyColumnName(fields[i]), LengthUnit::Millimetre);
+            map.Add(i, ClassifyColumnName(fields[i]), LengthUnit::Millimetre, false);
     }
     file.format = PlacementFormat::Delimited;
     file.unit = map.xUnit;
@@ -214,7 +227,8 @@ struct AlignedColumn {
 };
 
 [[nodiscard]] ColumnMap AlignedHeader(std::string_view line, const std::vector<Token>& tokens,
-                                      LengthUnit fallback, std::vector<AlignedColumn>& columns) {
+                                      LengthUnit fallback, bool fallbackDeclared,
+                                      std::vector<AlignedColumn>& columns) {
     columns.clear();
     ColumnMap map;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -232,7 +246,7 @@ struct AlignedColumn {
                 ++i;
             }
         }
-        map.Add(columns.size(), name, fallback);
+        map.Add(columns.size(), name, fallback, fallbackDeclared);
         columns.push_back({begin, end});
     }
     return map;
@@ -270,14 +284,18 @@ struct AlignedColumn {
     std::vector<AlignedColumn> columns;
     ColumnMap map;
     LengthUnit fallback = LengthUnit::Millimetre;
+    bool declared = false;
     std::size_t header = 0;
     std::size_t searched = 0;
     for (; header < lines.size(); ++header) {
         if (IsBlank(lines[header])) continue;
         if (searched++ >= kHeaderSearchLines) return false;
-        if (const auto unit = DeclaredUnit(lines[header])) fallback = *unit;
+        if (const auto unit = DeclaredUnit(lines[header])) {
+            fallback = *unit;
+            declared = true;
+        }
         SplitBlanks(lines[header], tokens);
-        map = AlignedHeader(lines[header], tokens, fallback, columns);
+        map = AlignedHeader(lines[header], tokens, fallback, declared, columns);
         if (map.Usable()) break;
     }
     if (header == lines.size()) return false;
@@ -322,6 +340,134 @@ struct AlignedColumn {
     return true;
 }
 
+// ---- Files without a header: EAGLE and Allegro -----------------------------
+
+// The words of a line of a file without a header: its runs of non-blanks,
+// or with bangs, the fields between them, trimmed (Allegro writes
+// "R1 ! 1239.66 ! 4255.44 ! 270 ! m ! RES0603 !", an empty field for a part
+// that is not mirrored).
+void SplitRecordWords(std::string_view line, bool bangs, std::vector<Token>& tokens,
+                      std::vector<std::string_view>& words) {
+    words.clear();
+    if (bangs && line.find('!') != std::string_view::npos) {
+        std::size_t pos = 0;
+        while (pos <= line.size()) {
+            std::size_t end = line.find('!', pos);
+            if (end == std::string_view::npos) end = line.size();
+            words.push_back(Trim(line.substr(pos, end - pos)));
+            pos = end + 1;
+        }
+        if (!words.empty() && words.back().empty()) words.pop_back();  // after the last bang
+        return;
+    }
+    SplitBlanks(line, tokens);
+    for (const Token& token : tokens)
+        words.push_back(token.text);
+}
+
+// Reference, X, Y and rotation are the first four words of such a line, the
+// three numbers without a unit; the value, package or symbol after them may
+// hold blanks or be missing.
+[[nodiscard]] bool IsHeaderlessRecord(const std::vector<std::string_view>& words) {
+    if (words.size() < 4 || words[0].empty()) return false;
+    Coordinate number;
+    if (ParseCoordinate(words[0], LengthUnit::Millimetre, number)) return false;
+    for (std::size_t i = 1; i < 4; ++i)
+        if (!ParseCoordinate(words[i], LengthUnit::Millimetre, number) || number.ownUnit)
+            return false;
+    return true;
+}
+
+// Reads the lines of a headerless file from its first record on; sideOf
+// gives the side of a line's words. Lines that are no record are left out;
+// with bangs, '#' comment lines are passed over.
+template <typename SideOf>
+void ReadHeaderlessRecords(const std::vector<std::string_view>& lines, std::size_t first,
+                           bool bangs, bool unitDeclared, PlacementFile& file, SideOf&& sideOf) {
+    std::vector<Token> tokens;
+    std::vector<std::string_view> words;
+    ColumnMap map;
+    map.at = {ColumnMap::kNone, 0, 1, 2, 3, 4};
+    map.SetUnit(file.unit, unitDeclared);
+    std::vector<std::string_view> fields(5);
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (IsBlank(lines[i]) || (bangs && Trim(lines[i]).front() == '#')) continue;
+        SplitRecordWords(lines[i], bangs, tokens, words);
+        if (!IsHeaderlessRecord(words)) {
+            ++file.linesLeftOut;
+            continue;
+        }
+        fields = {words[0], words[1], words[2], words[3], sideOf(words)};
+        AddRecord(fields, map, file);
+    }
+}
+
+// EAGLE's CAM pick-and-place files (PnP_board_front.txt) and the older
+// mountsmd files (.mnt, .mnb): name, X, Y, rotation, value and package a line,
+// separated by blanks or tabs, in millimetres, with no header; only the file's
+// name tells the side. Its first line and most of the others must be records.
+[[nodiscard]] bool ReadEagle(const std::vector<std::string_view>& lines, std::string_view name,
+                             PlacementFile& file) {
+    std::vector<Token> tokens;
+    std::vector<std::string_view> words;
+    std::size_t records = 0;
+    std::size_t others = 0;
+    for (const std::string_view line : lines) {
+        if (IsBlank(line)) continue;
+        SplitRecordWords(line, false, tokens, words);
+        if (IsHeaderlessRecord(words)) {
+            ++records;
+        } else {
+            if (records == 0) return false;
+            ++others;
+        }
+    }
+    if (records <= others) return false;
+    file.format = PlacementFormat::Eagle;
+    file.unit = LengthUnit::Millimetre;
+    const std::string side = SideFromFileName(name);
+    ReadHeaderlessRecords(lines, 0, false, false, file, [&](const std::vector<std::string_view>&) {
+        return std::string_view(side);
+    });
+    return true;
+}
+
+// "UUNITS = MILS": the line that names an Allegro placement report's unit.
+[[nodiscard]] std::optional<LengthUnit> AllegroUnits(std::string_view line) {
+    const std::string lower = AsciiLowerCopy(Trim(line));
+    if (!lower.starts_with("uunits")) return std::nullopt;
+    const std::string_view rest = Trim(std::string_view(lower).substr(6));
+    if (rest.empty() || rest.front() != '=') return std::nullopt;
+    return LengthUnitFromWord(rest.substr(1));
+}
+
+// The unit line comes among an Allegro report's first lines, after its
+// version line and before any record.
+constexpr std::size_t kAllegroPreambleLines = 8;
+
+// Allegro's placement report (place_txt): the unit line, then REFDES X Y ROT
+// [m] SYM a line, separated by blanks or by bangs, m marking a mirrored part
+// (on the bottom side); '#' lines are comments.
+[[nodiscard]] bool ReadAllegro(const std::vector<std::string_view>& lines, PlacementFile& file) {
+    std::optional<LengthUnit> unit;
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < lines.size() && seen < kAllegroPreambleLines; ++at) {
+        if (IsBlank(lines[at])) continue;
+        ++seen;
+        unit = AllegroUnits(lines[at]);
+        if (unit) break;
+    }
+    if (!unit) return false;
+    file.format = PlacementFormat::Allegro;
+    file.unit = *unit;
+    ReadHeaderlessRecords(
+        lines, at + 1, true, true, file, [](const std::vector<std::string_view>& words) {
+            const bool mirrored = words.size() > 4 && AsciiLowerCopy(words[4]) == "m";
+            return std::string_view(mirrored ? "bottom" : "top");
+        });
+    return true;
+}
+
 }  // namespace
 
 const char* LengthUnitName(LengthUnit unit) {
@@ -332,6 +478,8 @@ const char* LengthUnitName(LengthUnit unit) {
             return "in";
         case LengthUnit::Mil:
             return "mil";
+        case LengthUnit::Micrometre:
+            return "um";
     }
     return "mm";
 }
@@ -344,6 +492,8 @@ double Coordinate::Millimetres() const {
             return value * 25.4;
         case LengthUnit::Mil:
             return value * 0.0254;
+        case LengthUnit::Micrometre:
+            return value / 1000;
     }
     return value;
 }
@@ -357,6 +507,44 @@ std::string NormaliseSide(std::string_view text) {
         key == "bot")
         return "bottom";
     return std::string(text);
+}
+
+std::string SideFromFileName(std::string_view path) {
+    if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos) {
+        const std::string extension = AsciiLowerCopy(path.substr(dot + 1));
+        if (extension == "mnt") return "top";
+        if (extension == "mnb") return "bottom";
+        path = path.substr(0, dot);
+    }
+    bool top = false;
+    bool bottom = false;
+    std::size_t pos = 0;
+    while (pos < path.size()) {
+        while (pos < path.size() && !IsAsciiAlnum(path[pos]))
+            ++pos;
+        std::size_t end = pos;
+        while (end < path.size() && IsAsciiAlnum(path[end]))
+            ++end;
+        const std::string word = AsciiLowerCopy(path.substr(pos, end - pos));
+        top = top || word == "top" || word == "front";
+        bottom = bottom || word == "bottom" || word == "back" || word == "bot";
+        pos = end;
+    }
+    if (top == bottom) return {};
+    return top ? "top" : "bottom";
+}
+
+std::optional<LengthUnit> LengthUnitFromWord(std::string_view word) {
+    const std::string key = AsciiLowerCopy(Trim(word));
+    if (key == "mm" || key == "millimeters" || key == "millimetres") return LengthUnit::Millimetre;
+    if (key == "in" || key == "inch" || key == "inches" || key == "\"") return LengthUnit::Inch;
+    if (key == "mil" || key == "mils" || key == "thou") return LengthUnit::Mil;
+    if (key == "um" || key == "micron" || key == "microns" || key == "micrometers" ||
+        key == "micrometres")
+        return LengthUnit::Micrometre;
+    return std::nullopt;
 }
 
 bool ParseCoordinate(std::string_view text, LengthUnit fallback, Coordinate& out) {
@@ -378,8 +566,9 @@ bool ParseCoordinate(std::string_view text, LengthUnit fallback, Coordinate& out
     if (digits == 0) return false;
     const std::string_view number = text.substr(0, pos);
     LengthUnit unit = fallback;
-    if (const std::string_view rest = Trim(text.substr(pos)); !rest.empty()) {
-        const auto suffix = UnitFromWord(rest);
+    const std::string_view rest = Trim(text.substr(pos));
+    if (!rest.empty()) {
+        const auto suffix = LengthUnitFromWord(rest);
         if (!suffix) return false;
         unit = *suffix;
     }
@@ -391,6 +580,7 @@ bool ParseCoordinate(std::string_view text, LengthUnit fallback, Coordinate& out
     out.text = std::string(number);
     out.unit = unit;
     out.value = value;
+    out.ownUnit = !rest.empty();
     return true;
 }
 
@@ -401,7 +591,8 @@ ColumnName ClassifyColumnName(std::string_view header) {
     if (!header.empty() && (header.back() == ')' || header.back() == ']')) {
         const char open = header.back() == ')' ? '(' : '[';
         if (const std::size_t at = header.rfind(open); at != std::string_view::npos) {
-            if (const auto unit = UnitFromWord(header.substr(at + 1, header.size() - at - 2))) {
+            if (const auto unit =
+                    LengthUnitFromWord(header.substr(at + 1, header.size() - at - 2))) {
                 name.hasUnit = true;
                 name.unit = *unit;
                 header = header.substr(0, at);
@@ -458,28 +649,45 @@ std::string FormatPlacementNumber(double value) {
     return text;
 }
 
-PlacementFile ReadPlacementText(std::string bytes, const std::string& name) {
+PlacementFile ReadPlacementText(std::string bytes, const std::string& name,
+                                const PlacementReadOptions& options) {
     const DecodedText decoded = DecodeText(std::move(bytes));
     const std::string_view text = decoded.text;
-    std::vector<std::string_view> lines;
-    ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
-
     PlacementFile file;
-    std::string_view first;
-    for (const std::string_view line : lines)
-        if (!IsBlank(line)) {
-            first = Trim(line);
-            break;
+    // EAGLE writes a file of no bytes for a side without parts. Only line
+    // breaks and blanks count as nothing: NULs and control bytes are binary.
+    if (decoded.nulsReplaced == 0 && !decoded.endedAtNuls &&
+        text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
+        file.format = PlacementFormat::Empty;
+    } else {
+        std::vector<std::string_view> lines;
+        ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+        std::string_view first;
+        for (const std::string_view line : lines)
+            if (!IsBlank(line)) {
+                first = Trim(line);
+                break;
+            }
+        const bool found = ReadAllegro(lines, file) ||
+                           (!first.empty() && first.front() == '#'
+                                ? ReadAsciiPositions(lines, file)
+                                : (ReadDelimited(text, file) || ReadSpaceAligned(lines, file) ||
+                                   ReadEagle(lines, name, file)));
+        if (!found) throw NotAPlacementFile("Not a placement file: " + name);
+    }
+    if (options.unit) {
+        file.unit = *options.unit;
+        file.unitChosen = true;
+        for (PlacementRecord& record : file.records) {
+            if (!record.x.ownUnit) record.x.unit = *options.unit;
+            if (!record.y.ownUnit) record.y.unit = *options.unit;
         }
-    const bool found = !first.empty() && first.front() == '#'
-                           ? ReadAsciiPositions(lines, file)
-                           : (ReadDelimited(text, file) || ReadSpaceAligned(lines, file));
-    if (!found) throw NotAPlacementFile("Not a placement file: " + name);
+    }
     return file;
 }
 
-PlacementFile ReadPlacementFile(const std::string& path) {
-    return ReadPlacementText(ReadWholeFileBytes(path), path);
+PlacementFile ReadPlacementFile(const std::string& path, const PlacementReadOptions& options) {
+    return ReadPlacementText(ReadWholeFileBytes(path), path, options);
 }
 
 }  // namespace tallovar

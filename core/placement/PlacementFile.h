@@ -3,26 +3,30 @@
 // and assembly houses write them: the ASCII position file with its '#' comment
 // block, CSV or TSV with a header row (any encoding the delimited-text reader
 // accepts), and space-aligned text reports with preamble lines before their
-// header line. Each gives the same records: reference, X, Y, rotation, side.
+// header line; and the files without a header that EAGLE (CAM pick-and-place,
+// mountsmd) and Allegro (placement report) write. Each gives the same
+// records: reference, X, Y, rotation, side.
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tallovar {
 
-enum class LengthUnit { Millimetre, Inch, Mil };
+enum class LengthUnit { Millimetre, Inch, Mil, Micrometre };
 
-// "mm", "in", "mil".
+// "mm", "in", "mil", "um".
 [[nodiscard]] const char* LengthUnitName(LengthUnit unit);
 
 // One coordinate as the file gave it.
 struct Coordinate {
     std::string text;  // the number as written, its unit suffix taken off
     LengthUnit unit = LengthUnit::Millimetre;
-    double value = 0;  // in unit
+    double value = 0;      // in unit
+    bool ownUnit = false;  // the unit was written after the number ("12mm")
     [[nodiscard]] double Millimetres() const;
 };
 
@@ -34,13 +38,30 @@ struct PlacementRecord {
     std::string side;      // "top", "bottom", else as written; empty when none
 };
 
-enum class PlacementFormat { AsciiPositions, Delimited, SpaceAligned };
+enum class PlacementFormat {
+    AsciiPositions,
+    Delimited,
+    SpaceAligned,
+    Eagle,    // no header: name, X, Y, rotation, value, package; the side in the file's name
+    Allegro,  // "UUNITS = MILS", then REFDES X Y ROT [m] SYM
+    Empty,    // no text at all: a board side with no parts
+};
 
 struct PlacementFile {
     PlacementFormat format = PlacementFormat::AsciiPositions;
     LengthUnit unit = LengthUnit::Millimetre;  // the unit the file declares
     std::vector<PlacementRecord> records;      // in file order
     std::size_t linesLeftOut = 0;              // lines after the header that held no record
+    // Some number took its unit from nothing in the file (no unit line, none
+    // in its column's name, none after it): millimetres, unless chosen.
+    bool unitAssumed = false;
+    bool unitChosen = false;  // the reader was told the unit (unit holds it)
+};
+
+struct PlacementReadOptions {
+    // The unit of every number that does not carry one after it, whatever
+    // the file declares: for files that say nothing, or say it wrongly.
+    std::optional<LengthUnit> unit;
 };
 
 // The error of a text in which no reference, X and Y can be found; its text is
@@ -54,20 +75,31 @@ class NotAPlacementFile : public std::exception {
     std::string message_;
 };
 
-// Reads placement records from file bytes, whatever their encoding. Throws
+// Reads placement records from file bytes, whatever their encoding; name is
+// the file's path (a file without a side column may name its side). Throws
 // NotAPlacementFile("Not a placement file: " + name) when the text has no
 // recognisable layout. A recognised file may hold no record (a board side
-// without parts).
-[[nodiscard]] PlacementFile ReadPlacementText(std::string bytes, const std::string& name);
+// without parts), and so does a file with no text at all.
+[[nodiscard]] PlacementFile ReadPlacementText(std::string bytes, const std::string& name,
+                                              const PlacementReadOptions& options = {});
 
 // The same on a file's bytes; throws EFOpenError when it cannot be read.
-[[nodiscard]] PlacementFile ReadPlacementFile(const std::string& path);
+[[nodiscard]] PlacementFile ReadPlacementFile(const std::string& path,
+                                              const PlacementReadOptions& options = {});
 
 // ---- The pieces, for the tests ---------------------------------------------
 
 // "top" for top, T, TopLayer, Front, F.Cu (any case), "bottom" likewise;
 // other text comes back trimmed, as written.
 [[nodiscard]] std::string NormaliseSide(std::string_view text);
+
+// The side a file's name gives: "top" for a word front or top in it
+// ("PnP_board_front.txt") or the extension .mnt, "bottom" for back, bottom or
+// bot, or .mnb; empty when it gives none or both.
+[[nodiscard]] std::string SideFromFileName(std::string_view path);
+
+// "mm", "inch", "mils", "microns" and their other spellings, without case.
+[[nodiscard]] std::optional<LengthUnit> LengthUnitFromWord(std::string_view word);
 
 // A number with an optional unit suffix ("12.3", "-0.5in", "500 mil",
 // "1,25mm"); fallback is the unit when none is written. False when the text

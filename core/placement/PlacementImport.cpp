@@ -40,6 +40,21 @@ void AppendList(std::string& out, const std::vector<std::string>& refs) {
     return pieces > 1 || range;
 }
 
+// "millimetres", "inches", ...
+[[nodiscard]] const char* UnitWords(LengthUnit unit) {
+    switch (unit) {
+        case LengthUnit::Millimetre:
+            return "millimetres";
+        case LengthUnit::Inch:
+            return "inches";
+        case LengthUnit::Mil:
+            return "mils";
+        case LengthUnit::Micrometre:
+            return "micrometres";
+    }
+    return "millimetres";
+}
+
 }  // namespace
 
 void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, PlacementUnits units,
@@ -126,23 +141,37 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
             report.rowsWithoutPlacement.emplace_back(Trim(table.CellView(refCol, row)));
     table.SetLastCol(std::max(table.LastCol(), first + 4));
     table.SetPlacementCol(first);
+    if (units == PlacementUnits::Millimetres) {
+        report.unit = file.unit;
+        report.unitChosen = file.unitChosen;
+        report.unitAssumed = file.unitAssumed && !file.unitChosen;
+    }
 }
 
 std::optional<std::string> ImportPlacementFile(CellTable& table, const std::string& path,
                                                int refCol, PlacementUnits units,
-                                               PlacementImportReport& report) {
+                                               PlacementImportReport& report,
+                                               const PlacementReadOptions& read) {
     PlacementFile file;
     try {
-        file = ReadPlacementFile(path);
+        file = ReadPlacementFile(path, read);
     } catch (const NotAPlacementFile& error) {
         return error.what();
     }
-    if (file.records.empty()) return "No placements in " + path;
+    // A board side with no parts: nothing to place, and no reason to stop.
+    if (file.records.empty()) {
+        if (refCol < 0) throw EListError(refCol);
+        report.noPlacementsIn = path;
+        return std::nullopt;
+    }
     ImportPlacement(table, file, refCol, units, report);
     return std::nullopt;
 }
 
 std::string FormatPlacementImportReport(const PlacementImportReport& report) {
+    if (!report.noPlacementsIn.empty())
+        return "No placements in " + report.noPlacementsIn +
+               ": a board side with no parts; the table is unchanged.";
     // Appends "N thing(s)" ("1 row", "2 rows").
     auto count = [](std::string& out, std::size_t n, std::string_view one, std::string_view many) {
         out += std::to_string(n);
@@ -176,6 +205,15 @@ std::string FormatPlacementImportReport(const PlacementImportReport& report) {
         text += ' ';
         count(text, report.severalReferenceRows, "row holds", "rows hold");
         text += " several references and got nothing.";
+    }
+    if (report.unitChosen) {
+        text += " Coordinates read as ";
+        text += UnitWords(report.unit);
+        text += ", the unit chosen for the file.";
+    } else if (report.unitAssumed) {
+        text += " Coordinates read as ";
+        text += UnitWords(report.unit);
+        text += ": nothing in the file names a unit.";
     }
     return text;
 }

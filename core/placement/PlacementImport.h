@@ -24,6 +24,15 @@ struct PlacementImportReport {
     std::vector<std::string> rowsWithoutPlacement;  // single-reference rows left empty, row order
     std::size_t severalReferenceRows = 0;           // rows left empty: several references
     std::vector<std::string> placedTwice;           // records of rows already placed, file order
+    // A file without records (a board side with no parts) changes nothing;
+    // its path, else empty.
+    std::string noPlacementsIn;
+    // The unit the coordinates were read in, when it matters to the numbers
+    // written (millimetres are written): chosen by the user, or assumed for
+    // want of anything in the file that names one.
+    LengthUnit unit = LengthUnit::Millimetre;
+    bool unitChosen = false;
+    bool unitAssumed = false;
 };
 
 // The names row 1 gets when the table's header flag is on.
@@ -40,16 +49,19 @@ inline constexpr const char* kPlacementColumnNames[4] = {"PosX", "PosY", "Rot", 
 void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, PlacementUnits units,
                      PlacementImportReport& report);
 
-// Reads the file and imports it. Returns "Not a placement file: PATH" or "No
-// placements in PATH" (and changes nothing), else nothing. Throws EFOpenError
-// when the file cannot be read.
+// Reads the file and imports it. Returns "Not a placement file: PATH" (and
+// changes nothing), else nothing; a file without records changes nothing
+// either and is named in the report. Throws EFOpenError when the file cannot
+// be read.
 [[nodiscard]] std::optional<std::string> ImportPlacementFile(CellTable& table,
                                                              const std::string& path, int refCol,
                                                              PlacementUnits units,
-                                                             PlacementImportReport& report);
+                                                             PlacementImportReport& report,
+                                                             const PlacementReadOptions& read = {});
 
 // The one message: "Placed 17 rows. 3 references in the file are not in the
-// list: FID1 FID2 FID3. ..."; long lists are cut short.
+// list: FID1 FID2 FID3. ..."; long lists are cut short. A file without
+// records: "No placements in PATH: ...".
 [[nodiscard]] std::string FormatPlacementImportReport(const PlacementImportReport& report);
 
 }  // namespace tallovar

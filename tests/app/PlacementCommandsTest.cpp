@@ -73,6 +73,29 @@ TEST_F(PlacementCommands, ImportFromTheMenuWritesFourColumnsAndShowsOneMessage) 
     EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(kData + "/fixtures").toStdString());
 }
 
+// The units question can read a file that does not say its unit in inches;
+// a file without parts (EAGLE's empty side) changes nothing and says so.
+TEST_F(PlacementCommands, ImportReadsAChosenUnitAndAnEmptySideChangesNothing) {
+    importAnswer = PlacementImportAnswer{kData + "/fixtures/placement-kicad-inches.csv",
+                                         PlacementUnits::Millimetres,
+                                         PlacementReadOptions{.unit = LengthUnit::Inch}};
+    window->findChild<QAction*>(QStringLiteral("PlacementFile1"))->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].second.endsWith(
+        QStringLiteral("Coordinates read as inches, the unit chosen for the file.")))
+        << messages[0].second.toStdString();
+    EXPECT_EQ(window->Table().Cell(2, 1), "31.75");  // C1
+
+    const int lastCol = window->LastCol();
+    const QString empty = kData + "/fixtures/PnP_sensor-empty_back.txt";
+    importAnswer = PlacementImportAnswer{empty};
+    window->findChild<QAction*>(QStringLiteral("PlacementFile1"))->trigger();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].second, "No placements in " + empty +
+                                      ": a board side with no parts; the table is unchanged.");
+    EXPECT_EQ(window->LastCol(), lastCol);
+}
+
 // A board's top and bottom files fill one block of four columns; a part in
 // both is reported and keeps its first placement; undo and redo take the
 // second file back and forth, block and all.

@@ -64,43 +64,45 @@ CollateReport Report(Fill&& fill) {
 
 INSTANTIATE_TEST_SUITE_P(
     Collate, CollateFindings,
-    ::testing::Values(
-        FindingsCase{"Nothing", CollateReport{}, {}},
-        // A value whose references were not all kept says how many more.
-        FindingsCase{"ConflictsPointAtTheirGroup",
-                     OneConflict(),
-                     {{"Conflicts",
-                       "10k, column 2: '0603' (R1 R2 and 1 more), '0805' (R10), "
-                       "'1206' (4 references)",
-                       2}}},
-        FindingsCase{"ReferenceListsOneFindingEach",
-                     Report([](CollateReport& r) {
-                         r.doNotFit = {"C1"};
-                         r.duplicateReferences = {"R2", "R3"};
-                     }),
-                     {{"Doubled references, kept once", "R2", 0},
-                      {"Doubled references, kept once", "R3", 0},
-                      {"Do not fit", "C1", 0}}},
-        FindingsCase{"RowsPointAtTheRowTheyWentInto",
-                     Report([](CollateReport& r) {
-                         r.rowsWithoutReference = {3};
-                         r.rowsWithoutKey = {9};
-                         r.quantityNotes = {{QuantityNote::Kind::Mismatch, 5, "3", 2},
-                                            {QuantityNote::Kind::NotANumber, 1, "x", 1}};
-                         r.resultRowOf = {0, 1, 1, 2, 0, 3};
-                     }),
-                     {{"Rows without a reference", "row 3", 2},
-                      {"Rows without a key", "row 9", 0},
-                      {"Quantities not used as written", "row 5: quantity '3' but 2 references", 3},
-                      {"Quantities not used as written", "row 1: quantity 'x' is no count", 1}}},
-        FindingsCase{"ReferenceClassesMergedOrSplit",
-                     Report([](CollateReport& r) {
-                         r.nearDuplicateKeys = {{"100n", "0.1u"}};
-                         r.referenceClasses = {{"10u", {"C", ""}}};
-                         r.splitByReferenceClass = false;
-                     }),
-                     {{"Reference classes merged", "10u: C (none)", 0},
-                      {"Near-duplicate keys", "100n = 0.1u", 0}}}));
+    ::testing::Values(FindingsCase{"Nothing", CollateReport{}, {}},
+                      // A value whose references were not all kept says how many more.
+                      FindingsCase{"ConflictsPointAtTheirGroup",
+                                   OneConflict(),
+                                   {{"Conflicts",
+                                     "10k, column 2: '0603' (R1 R2 and 1 more), '0805' (R10), "
+                                     "'1206' (4 references)",
+                                     2}}},
+                      FindingsCase{"ReferenceListsOneFindingEach",
+                                   Report([](CollateReport& r) {
+                                       r.doNotFit = {"C1"};
+                                       r.duplicateReferences = {"R2", "R3"};
+                                   }),
+                                   {{"Doubled references, kept once", "R2", 0},
+                                    {"Doubled references, kept once", "R3", 0},
+                                    {"Do not fit", "C1", 0}}},
+                      FindingsCase{
+                          "RowsPointAtTheRowTheyWentInto",
+                          Report([](CollateReport& r) {
+                              r.rowsWithoutReference = {3};
+                              r.rowsWithoutKey = {9};
+                              r.quantityNotes = {{QuantityNote::Kind::Mismatch, 5, "3", 2},
+                                                 {QuantityNote::Kind::NotANumber, 1, "x", 1}};
+                              r.resultRowOf = {0, 1, 1, 2, 0, 3};
+                          }),
+                          {{"Rows without a reference", "row 3", 2},
+                           {"Rows without a key", "row 9", 0},
+                           {"Quantities that differ from the references (the quantity counts)",
+                            "row 5: quantity '3' but 2 references", 3},
+                           {"Quantities that are no count (the references count)",
+                            "row 1: quantity 'x' is no count", 1}}},
+                      FindingsCase{"ReferenceClassesMergedOrSplit",
+                                   Report([](CollateReport& r) {
+                                       r.nearDuplicateKeys = {{"100n", "0.1u"}};
+                                       r.referenceClasses = {{"10u", {"C", ""}}};
+                                       r.splitByReferenceClass = false;
+                                   }),
+                                   {{"Reference classes merged", "10u: C (none)", 0},
+                                    {"Near-duplicate keys", "100n = 0.1u", 0}}}));
 
 TEST(CollateFindings, TheCountsLineNamesEveryCount) {
     const CommandOutcome outcome = CollateOutcome(Report([](CollateReport& r) {

@@ -64,6 +64,29 @@ TEST(CheckPlacementFiles, ComparesTheListWithAllFilesAndCountsTheSides) {
     EXPECT_EQ(result.outcome.summary, FormatPlacementCheckText(result.report));
 }
 
+// EAGLE writes a file of no bytes for a side without parts: it is named in
+// the report and the check goes on with the other files.
+TEST(CheckPlacementFiles, AnEmptyFileIsABoardSideWithNoParts) {
+    const TempFolder folder;
+    const std::string top = folder / "PnP_board_front.txt";
+    const std::string bottom = folder / "PnP_board_back.txt";
+    WriteBytes(top, "R1 1.0 2.0 0 10k R0603\nU9 3 4 0 MCU QFN\n");
+    WriteBytes(bottom, "");
+    const CellTable list = ListOf({"R1", "U9"});
+    const std::vector<std::string> paths{top, bottom};
+    const PlacementCheckResult result =
+        CheckPlacementFiles(list, PlacementCheckOptions{.refColumn = 0}, paths);
+    ASSERT_EQ(result.outcome.refusal, std::nullopt);
+    EXPECT_EQ(result.report.filesWithoutParts, std::vector<std::string>{bottom});
+    EXPECT_TRUE(result.report.Agrees());
+    EXPECT_EQ(result.outcome.summary,
+              "Checked 2 references of the list against 2 placements in 2 files.\n"
+              "Files without parts (a board side with none) (1): " +
+                  bottom +
+                  "\n"
+                  "The list and the placement files agree.\n");
+}
+
 TEST(CheckPlacementFiles, AFileThatCannotBeReadIsAnError) {
     const CellTable list = ListOf({"R1"});
     const std::vector<std::string> paths{"/nonexistent/top.pos"};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,12 +133,9 @@ TEST(ImportPlacement, UnitsCaseAndDuplicates) {
 
 TEST(ImportPlacement, RefusalsChangeNothing) {
     TempFolder folder;
-    const std::string empty = folder / "empty.pos";
-    WriteBytes(empty, "### Footprint positions ###\n## Unit = mm\n## End\n");
     const std::pair<std::string, std::string> cases[] = {
         {kData + "/fixtures/placement-no-columns.csv",
          "Not a placement file: " + kData + "/fixtures/placement-no-columns.csv"},
-        {empty, "No placements in " + empty},
         {kData + "/partslists/tillitis-tp1-bom.csv",
          "Not a placement file: " + kData + "/partslists/tillitis-tp1-bom.csv"},
     };
@@ -161,6 +159,76 @@ TEST(ImportPlacement, RefusalsChangeNothing) {
                                  PlacementUnits::Millimetres, report),
                  EListError);
     EXPECT_EQ(list.table.LastCol(), 1);
+}
+
+// A board side with no parts is no error: nothing changes, and the message
+// says why.
+TEST(ImportPlacement, AFileWithoutPartsChangesNothingAndSaysSo) {
+    TempFolder folder;
+    const std::string headerOnly = folder / "empty.pos";
+    WriteBytes(headerOnly, "### Footprint positions ###\n## Unit = mm\n## End\n");
+    const std::string paths[] = {headerOnly, kData + "/fixtures/PnP_sensor-empty_back.txt",
+                                 kData + "/fixtures/placement-header-only.csv"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        List list = ListOf({"R1"});
+        PlacementImportReport report;
+        const auto refused =
+            ImportPlacementFile(list.table, path, 0, PlacementUnits::Millimetres, report);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(FormatPlacementImportReport(report),
+                  "No placements in " + path +
+                      ": a board side with no parts; the table is "
+                      "unchanged.");
+        EXPECT_EQ(list.table.LastCol(), 1);
+        EXPECT_EQ(list.table.ColCount(), CellTable::kDefaultColCount);
+        EXPECT_EQ(list.table.PlacementCol(), -1);
+    }
+}
+
+// The message names the unit when the file did not: chosen, or assumed.
+TEST(ImportPlacement, TheMessageNamesAUnitTheFileDoesNot) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::optional<LengthUnit> chosen;
+        PlacementUnits units;
+        const char* posX;  // R1's
+        const char* note;
+    };
+    const Case cases[] = {
+        {"assumed", "fixtures/placement-kicad-inches.csv", std::nullopt,
+         PlacementUnits::Millimetres, "2",
+         " Coordinates read as millimetres: nothing in the file names a unit."},
+        {"chosen", "fixtures/placement-kicad-inches.csv", LengthUnit::Inch,
+         PlacementUnits::Millimetres, "50.8",
+         " Coordinates read as inches, the unit chosen for the file."},
+        {"numbers as written need no unit", "fixtures/placement-kicad-inches.csv", LengthUnit::Inch,
+         PlacementUnits::AsIs, "2.0000", ""},
+        {"declared", "fixtures/placement-inches.pos", std::nullopt, PlacementUnits::Millimetres,
+         "12.7", ""},
+        {"Allegro declares it", "fixtures/allegro-place-mils.txt", std::nullopt,
+         PlacementUnits::Millimetres, "20.32", ""},
+        {"EAGLE says nothing", "fixtures/PnP_sensor_front.txt", std::nullopt,
+         PlacementUnits::Millimetres, "20.32",
+         " Coordinates read as millimetres: nothing in the file names a unit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List list = ListOf({"R1"});
+        PlacementImportReport report;
+        const auto refused = ImportPlacementFile(list.table, kData + "/" + c.file, 0, c.units,
+                                                 report, PlacementReadOptions{.unit = c.chosen});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(list.table.Cell(1, 1), c.posX);
+        const std::string text = FormatPlacementImportReport(report);
+        const std::string note = c.note;
+        if (note.empty()) {
+            EXPECT_EQ(text.find("Coordinates read as"), std::string::npos) << text;
+        } else {
+            EXPECT_TRUE(text.ends_with(note)) << text;
+        }
+    }
 }
 
 TEST(ImportPlacement, WidensANarrowTable) {
