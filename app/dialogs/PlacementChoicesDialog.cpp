@@ -141,6 +141,7 @@ PlacementChoicesDialog::PlacementChoicesDialog(PlacementCommand command, const C
 }
 
 void PlacementChoicesDialog::ChooseFiles() {
+    KeepFileDialogStateInMemory();
     const QString start = files_->count() > 0
                               ? QFileInfo(files_->item(files_->count() - 1)->text()).absolutePath()
                               : folder_;
