@@ -31,6 +31,14 @@ void SettingsStep::KeepCollateChoices(const CollateOptions& options) {
     StoreCollateOptions(store_, options);
 }
 
+PlacementSettings SettingsStep::PlacementChoices() const {
+    return LoadPlacementSettings(store_);
+}
+
+void SettingsStep::KeepPlacementChoices(const PlacementSettings& settings) {
+    StorePlacementSettings(store_, settings);
+}
+
 void SettingsStep::Commit() {
     store_.CommitFile();
 }

@@ -48,6 +48,19 @@ class Words {
         const std::string_view next = words_[next_];
         return next.starts_with(word) && (next.size() == word.size() || next[word.size()] == '=');
     }
+    // The option's value when it is written onto it or the next word is one
+    // of `values`; nothing when the option stands alone.
+    std::optional<std::string> OptionalArgument(std::span<const std::string_view> values) {
+        if (attached_) {
+            std::string value = std::move(*attached_);
+            attached_.reset();
+            return value;
+        }
+        if (Done()) return std::nullopt;
+        for (const std::string_view value : values)
+            if (words_[next_] == value) return words_[next_++];
+        return std::nullopt;
+    }
     const std::string& Argument(const std::string& word, const char* name) {
         if (attached_) {
             value_ = std::move(*attached_);
@@ -86,6 +99,18 @@ std::vector<std::string> WordList(const std::array<ChoiceWord<Choice>, N>& words
 bool ParseBomWord(const std::string& word, Words& list, Step& step) {
     if (word == "bom") {
         step.kind = StepKind::Bom;
+        return true;
+    }
+    if (word == "--split-refs") {
+        // auto|yes|no; written alone, as before those words, it means yes.
+        static constexpr std::string_view kValues[] = {"auto", "yes", "no"};
+        const std::optional<std::string> value = list.OptionalArgument(kValues);
+        if (value && std::find(std::begin(kValues), std::end(kValues), *value) == std::end(kValues))
+            throw UsageError(word + " needs auto, yes or no, not '" + *value + "'");
+        const ReferenceSplit split =
+            value ? ChoiceNamed(kReferenceSplitWords, *value) : ReferenceSplit::Yes;
+        step.kind = StepKind::BomOption;
+        step.bomSetting = [split](BomSettings& s) { s.options.splitReferences = split; };
         return true;
     }
     auto setting = ParseBomOption(

@@ -93,7 +93,6 @@ std::optional<BomSetting> ParseBomOption(
             s.options.doNotFitHandling = keep ? DoNotFitHandling::Keep : DoNotFitHandling::Drop;
         };
     }
-    if (word == "--split-refs") return [](BomSettings& s) { s.options.splitReferences = true; };
     if (word == "--qty-column") {
         const int column = Whole<int>(next("a number"), word);
         return [column](BomSettings& s) { s.options.quantityColumn = column; };
@@ -145,7 +144,8 @@ const char* BomUsageText() {
            "  --dnp-words \"W,W,...\"     do-not-fit words (default DNP, DNF, DNI, ... nofit)\n"
            "  --dnp-columns N[,N...]|any  where do-not-fit words are looked for\n"
            "  --dnp drop|keep           leave do-not-fit rows out, or keep them with quantity 0\n"
-           "  --split-refs              a reference cell holds several (C5, C6; R1-R4)\n"
+           "  --split-refs auto|yes|no  a reference cell holds several (C5, C6; R1-R4): auto,\n"
+           "                            the default, when one of the list's cells does\n"
            "  --qty-column N            the count of each row\n"
            "  --ref-order input|natural --ref-sep TEXT --ranges\n"
            "  --boards N  --spares N%|N an Order Qty column\n"

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -93,9 +95,28 @@ CollateOptionsDialog::CollateOptionsDialog(const CellTable& table, const Collate
     form->addRow(QStringLiteral("&Reference column:"), refColumn_);
     quantityColumn_ = ColumnChoice(table, this, QStringLiteral("(each reference is one)"));
     form->addRow(QStringLiteral("&Quantity column:"), quantityColumn_);
+    // Three states: half-ticked (the default) splits the cells when one of
+    // them holds several, ticked and unticked force either way.
     splitReferences_ =
         new QCheckBox(QStringLiteral("Several references in a cell (C5, C6; R1-R4)"), this);
-    form->addRow(QString(), splitReferences_);
+    splitReferences_->setObjectName(QStringLiteral("SplitReferences"));
+    splitReferences_->setTristate(true);
+    splitReferences_->setToolTip(
+        QStringLiteral("Half-ticked: found out from the list (split when a cell holds several "
+                       "references). Ticked: always split. Unticked: never split."));
+    auto* splitNote = new QLabel(this);
+    splitNote->setObjectName(QStringLiteral("SplitReferencesNote"));
+    const auto noteSplit = [splitNote](int state) {
+        splitNote->setText(state == Qt::PartiallyChecked
+                               ? QStringLiteral("(auto: when a cell holds several)")
+                           : state == Qt::Checked ? QStringLiteral("(always)")
+                                                  : QStringLiteral("(never)"));
+    };
+    connect(splitReferences_, &QCheckBox::stateChanged, splitNote, noteSplit);
+    auto* splitRow = new QHBoxLayout;
+    splitRow->addWidget(splitReferences_);
+    splitRow->addWidget(splitNote, 1);
+    form->addRow(QString(), splitRow);
 
     doNotFitWords_ = new QLineEdit(this);
     form->addRow(QStringLiteral("&Do-not-fit words:"), doNotFitWords_);
@@ -152,7 +173,10 @@ void CollateOptionsDialog::Show(const CollateOptions& o) {
     CheckColumns(keyColumns_, o.keyColumns);
     Choose(refColumn_, o.refColumn);
     Choose(quantityColumn_, o.quantityColumn.value_or(-1));
-    splitReferences_->setChecked(o.splitReferences);
+    splitReferences_->setCheckState(o.splitReferences == ReferenceSplit::Auto ? Qt::PartiallyChecked
+                                    : o.splitReferences == ReferenceSplit::Yes ? Qt::Checked
+                                                                               : Qt::Unchecked);
+    emit splitReferences_->stateChanged(splitReferences_->checkState());
     doNotFitWords_->setText(Joined(o.doNotFit.words));
     doNotFitAny_->setChecked(o.doNotFit.anyColumn);
     doNotFitColumns_->setDisabled(o.doNotFit.anyColumn);
@@ -177,7 +201,10 @@ CollateOptions CollateOptionsDialog::Options() const {
     o.keyColumns = CheckedColumns(keyColumns_);
     o.refColumn = refColumn_->currentData().toInt();
     if (const int q = quantityColumn_->currentData().toInt(); q >= 0) o.quantityColumn = q;
-    o.splitReferences = splitReferences_->isChecked();
+    o.splitReferences = splitReferences_->checkState() == Qt::PartiallyChecked
+                            ? ReferenceSplit::Auto
+                        : splitReferences_->checkState() == Qt::Checked ? ReferenceSplit::Yes
+                                                                        : ReferenceSplit::No;
     o.doNotFit.words = ParseWordList(doNotFitWords_->text().toLocal8Bit().toStdString());
     o.doNotFit.anyColumn = doNotFitAny_->isChecked();
     o.doNotFit.columns = CheckedColumns(doNotFitColumns_);

@@ -4,6 +4,7 @@
 // the report dock, the counts to the status line.
 
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/dialogs/CollateOptionsDialog.h"
 #include "app/grid/StringGrid.h"
@@ -43,6 +44,14 @@ void TForm1::CollateWithOptions(const CollateOptions& options) {
         ShowMessage(*message);
         return;
     }
+    // The result has the quantity in column 0, the other columns one to the
+    // right.
+    // Kept in the order they are scrolled to last: the first key, the other
+    // keys, the reference column.
+    reportColumns_.clear();
+    for (const int key : options.keyColumns)
+        reportColumns_.push_back(key + 1);
+    reportColumns_.push_back(options.refColumn + 1);
     ShowCollateReport(report);
 }
 
@@ -62,6 +71,12 @@ void TForm1::SelectResultRow(int row) {
     if (row < 1 || row >= table_.RowCount()) return;
     table_.SetSelection(GridRect{0, row, std::max(table_.UsedWidth() - 1, 0), row});
     TableChanged();
+    // The row is shown with its reference and key cells: each is scrolled to
+    // in turn, the first key last, so that it is always in view and the
+    // others are too when they fit beside it.
+    const QAbstractItemModel* model = StringGrid1->model();
+    for (auto column = reportColumns_.rbegin(); column != reportColumns_.rend(); ++column)
+        StringGrid1->scrollTo(model->index(row, std::min(*column, model->columnCount() - 1)));
 }
 
 }  // namespace tallovar

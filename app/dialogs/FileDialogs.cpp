@@ -15,23 +15,8 @@ FileDialogHook& Hook() {
 }
 
 std::optional<QString> ShowFileDialog(FileDialog& request, QWidget* parent) {
-    KeepFileDialogStateInMemory();
-    QFileDialog dialog(parent);
-    dialog.setObjectName(request.Name);
-    dialog.setNameFilters(request.Filter.split(QStringLiteral(";;")));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (request.DialogMode == FileDialog::Mode::Save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.setDefaultSuffix(request.DefaultSuffix);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    }
-    // The folder comes from the command; the kept name only fills the name box.
-    if (!request.InitialDir.isEmpty()) dialog.setDirectory(request.InitialDir);
-    if (!request.FileName.isEmpty()) dialog.selectFile(QFileInfo(request.FileName).fileName());
-    if (!request.SelectedFilter.isEmpty()) dialog.selectNameFilter(request.SelectedFilter);
+    const std::unique_ptr<QFileDialog> made = QtFileDialog(request, parent);
+    QFileDialog& dialog = *made;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
@@ -41,6 +26,28 @@ std::optional<QString> ShowFileDialog(FileDialog& request, QWidget* parent) {
 
 }  // namespace
 
+std::unique_ptr<QFileDialog> QtFileDialog(const FileDialog& request, QWidget* parent) {
+    KeepFileDialogStateInMemory();
+    auto made = std::make_unique<QFileDialog>(parent);
+    QFileDialog& dialog = *made;
+    dialog.setObjectName(request.Name);
+    dialog.setNameFilters(request.Filter.split(QStringLiteral(";;")));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (request.DialogMode == FileDialog::Mode::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
+        dialog.setDefaultSuffix(request.DefaultSuffix);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    // The folder comes from the command; the kept name only fills the name box.
+    if (!request.InitialDir.isEmpty()) dialog.setDirectory(request.InitialDir);
+    if (!request.FileName.isEmpty()) dialog.selectFile(QFileInfo(request.FileName).fileName());
+    if (!request.SelectedFilter.isEmpty()) dialog.selectNameFilter(request.SelectedFilter);
+    return made;
+}
+
 FileDialog ModulePositionsDialog() {
     return {QStringLiteral("OpenDialog1"),
             FileDialog::Mode::Open,
@@ -48,7 +55,8 @@ FileDialog ModulePositionsDialog() {
             {},
             {},
             {},
-            {}};
+            {},
+            true};
 }
 
 FileDialog OpenTableDialog() {
@@ -59,7 +67,8 @@ FileDialog OpenTableDialog() {
             {},
             {},
             {},
-            {}};
+            {},
+            true};
 }
 
 FileDialog SaveTableDialog() {
@@ -69,7 +78,8 @@ FileDialog SaveTableDialog() {
             QStringLiteral("tab"),
             QStringLiteral("Untitled"),
             {},
-            {}};
+            {},
+            false};
 }
 
 void KeepFileDialogStateInMemory() {

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace tallovar {
@@ -21,10 +23,13 @@ struct FileDialog {
     QString FileName;        // the file chosen last, kept between uses
     QString InitialDir;      // set by the command before each use
     QString SelectedFilter;  // the entry of Filter chosen last (the first when empty)
+    // Saving asks before replacing a file (the toolkit's own question); only
+    // File > Save keeps its original way of replacing without a word.
+    bool ConfirmOverwrite = true;
 };
 
-// Neither dialog checks that the file exists, and saving never asks before
-// replacing a file.
+// None of these dialogs checks that the file exists, and File > Save never
+// asks before replacing a file.
 [[nodiscard]] FileDialog ModulePositionsDialog();  // OpenDialog1: module-position import
 [[nodiscard]] FileDialog OpenTableDialog();        // OpenDialog2: File > Open
 [[nodiscard]] FileDialog SaveTableDialog();        // SaveDialog1: File > Save
@@ -40,6 +45,9 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook);
 // for the run only: nothing goes to a settings file of the toolkit's own
 // beside Tallovar.ini. Done before the first dialog is made.
 void KeepFileDialogStateInMemory();
+
+// The toolkit's dialog for the request, not yet shown (Execute shows it).
+[[nodiscard]] std::unique_ptr<QFileDialog> QtFileDialog(const FileDialog& request, QWidget* parent);
 
 // Shows the dialog. When the user chooses a file, its path becomes the
 // dialog's FileName, the filter entry shown becomes its SelectedFilter, and

@@ -3,9 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontDatabase>
-#include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,12 +11,15 @@
 #include <optional>
 #include <vector>
 
+#include "app/dialogs/PlacementChoicesDialog.h"
 #include "app/window/BusyCursor.h"
 #include "app/window/Clipboard.h"
 #include "app/window/Messages.h"
 #include "app/window/TableChange.h"
+#include "core/collate/CollateOptionsText.h"
 #include "core/io/FileIO.h"
 #include "core/placement/PlacementCheckFiles.h"
+#include "core/placement/ReferenceColumn.h"
 
 namespace tallovar {
 
@@ -34,46 +35,25 @@ std::string ToPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// What the units question offers: the numbers written, and for files that
-// do not say their unit, the unit to read them in.
-struct UnitsChoice {
-    QString label;
-    PlacementUnits units;
-    std::optional<LengthUnit> fileUnit;
-};
-const UnitsChoice kUnitsChoices[] = {
-    {QStringLiteral("Millimetres (at most four decimals)"), PlacementUnits::Millimetres, {}},
-    {QStringLiteral("As in the file"), PlacementUnits::AsIs, {}},
-    {QStringLiteral("Millimetres, the file's numbers read as inches"), PlacementUnits::Millimetres,
-     LengthUnit::Inch},
-    {QStringLiteral("Millimetres, the file's numbers read as mils"), PlacementUnits::Millimetres,
-     LengthUnit::Mil},
-};
-
-std::optional<PlacementImportAnswer> AskImportFile(QWidget* parent, const QString& folder) {
-    if (Hooks().importFile) return Hooks().importFile(folder);
-    const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Import Placement File"), folder, PlacementFileFilter());
-    if (path.isEmpty()) return std::nullopt;
-    // The choice made last is offered first.
-    static int lastChoice = 0;
-    QStringList labels;
-    for (const UnitsChoice& choice : kUnitsChoices)
-        labels << choice.label;
-    bool ok = false;
-    const QString units = QInputDialog::getItem(parent, QStringLiteral("Placement units"),
-                                                QStringLiteral("Coordinates and rotation:"), labels,
-                                                lastChoice, false, &ok);
-    if (!ok) return std::nullopt;
-    lastChoice = std::max(0, static_cast<int>(labels.indexOf(units)));
-    const UnitsChoice& choice = kUnitsChoices[lastChoice];
-    return PlacementImportAnswer{path, choice.units, PlacementReadOptions{.unit = choice.fileUnit}};
+QString Local(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QStringList AskCheckFiles(QWidget* parent, const QString& folder) {
-    if (Hooks().checkFiles) return Hooks().checkFiles(folder);
-    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Check Against Placement"), folder,
-                                         PlacementFileFilter());
+std::optional<PlacementChoices> Ask(QWidget* parent, PlacementCommand command,
+                                    const CellTable& table, const PlacementChoices& proposed,
+                                    const QString& folder) {
+    if (Hooks().ask) return Hooks().ask(command, proposed, folder);
+    PlacementChoicesDialog dialog(command, table, proposed, folder, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Choices();
+}
+
+// Save as text: asks before replacing a file, as every export does.
+void SaveReportText(QWidget* parent, const QString& report) {
+    static FileDialog chooser = ReportTextDialog();
+    if (!Execute(chooser, parent)) return;
+    RunCommand(
+        [&] { WriteFileSafely(ToPath(chooser.FileName), report.toLocal8Bit().toStdString()); });
 }
 
 // The report in a dialog of its own: the text, Copy, Save as text, Close.
@@ -98,20 +78,61 @@ void ShowReport(QWidget* parent, const QString& report) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(copy, &QPushButton::clicked,
                      [&] { SetClipboardText(report.toLocal8Bit().toStdString()); });
-    QObject::connect(save, &QPushButton::clicked, [&] {
-        const QString path = QFileDialog::getSaveFileName(
-            &dialog, QStringLiteral("Save report"), QString(), QStringLiteral("Text (*.txt)"));
-        if (!path.isEmpty())
-            RunCommand([&] { WriteFileSafely(ToPath(path), report.toLocal8Bit().toStdString()); });
-    });
+    QObject::connect(save, &QPushButton::clicked, [&] { SaveReportText(&dialog, report); });
     dialog.resize(640, 420);
     dialog.exec();
 }
 
+// The options the check ran with, first in its report, so that two reports
+// of one list can be told apart.
+QString CheckOptionsLine(const CellTable& table, const PlacementChoices& choices) {
+    QString line = QStringLiteral("Reference column %1").arg(choices.refColumn);
+    if (table.FirstRowIsHeader() && table.RowCount() > 1 &&
+        !table.CellView(choices.refColumn, 1).empty())
+        line += QStringLiteral(" (%1)").arg(Local(table.CellView(choices.refColumn, 1)));
+    if (choices.doNotFit.Active())
+        line += QStringLiteral("; do-not-fit words %1 in columns %2")
+                    .arg(Local(DoNotFitWordsText(choices.doNotFit)),
+                         Local(DoNotFitColumnsText(choices.doNotFit)));
+    else
+        line += QStringLiteral("; no do-not-fit rule");
+    return line + QStringLiteral(".\n");
+}
+
 }  // namespace
+
+FileDialog ReportTextDialog() {
+    return {.Name = QStringLiteral("SaveReportDialog"),
+            .DialogMode = FileDialog::Mode::Save,
+            .Filter = QStringLiteral("Text *.txt (*.txt *.TXT)"),
+            .DefaultSuffix = QStringLiteral("txt"),
+            .FileName = QStringLiteral("placement-check"),
+            .InitialDir = {},
+            .SelectedFilter = {},
+            .ConfirmOverwrite = true};
+}
 
 QString PlacementFileFilter() {
     return QStringLiteral("Placement files (*.pos *.csv *.txt *.mnt *.mnb);;All files (*)");
+}
+
+int ProposedReferenceColumn(const CellTable& table, int toolbarColumn, QString* why) {
+    if (const std::optional<int> named = ReferenceColumnByName(table)) {
+        if (why != nullptr)
+            *why = QStringLiteral("Proposed: the header row names column %1 \u201c%2\u201d.")
+                       .arg(*named)
+                       .arg(Local(table.CellView(*named, 1)));
+        return *named;
+    }
+    if (why != nullptr)
+        *why = table.FirstRowIsHeader()
+                   ? QStringLiteral(
+                         "Proposed: the toolbar's Comp Ref Idx (no column of the "
+                         "header row is named Ref, Reference, Designator or Part).")
+                   : QStringLiteral(
+                         "Proposed: the toolbar's Comp Ref Idx (the table has no "
+                         "header row: Edit > First Row Is Header).");
+    return toolbarColumn;
 }
 
 PlacementHooks SetPlacementHooks(PlacementHooks hooks) {
@@ -120,30 +141,33 @@ PlacementHooks SetPlacementHooks(PlacementHooks hooks) {
     return old;
 }
 
-std::optional<QString> RunImportPlacement(QWidget* parent, const QString& folder, CellTable& table,
-                                          int refColumn,
-                                          const std::function<void()>& tableChanged) {
-    const std::optional<PlacementImportAnswer> answer = AskImportFile(parent, folder);
-    if (!answer) return std::nullopt;
+std::optional<PlacementChoices> RunImportPlacement(QWidget* parent, const QString& folder,
+                                                   CellTable& table,
+                                                   const PlacementChoices& proposed,
+                                                   const std::function<void()>& tableChanged) {
+    std::optional<PlacementChoices> choices =
+        Ask(parent, PlacementCommand::Import, table, proposed, folder);
+    if (!choices || choices->files.isEmpty()) return std::nullopt;
     PlacementImportReport report;
     const std::optional<std::string> refused = RunTableChange(tableChanged, [&] {
-        return ImportPlacementFile(table, ToPath(answer->path), refColumn, answer->units, report,
-                                   answer->read);
+        return ImportPlacementFile(table, ToPath(choices->files.front()), choices->refColumn,
+                                   choices->units, report, choices->read);
     });
     ShowMessage(refused ? *refused : FormatPlacementImportReport(report));
-    return answer->path;
+    return choices;
 }
 
-std::optional<QString> RunCheckPlacement(QWidget* parent, const QString& folder,
-                                         const CellTable& table, int refColumn,
-                                         const DoNotFitRule& doNotFit) {
-    const QStringList paths = AskCheckFiles(parent, folder);
-    if (paths.isEmpty()) return std::nullopt;
+std::optional<PlacementChoices> RunCheckPlacement(QWidget* parent, const QString& folder,
+                                                  const CellTable& table,
+                                                  const PlacementChoices& proposed) {
+    std::optional<PlacementChoices> choices =
+        Ask(parent, PlacementCommand::Check, table, proposed, folder);
+    if (!choices || choices->files.isEmpty()) return std::nullopt;
     std::vector<std::string> files;
-    for (const QString& path : paths)
+    for (const QString& path : choices->files)
         files.push_back(ToPath(path));
-    PlacementCheckOptions options{.refColumn = refColumn};
-    if (doNotFit.Active()) options.doNotFit = doNotFit;
+    PlacementCheckOptions options{.refColumn = choices->refColumn};
+    if (choices->doNotFit.Active()) options.doNotFit = choices->doNotFit;
     std::optional<PlacementCheckResult> result;
     {
         const BusyCursor busy;
@@ -151,11 +175,10 @@ std::optional<QString> RunCheckPlacement(QWidget* parent, const QString& folder,
     }
     if (result->outcome.refusal) {
         ShowMessage(*result->outcome.refusal);
-        return paths.front();
+        return choices;
     }
-    const std::string& text = result->outcome.summary;
-    ShowReport(parent, QString::fromLocal8Bit(text));
-    return paths.front();
+    ShowReport(parent, CheckOptionsLine(table, *choices) + Local(result->outcome.summary));
+    return choices;
 }
 
 }  // namespace tallovar

@@ -17,7 +17,8 @@ FileDialog CsvExportDialog() {
             .DefaultSuffix = QStringLiteral("csv"),
             .FileName = QStringLiteral("Untitled"),
             .InitialDir = {},
-            .SelectedFilter = CommaCsvFilter()};
+            .SelectedFilter = CommaCsvFilter(),
+            .ConfirmOverwrite = true};
 }
 
 CsvSeparator ChosenCsvSeparator(const FileDialog& dialog) {

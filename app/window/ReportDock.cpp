@@ -1,6 +1,8 @@
 #include "app/window/ReportDock.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QVBoxLayout>
 #include <string_view>
 
 namespace tallovar {
@@ -21,17 +23,39 @@ QString Text(std::string_view text) {
 ReportDock::ReportDock(QWidget* parent) : QDockWidget(QStringLiteral("Collate Report"), parent) {
     setObjectName(QStringLiteral("ReportDock"));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    list_ = new QListWidget(this);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    staleNote_ = new QLabel(QStringLiteral("The table changed since this report."), body);
+    staleNote_->setObjectName(QStringLiteral("StaleNote"));
+    staleNote_->setVisible(false);
+    staleNote_->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(staleNote_);
+    list_ = new QListWidget(body);
     list_->setObjectName(QStringLiteral("Findings"));
-    setWidget(list_);
+    layout->addWidget(list_);
+    setWidget(body);
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const int row = item->data(kRowRole).toInt();
-        if (row > 0 && chosen_) chosen_(row);
+        if (row > 0 && !stale_ && chosen_) chosen_(row);
     });
     connect(list_, &QListWidget::itemClicked, list_, &QListWidget::itemActivated);
 }
 
+void ReportDock::MarkStale() {
+    if (stale_) return;
+    stale_ = true;
+    staleNote_->setVisible(true);
+    list_->setEnabled(false);
+    setWindowTitle(QStringLiteral("Collate Report (the table changed since this report)"));
+}
+
 void ReportDock::ShowReport(const CommandOutcome& outcome) {
+    stale_ = false;
+    staleNote_->setVisible(false);
+    staleNote_->setContentsMargins(4, 2, 4, 2);
+    list_->setEnabled(true);
+    setWindowTitle(QStringLiteral("Collate Report"));
     list_->clear();
     auto add = [this](const QString& text, int row) {
         auto* item = new QListWidgetItem(text, list_);

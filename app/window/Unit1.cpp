@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include "app/window/OpenFileWatch.h"
 #include "app/window/RecentFilesMenu.h"
 #include "app/window/RecoveryFile.h"
+#include "app/window/ReportDock.h"
 #include "app/window/SpinEdit.h"
 #include "app/window/TableChange.h"
 #include "app/window/ToolBar.h"
@@ -37,6 +39,7 @@
 #include "core/io/CopyText.h"
 #include "core/io/CsvWriter.h"
 #include "core/io/DelimitedImport.h"
+#include "core/io/ImportPlan.h"
 #include "core/io/PasteImport.h"
 #include "core/io/TabFile.h"
 #include "core/placement/ModulePositions.h"
@@ -58,6 +61,25 @@ QString FromPath(const std::string& path) {
 
 std::string CurrentFolder() {
     return ToPath(QDir::currentPath());
+}
+
+// The original loads (Open, Paste) read tab-delimited text, which says nothing
+// of column names: the table they make has no header row, whatever the one
+// before had. A refused load changed nothing, the flag included.
+std::optional<std::string> LoadWithoutHeader(CellTable& table, std::optional<std::string> refused) {
+    if (!refused) table.SetFirstRowIsHeader(false);
+    return refused;
+}
+
+// What the status line adds when Paste refused a text: the plain paste reads
+// tabs only, so a text of another separator is pointed at the import that
+// reads it. The plan is the import's own, on the same sample.
+QString PasteRefusalHint(const std::string& text) {
+    const std::string_view sample = std::string_view(text).substr(0, kPlanSampleBytes);
+    const ImportPlan plan = MakeImportPlan(sample, sample.size() == text.size(), {});
+    if (plan.separator == '\t') return {};
+    return QStringLiteral("The clipboard holds %1-separated text: use Edit > Paste Special\u2026")
+        .arg(plan.separator == ',' ? QStringLiteral("comma") : QStringLiteral("semicolon"));
 }
 
 // The design values of the window.
@@ -115,6 +137,12 @@ void TForm1::BuildWidgets() {
     layout->addWidget(StringGrid1, 1);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    // Whether row 1 is taken for the column names: the collate, the checks
+    // and the exports all leave it out of the parts, so it is always in view.
+    headerStatus_ = new QLabel(QStringLiteral("First row is header"), statusBar());
+    headerStatus_->setObjectName(QStringLiteral("HeaderStatus1"));
+    headerStatus_->setVisible(false);
+    statusBar()->addPermanentWidget(headerStatus_);
     StringGrid1->SetCellEditHooks([this] { CellEditStarting(); }, [this] { FinishCellEdit(); });
     StringGrid1->SetHeaderActions({Menu.ResetColumnWidths1});
     recent_ = new RecentFilesMenu(Menu.OpenRecent1,
@@ -177,6 +205,7 @@ ColumnOptions TForm1::Options() const {
 void TForm1::TableChanged() {
     StringGrid1->TableChanged();
     Menu.FirstRowIsHeader1->setChecked(table_.FirstRowIsHeader());
+    headerStatus_->setVisible(table_.FirstRowIsHeader());
 }
 
 void TForm1::ShowStatus(const QString& text) {
@@ -195,6 +224,9 @@ bool TForm1::Record(const std::string& name, UndoState before) {
     if (table_.Holds(before.Table)) return false;
     history_.Push(name, std::move(before), table_);
     UpdateUndoItems();
+    // Every change of the table passes here (the collate with options shows
+    // its own report afterwards), so the report never describes another table.
+    ReportNoLongerTrue();
     return true;
 }
 
@@ -223,6 +255,10 @@ void TForm1::UpdateUndoItems() {
     Menu.Redo1->setText(caption("&Redo", history_.RedoName()));
 }
 
+void TForm1::ReportNoLongerTrue() {
+    if (reportDock_ != nullptr) reportDock_->MarkStale();
+}
+
 void TForm1::CellEditStarting() {
     if (cellEditBefore_) return;
     cellEditBefore_ = CurrentState();
@@ -243,6 +279,7 @@ void TForm1::Undo1Click() {
     if (!history_.CanUndo()) return;
     const std::string name = history_.UndoName();
     history_.Undo(table_);
+    ReportNoLongerTrue();
     TableChanged();
     UpdateUndoItems();
     ShowStatus(
@@ -254,6 +291,7 @@ void TForm1::Redo1Click() {
     if (!history_.CanRedo()) return;
     const std::string name = history_.RedoName();
     history_.Redo(table_);
+    ReportNoLongerTrue();
     TableChanged();
     UpdateUndoItems();
     ShowStatus(
@@ -268,6 +306,7 @@ auto TForm1::ChangeTable(Operation&& operation) {
 void TForm1::FormCreate() {
     RunCommand([this] {
         settingsFile_.Restore(*settings_);
+        recoveredHeader_ = table_.FirstRowIsHeader();
         recent_->Load(settingsFile_);
         bounds_->KeepOnScreens();
         ToolBar1->SortIndex1->SetBounds(0, table_.ColCount() - 1);
@@ -310,8 +349,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::OpenTabFile(const QString& path) {
     std::optional<std::string> message;
-    RunUndoable("Open",
-                [&] { message = ChangeTable([&] { return LoadTabFile(table_, ToPath(path)); }); });
+    RunUndoable("Open", [&] {
+        message = ChangeTable(
+            [&] { return LoadWithoutHeader(table_, LoadTabFile(table_, ToPath(path))); });
+    });
     if (message) ShowMessage(*message);
     if (!message) {
         ShowStatus(
@@ -321,11 +362,24 @@ void TForm1::OpenTabFile(const QString& path) {
     }
 }
 
+void TForm1::OpenChosenFile(const QString& path, SettingsStep& settings) {
+    // A file of a kind an import reads goes to that import, as it would when
+    // dropped; any other opens as tab-delimited text, as it always has. The
+    // parts-list import keeps its choices in this command's settings step.
+    const std::optional<DroppedFile> file = FileToOpen(path);
+    if (!file || file->FileKind == DroppedFile::Kind::Table)
+        OpenTabFile(path);
+    else if (file->FileKind == DroppedFile::Kind::PartsList)
+        (void)ImportPartsListFile(path, settings);
+    else
+        OpenDroppedFiles({*file});
+}
+
 void TForm1::Open1Click() {
     RunCommand([this] {
         SettingsStep settings = settingsFile_.Begin();
         OpenDialog2.InitialDir = FromPath(settings.LastFolder(CurrentFolder()));
-        if (Execute(OpenDialog2, this)) OpenTabFile(OpenDialog2.FileName);
+        if (Execute(OpenDialog2, this)) OpenChosenFile(OpenDialog2.FileName, settings);
         // Also after a cancel: the folder of the file chosen last, if any.
         settings.KeepLastFolder(ToPath(OpenDialog2.FileName));
         settings.Commit();
@@ -363,17 +417,34 @@ void TForm1::ImportPositionFile(const QString& path) {
                    .arg(outcome.Count("notFound")));
 }
 
+PlacementChoices TForm1::ProposedPlacementChoices(const SettingsStep& settings) const {
+    const PlacementSettings kept = settings.PlacementChoices();
+    PlacementChoices proposed;
+    proposed.refColumn = ProposedReferenceColumn(table_, Options().CompRefIndex);
+    proposed.units = kept.units;
+    // Until the check's own rule has been kept, it starts from the collate
+    // with options' one, which it used before it had its own.
+    proposed.doNotFit = kept.doNotFit ? *kept.doNotFit : settings.CollateChoices().doNotFit;
+    return proposed;
+}
+
 void TForm1::PlacementFile1Click() {
     RunCommand([this] {
         SettingsStep settings = settingsFile_.Begin();
         const QString folder = FromPath(settings.LastFolder(CurrentFolder()));
-        std::optional<QString> path;
+        PlacementChoices proposed = ProposedPlacementChoices(settings);
+        if (const std::string& last = settings.PlacementChoices().importFile; !last.empty())
+            proposed.files = {FromPath(last)};
+        std::optional<PlacementChoices> chosen;
         RunUndoable("Placement Import", [&] {
-            path = RunImportPlacement(this, folder, table_, Options().CompRefIndex,
-                                      [this] { TableChanged(); });
+            chosen = RunImportPlacement(this, folder, table_, proposed, [this] { TableChanged(); });
         });
-        if (!path) return;
-        settings.KeepLastFolder(ToPath(*path));
+        if (!chosen) return;
+        PlacementSettings kept = settings.PlacementChoices();
+        kept.units = chosen->units;
+        kept.importFile = ToPath(chosen->files.front());
+        settings.KeepPlacementChoices(kept);
+        settings.KeepLastFolder(ToPath(chosen->files.front()));
         settings.Commit();
     });
 }
@@ -382,12 +453,19 @@ void TForm1::CheckPlacement1Click() {
     RunCommand([this] {
         SettingsStep settings = settingsFile_.Begin();
         const QString folder = FromPath(settings.LastFolder(CurrentFolder()));
-        // Rows the kept collate-with-options rule marks do-not-fit count as
-        // not placed.
-        const auto path = RunCheckPlacement(this, folder, table_, Options().CompRefIndex,
-                                            settings.CollateChoices().doNotFit);
-        if (!path) return;
-        settings.KeepLastFolder(ToPath(*path));
+        PlacementChoices proposed = ProposedPlacementChoices(settings);
+        for (const std::string& path : settings.PlacementChoices().checkFiles)
+            proposed.files.append(FromPath(path));
+        const std::optional<PlacementChoices> chosen =
+            RunCheckPlacement(this, folder, table_, proposed);
+        if (!chosen) return;
+        PlacementSettings kept = settings.PlacementChoices();
+        kept.doNotFit = chosen->doNotFit;
+        kept.checkFiles.clear();
+        for (const QString& path : chosen->files)
+            kept.checkFiles.push_back(ToPath(path));
+        settings.KeepPlacementChoices(kept);
+        settings.KeepLastFolder(ToPath(chosen->files.front()));
         settings.Commit();
     });
 }
@@ -406,7 +484,12 @@ void TForm1::ModulesPosition1Click() {
 
 void TForm1::ClearTable() {
     RunCommand([this] {
-        RunUndoable("Clear", [this] { ChangeTable([this] { ClearGrid(table_); }); });
+        RunUndoable("Clear", [this] {
+            ChangeTable([this] {
+                ClearGrid(table_);
+                table_.SetFirstRowIsHeader(false);
+            });
+        });
         ShowStatus(QStringLiteral("Cleared: %1").arg(TableSize(table_)));
     });
 }
@@ -462,12 +545,16 @@ void TForm1::Paste1Click() {
         std::optional<std::string> message;
         RunUndoable("Paste", [&] {
             message = ChangeTable([&] {
-                return PasteImport(table_, text, options.SortIndex, options.DoSkip,
-                                   options.SkipIndex);
+                return LoadWithoutHeader(table_, PasteImport(table_, text, options.SortIndex,
+                                                             options.DoSkip, options.SkipIndex));
             });
         });
-        if (message) ShowMessage(*message);
-        if (!message) ShowStatus(QStringLiteral("Pasted: %1").arg(TableSize(table_)));
+        if (message) {
+            ShowMessage(*message);
+            if (const QString hint = PasteRefusalHint(text); !hint.isEmpty()) ShowStatus(hint);
+        } else {
+            ShowStatus(QStringLiteral("Pasted: %1").arg(TableSize(table_)));
+        }
     });
 }
 
@@ -503,8 +590,14 @@ void TForm1::Recover1Click() {
             return;
         }
         std::optional<std::string> message;
-        RunUndoable("Recover Previous Table",
-                    [&] { message = ChangeTable([&] { return LoadTabFile(table_, path); }); });
+        // The table comes back with the header flag it had at the close.
+        RunUndoable("Recover Previous Table", [&] {
+            message = ChangeTable([&] {
+                std::optional<std::string> refused = LoadTabFile(table_, path);
+                if (!refused) table_.SetFirstRowIsHeader(recoveredHeader_);
+                return refused;
+            });
+        });
         if (message) ShowMessage(*message);
         if (!message)
             ShowStatus(QStringLiteral("Recovered the previous table: %1").arg(TableSize(table_)));
@@ -638,6 +731,7 @@ void TForm1::FirstRowIsHeader1Click(bool checked) {
     RunCommand([&] {
         RunUndoable("First Row Is Header", [&] { table_.SetFirstRowIsHeader(checked); });
         StringGrid1->Model()->HeaderRowChanged();
+        headerStatus_->setVisible(table_.FirstRowIsHeader());
     });
 }
 

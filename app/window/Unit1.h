@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialogs/FileDialogs.h"
 #include "app/dialogs/ImportDialog.h"
+#include "app/dialogs/PlacementDialogs.h"
 #include "app/window/CsvExport.h"
 #include "app/window/DroppedFiles.h"
 #include "app/window/Menus.h"
@@ -23,6 +25,7 @@
 #include "settings/SettingsFile.h"
 
 class QCloseEvent;
+class QLabel;
 class TStringGrid;
 
 namespace tallovar {
@@ -143,6 +146,8 @@ class TForm1 : public QMainWindow {
     // The work of File > Open and of the module-position import without their
     // dialogs and the last folder (a dropped file takes this way too).
     void OpenTabFile(const QString& path);
+    // File > Open's file: by its kind, as a dropped file is taken.
+    void OpenChosenFile(const QString& path, SettingsStep& settings);
     void ImportPositionFile(const QString& path);
     void OpenDocument(const QString& name);
     // The parts-list import dialog on the file, then its import; gives
@@ -158,6 +163,10 @@ class TForm1 : public QMainWindow {
     bool ImportWithDialog(SettingsStep& settings, const QString& title, ImportSample sample,
                           Import&& import);
     void OpenDroppedFiles(const QList<DroppedFile>& files);
+    // The placement commands' dialog starts from these: the reference column
+    // of the table's header row (else the toolbar's), the kept units,
+    // do-not-fit rule (else the collate with options') and files.
+    [[nodiscard]] PlacementChoices ProposedPlacementChoices(const SettingsStep& settings) const;
     // An item of File > Open Recent; a file no longer there leaves the list.
     void OpenRecentFile(const QString& path);
     // Runs a table operation with the busy cursor, and lets the grid follow
@@ -169,6 +178,8 @@ class TForm1 : public QMainWindow {
     // Adds the step when the table is no longer before; gives whether it did.
     bool Record(const std::string& name, UndoState before);
     void UpdateUndoItems();
+    // Greys the collate report: the table is no longer the one it describes.
+    void ReportNoLongerTrue();
     // A cell edit is one step from the first change to the editor's close.
     void CellEditStarting();
     void FinishCellEdit();
@@ -183,8 +194,15 @@ class TForm1 : public QMainWindow {
     std::optional<UndoState> cellEditBefore_;
     bool shown_ = false;
     ReportDock* reportDock_ = nullptr;  // made at the first collate with options
+    // The columns of the last collate with options' result that a chosen
+    // finding's row is shown with: the keys, then the reference column.
+    std::vector<int> reportColumns_;
     RecentFilesMenu* recent_ = nullptr;
     OpenFileWatch* watch_ = nullptr;
+    QLabel* headerStatus_ = nullptr;  // in the status line while row 1 is the header
+    // The header flag of the table kept at the last close, which the settings
+    // file brings back at start-up: File > Recover Previous Table restores it.
+    bool recoveredHeader_ = false;
 };
 
 }  // namespace tallovar

@@ -43,6 +43,12 @@ void AddFindings(CommandOutcome& outcome, const CollateReport& report) {
     auto add = [&](std::string_view kind, std::string text, int row = 0) {
         outcome.findings.push_back(Finding{kind, std::move(text), row});
     };
+    if (report.groupedReferenceRows > 0)
+        add("Grouped reference cells split",
+            std::to_string(report.groupedReferenceRows) +
+                (report.groupedReferenceRows == 1 ? " row holds" : " rows hold") +
+                " several references in one cell (C5, C6 or R1-R4); each reference counts as a "
+                "part");
     for (const Conflict& conflict : report.conflicts) {
         for (const ConflictColumn& column : conflict.columns) {
             std::string text = conflict.key + ", column " + std::to_string(column.column) + ":";
@@ -59,8 +65,9 @@ void AddFindings(CommandOutcome& outcome, const CollateReport& report) {
             text += " " + (name.empty() ? std::string("(none)") : name);
         add(classes, std::move(text));
     }
-    for (const std::vector<std::string>& keys : report.nearDuplicateKeys)
-        add("Near-duplicate keys", Joined(keys, " = "));
+    for (std::size_t i = 0; i < report.nearDuplicateKeys.size(); ++i)
+        add("Near-duplicate keys", Joined(report.nearDuplicateKeys[i], " = "),
+            i < report.nearDuplicateRows.size() ? report.nearDuplicateRows[i] : 0);
     for (const std::string& reference : report.duplicateReferences)
         add("Doubled references, kept once", reference);
     for (const std::string& reference : report.doNotFit)
@@ -94,6 +101,7 @@ CommandOutcome CollateOutcome(const CollateReport& report) {
     outcome.SetCount("doNotFit", static_cast<long long>(report.doNotFit.size()));
     outcome.SetCount("conflicts", static_cast<long long>(report.conflicts.size()));
     outcome.SetCount("nearDuplicateKeys", static_cast<long long>(report.nearDuplicateKeys.size()));
+    outcome.SetCount("groupedReferenceRows", report.groupedReferenceRows);
     outcome.SetCount("doubledReferences",
                      static_cast<long long>(report.duplicateReferences.size()));
     outcome.summary = std::to_string(report.rowsIn) + " rows in, " + std::to_string(report.groups) +

@@ -56,6 +56,33 @@ std::string Optional(const std::optional<std::int64_t>& value) {
 
 }  // namespace
 
+std::string DoNotFitWordsText(const DoNotFitRule& rule) {
+    return JoinWords(rule.words);
+}
+
+std::string DoNotFitColumnsText(const DoNotFitRule& rule) {
+    return rule.anyColumn ? "any" : JoinNumbers(rule.columns);
+}
+
+bool ReadDoNotFitColumns(std::string_view text, DoNotFitRule& rule) {
+    text = Trim(text);
+    if (text == "any") {
+        rule.anyColumn = true;
+        rule.columns.clear();
+        return true;
+    }
+    if (text.empty()) {
+        rule.anyColumn = false;
+        rule.columns.clear();
+        return true;
+    }
+    auto numbers = Numbers(text);
+    if (!numbers) return false;
+    rule.anyColumn = false;
+    rule.columns = std::move(*numbers);
+    return true;
+}
+
 std::vector<NamedValue> CollateOptionsToText(const CollateOptions& o) {
     std::string spares;
     if (o.sparesPercent) spares = std::to_string(*o.sparesPercent) + "%";
@@ -63,10 +90,10 @@ std::vector<NamedValue> CollateOptionsToText(const CollateOptions& o) {
     return {
         {"KeyColumns", JoinNumbers(o.keyColumns)},
         {"RefColumn", std::to_string(o.refColumn)},
-        {"DoNotFitWords", JoinWords(o.doNotFit.words)},
-        {"DoNotFitColumns", o.doNotFit.anyColumn ? "any" : JoinNumbers(o.doNotFit.columns)},
+        {"DoNotFitWords", DoNotFitWordsText(o.doNotFit)},
+        {"DoNotFitColumns", DoNotFitColumnsText(o.doNotFit)},
         {"DoNotFit", o.doNotFitHandling == DoNotFitHandling::Keep ? "keep" : "drop"},
-        {"SplitRefs", o.splitReferences ? "1" : "0"},
+        {"SplitRefs", std::string(WordOf(kReferenceSplitWords, o.splitReferences))},
         {"QtyColumn", o.quantityColumn ? std::to_string(*o.quantityColumn) : ""},
         {"RefOrder", o.referenceOrder == ReferenceOrder::Natural ? "natural" : "input"},
         {"RefSeparator", "\"" + o.referenceSeparator + "\""},
@@ -90,17 +117,15 @@ CollateOptions CollateOptionsFromText(
     if (const auto text = lookup("RefColumn"))
         if (const auto number = Number<int>(*text)) o.refColumn = *number;
     if (const auto text = lookup("DoNotFitWords")) o.doNotFit.words = ParseWordList(*text);
-    if (const auto text = lookup("DoNotFitColumns")) {
-        if (Trim(*text) == "any") {
-            o.doNotFit.anyColumn = true;
-        } else if (auto numbers = Numbers(*text)) {
-            o.doNotFit.columns = std::move(*numbers);
-        }
-    }
+    if (const auto text = lookup("DoNotFitColumns")) (void)ReadDoNotFitColumns(*text, o.doNotFit);
     if (const auto text = lookup("DoNotFit"))
         o.doNotFitHandling =
             Trim(*text) == "keep" ? DoNotFitHandling::Keep : DoNotFitHandling::Drop;
-    flag("SplitRefs", o.splitReferences);
+    // "1" and "0" are the words of the versions before auto: "0" was the box
+    // left unticked, which auto reads the same on a list of single references.
+    if (const auto text = lookup("SplitRefs"))
+        o.splitReferences = Trim(*text) == "1" ? ReferenceSplit::Yes
+                                               : ChoiceNamed(kReferenceSplitWords, Trim(*text));
     if (const auto text = lookup("QtyColumn")) o.quantityColumn = Number<int>(*text);
     if (const auto text = lookup("RefOrder"))
         o.referenceOrder =

@@ -28,4 +28,12 @@ struct NamedValue {
 [[nodiscard]] CollateOptions CollateOptionsFromText(
     const std::function<std::optional<std::string>(std::string_view name)>& lookup);
 
+// The do-not-fit rule's words ("DNP, DNF") and columns ("3,5", "any", or
+// empty for none) as the settings file and the dialogs write them.
+[[nodiscard]] std::string DoNotFitWordsText(const DoNotFitRule& rule);
+[[nodiscard]] std::string DoNotFitColumnsText(const DoNotFitRule& rule);
+// Reads the columns into rule (blanks around numbers allowed); gives false,
+// leaving rule as it was, for a text that is no list of whole numbers.
+[[nodiscard]] bool ReadDoNotFitColumns(std::string_view text, DoNotFitRule& rule);
+
 }  // namespace tallovar

@@ -180,12 +180,20 @@ class ResultRows {
 
 }  // namespace
 
-std::optional<std::string> CollateWithOptions(CellTable& table, const CollateOptions& options,
+std::optional<std::string> CollateWithOptions(CellTable& table, const CollateOptions& given,
                                               CollateReport& report) {
-    if (auto message = CheckOptions(table, options)) return message;
+    if (auto message = CheckOptions(table, given)) return message;
     report = CollateReport{};
     const int colCount = table.ColCount();
     const bool header = table.FirstRowIsHeader() && table.RowCount() > 1;
+    // The steps see the split decided: Auto splits a grouped list.
+    CollateOptions options = given;
+    if (options.splitReferences == ReferenceSplit::Auto) {
+        report.groupedReferenceRows =
+            GroupedReferenceRows(table, options.refColumn, header ? 2 : 1);
+        options.splitReferences =
+            report.groupedReferenceRows > 0 ? ReferenceSplit::Yes : ReferenceSplit::No;
+    }
     GroupedRows grouped = GroupRowsByKey(table, options, header ? 2 : 1);
     const LargeVector<GroupEntry>& groups = grouped.groups;
 
@@ -229,6 +237,8 @@ std::optional<std::string> CollateWithOptions(CellTable& table, const CollateOpt
         std::vector<std::string>& keys = report.nearDuplicateKeys.emplace_back();
         for (const int id : cluster)
             keys.push_back(KeyText(table, options, groups[static_cast<std::size_t>(id)].headRow));
+        const int head = cluster.empty() ? 0 : groups[static_cast<std::size_t>(cluster[0])].headRow;
+        report.nearDuplicateRows.push_back(report.resultRowOf[static_cast<std::size_t>(head)]);
     }
     SortNaturally(report.doNotFit);
     SortNaturally(report.duplicateReferences);

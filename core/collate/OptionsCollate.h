@@ -8,17 +8,28 @@
 // 0, the other columns one to the right, the group's references joined in the
 // reference column; so Copy and Save take it as they take the plain one.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/collate/DoNotFit.h"
+#include "core/io/ImportPlan.h"
 #include "core/table/CellTable.h"
 
 namespace tallovar {
 
 enum class DoNotFitHandling { Drop, Keep };
+// Whether a reference cell may hold several references ("C5, C6", "R1-R4"):
+// Auto splits the cells when one of them holds several (a grouped list), so
+// a list of single references reads as it always did.
+enum class ReferenceSplit { Auto, Yes, No };
+// Their words in the batch program's --split-refs and the settings file.
+inline constexpr std::array kReferenceSplitWords{
+    ChoiceWord<ReferenceSplit>{ReferenceSplit::Auto, "auto"},
+    ChoiceWord<ReferenceSplit>{ReferenceSplit::Yes, "yes"},
+    ChoiceWord<ReferenceSplit>{ReferenceSplit::No, "no"}};
 enum class ReferenceOrder { Input, Natural };
 
 struct CollateOptions {
@@ -27,8 +38,8 @@ struct CollateOptions {
     DoNotFitRule doNotFit{.words = DefaultDoNotFitWords(), .columns = {}, .anyColumn = false};
     // Kept do-not-fit rows form groups of quantity 0 after the others.
     DoNotFitHandling doNotFitHandling = DoNotFitHandling::Drop;
-    bool splitReferences = false;         // "C5, C6", "R1-R4" are several parts
-    std::optional<int> quantityColumn{};  // counts instead of the references
+    ReferenceSplit splitReferences = ReferenceSplit::Auto;  // "C5, C6", "R1-R4": several parts
+    std::optional<int> quantityColumn{};                    // counts instead of the references
     ReferenceOrder referenceOrder = ReferenceOrder::Input;
     std::string referenceSeparator = " ";
     bool ranges = false;  // "R1 R2 R3" written "R1-R3"
@@ -99,14 +110,19 @@ struct CollateReport {
     std::vector<std::string> doNotFit;  // references, natural order
     std::vector<Conflict> conflicts;
     std::vector<std::vector<std::string>> nearDuplicateKeys;  // keys that look alike
-    std::vector<std::string> duplicateReferences;             // natural order
-    std::vector<int> rowsWithoutReference;                    // rows before the collate
-    std::vector<int> rowsWithoutKey;                          // rows before the collate
+    // For each of them, the result row of its first key's group (0 for none).
+    std::vector<int> nearDuplicateRows;
+    std::vector<std::string> duplicateReferences;  // natural order
+    std::vector<int> rowsWithoutReference;         // rows before the collate
+    std::vector<int> rowsWithoutKey;               // rows before the collate
     std::vector<std::string> rangesNotExpanded;
     std::vector<QuantityNote> quantityNotes;
     // Split into one group a class when the option is on, merged otherwise.
     std::vector<ReferenceClasses> referenceClasses;
     bool splitByReferenceClass = true;
+    // Auto found this many data rows whose reference cell holds several
+    // references, and split them all; 0 when it found none or was not asked.
+    std::int64_t groupedReferenceRows = 0;
     // For each row before the collate, the row of its group after it; 0 for
     // the rows left out (blank, do-not-fit dropped, the header row).
     std::vector<int> resultRowOf;

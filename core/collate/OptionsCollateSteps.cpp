@@ -208,7 +208,7 @@ class Grouper {
         LargeVector<std::string_view>& refs = out_.references;
         const std::size_t before = refs.size();
         const std::string_view cell = CellOf(table_, row, options_.refColumn);
-        if (!options_.splitReferences) {
+        if (options_.splitReferences != ReferenceSplit::Yes) {
             const std::string_view ref = Trim(cell);
             if (!ref.empty()) refs.push_back(ref);
             return refs.size() - before;
@@ -242,7 +242,7 @@ class Grouper {
                 QuantityNote{Kind::NotANumber, row, std::string(cell), refs});
             return -1;
         }
-        if (options_.splitReferences && refCount > 0 && *number != refs)
+        if (options_.splitReferences == ReferenceSplit::Yes && refCount > 0 && *number != refs)
             out_.quantityNotes.push_back(
                 QuantityNote{Kind::Mismatch, row, std::string(cell), refs});
         return *number;
@@ -266,6 +266,13 @@ class Grouper {
 };
 
 }  // namespace
+
+std::int64_t GroupedReferenceRows(const CellTable& table, int refColumn, int firstRow) {
+    std::int64_t rows = 0;
+    for (int row = firstRow; row < table.RowCount(); ++row)
+        if (HoldsSeveralReferences(table.CellView(refColumn, row))) ++rows;
+    return rows;
+}
 
 void SortNaturally(std::vector<std::string>& refs) {
     std::vector<std::string_view> views(refs.begin(), refs.end());

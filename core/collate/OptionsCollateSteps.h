@@ -25,6 +25,11 @@ namespace tallovar {
 
 inline constexpr int kNoGroup = -1;
 
+// The data rows from firstRow on whose reference cell holds several
+// references (pieces between separators, or a range written out).
+[[nodiscard]] std::int64_t GroupedReferenceRows(const CellTable& table, int refColumn,
+                                                int firstRow);
+
 // Texts made during the collate (written-out ranges, joined lists, numbers),
 // kept at fixed places so that views of them stay valid until the end.
 class TextStore {

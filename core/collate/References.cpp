@@ -195,6 +195,15 @@ void SplitCell(std::string_view text, ReferenceCell& cell, ExpandedReferenceCoun
 
 }  // namespace
 
+bool HoldsSeveralReferences(std::string_view cell) {
+    std::size_t pieces = 0;
+    bool range = false;
+    ForEachReferencePiece(cell, [&](std::string_view piece) {
+        if (++pieces == 1) range = ReferencePieceKind(piece) == RangeKind::Expanded;
+    });
+    return pieces > 1 || range;
+}
+
 void SplitReferenceCell(std::string_view text, ReferenceCell& cell) {
     SplitCell(text, cell, nullptr);
 }

@@ -71,6 +71,11 @@ RangeKind ExpandReferencePiece(std::string_view piece, std::vector<std::string>&
 // Expanded piece always stands for two references or more.
 [[nodiscard]] RangeKind ReferencePieceKind(std::string_view piece);
 
+// Whether a reference cell stands for more than one reference: several
+// pieces, or one range that writes out several (a range too long to write out
+// stays one reference).
+[[nodiscard]] bool HoldsSeveralReferences(std::string_view cell);
+
 struct ReferenceCell {
     std::vector<std::string> references;
     std::vector<std::string> rangesNotExpanded;  // pieces kept whole, in order

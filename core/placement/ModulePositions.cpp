@@ -157,8 +157,13 @@ std::optional<std::string> ImportModulePositions(CellTable& table,
 std::optional<std::string> ImportModulePositionFile(CellTable& table, const std::string& path,
                                                     const ColumnOptions& options,
                                                     CommandOutcome* outcome) {
-    return ImportModulePositions(table, RecordLines(ReadModulePositionLines(path)), options,
-                                 outcome);
+    std::vector<std::string> lines = ReadModulePositionLines(path);
+    // A file of comments alone (a header-only file of a board side without
+    // parts) has no record: said in words rather than as RecordLines' index.
+    if (std::all_of(lines.begin(), lines.end(),
+                    [](const std::string& line) { return !line.empty() && line[0] == '#'; }))
+        throw ENoPositions(path);
+    return ImportModulePositions(table, RecordLines(std::move(lines)), options, outcome);
 }
 
 }  // namespace tallovar

@@ -32,7 +32,8 @@ namespace tallovar {
     CommandOutcome* outcome = nullptr);
 
 // Reading, comment block, trailer and import in one: the command without its
-// dialog.
+// dialog. A file with no line but comments throws ENoPositions ("No
+// positions in PATH") and changes nothing.
 [[nodiscard]] std::optional<std::string> ImportModulePositionFile(
     CellTable& table, const std::string& path, const ColumnOptions& options,
     CommandOutcome* outcome = nullptr);

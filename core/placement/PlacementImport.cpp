@@ -28,18 +28,6 @@ void AppendList(std::string& out, const std::vector<std::string>& refs) {
     }
 }
 
-// Whether a reference cell stands for more than one reference: several
-// pieces, or one range that writes out several (a range too long to write out
-// stays one reference).
-[[nodiscard]] bool HoldsSeveralReferences(std::string_view cell) {
-    std::size_t pieces = 0;
-    bool range = false;
-    ForEachReferencePiece(cell, [&](std::string_view piece) {
-        if (++pieces == 1) range = ReferencePieceKind(piece) == RangeKind::Expanded;
-    });
-    return pieces > 1 || range;
-}
-
 // "millimetres", "inches", ...
 [[nodiscard]] const char* UnitWords(LengthUnit unit) {
     switch (unit) {
@@ -72,6 +60,8 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
     // (by the reference's id in the index), and for every row the next one
     // with the same reference.
     GroupIndex references;
+    GroupIndex grouped;  // the references of the rows of several
+    ExpandedReferenceCount expanded;
     std::vector<int> firstRowOf;
     std::vector<int> nextRow(static_cast<std::size_t>(std::max(table.RowCount(), 0)), -1);
     std::vector<bool> single(nextRow.size(), false);
@@ -80,6 +70,12 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
         if (cell.empty()) continue;
         if (HoldsSeveralReferences(cell)) {
             ++report.severalReferenceRows;
+            ReferenceCell split;
+            SplitReferenceCell(cell, split, expanded);
+            for (const std::string& reference : split.references) {
+                bool added = false;
+                (void)grouped.FindOrAdd(reference, added);
+            }
             continue;
         }
         single[static_cast<std::size_t>(row)] = true;
@@ -109,7 +105,10 @@ void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, Pl
     for (const PlacementRecord& record : file.records) {
         const int id = references.Find(record.reference);
         if (id < 0) {
-            report.notInList.push_back(record.reference);
+            if (grouped.Find(record.reference) >= 0)
+                report.inGroupedRows.push_back(record.reference);
+            else
+                report.notInList.push_back(record.reference);
             continue;
         }
         const bool asIs = units == PlacementUnits::AsIs;
@@ -205,6 +204,13 @@ std::string FormatPlacementImportReport(const PlacementImportReport& report) {
         text += ' ';
         count(text, report.severalReferenceRows, "row holds", "rows hold");
         text += " several references and got nothing.";
+    }
+    if (!report.inGroupedRows.empty()) {
+        text += ' ';
+        count(text, report.inGroupedRows.size(), "reference", "references");
+        text += " of the file only in such rows:";
+        AppendList(text, report.inGroupedRows);
+        text += '.';
     }
     if (report.unitChosen) {
         text += " Coordinates read as ";

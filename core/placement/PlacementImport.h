@@ -23,7 +23,10 @@ struct PlacementImportReport {
     std::vector<std::string> notInList;             // file references no row holds, file order
     std::vector<std::string> rowsWithoutPlacement;  // single-reference rows left empty, row order
     std::size_t severalReferenceRows = 0;           // rows left empty: several references
-    std::vector<std::string> placedTwice;           // records of rows already placed, file order
+    // File references that only rows of several references hold (split as
+    // the check splits them), file order: in the list, but not placed.
+    std::vector<std::string> inGroupedRows;
+    std::vector<std::string> placedTwice;  // records of rows already placed, file order
     // A file without records (a board side with no parts) changes nothing;
     // its path, else empty.
     std::string noPlacementsIn;
@@ -44,7 +47,9 @@ inline constexpr const char* kPlacementColumnNames[4] = {"PosX", "PosY", "Rot", 
 // matches a record when, trimmed, it equals the reference without ASCII case;
 // every row that matches gets the first record of its reference, and a row
 // placed already (by an earlier record or file) keeps its placement, the
-// record being reported as placed twice. A negative refCol throws EListError
+// record being reported as placed twice. A record whose reference only a row
+// of several references holds ("C1, C2", "R1-R4") is reported as such, not as
+// missing from the list. A negative refCol throws EListError
 // before any change.
 void ImportPlacement(CellTable& table, const PlacementFile& file, int refCol, PlacementUnits units,
                      PlacementImportReport& report);

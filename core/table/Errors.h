@@ -52,6 +52,12 @@ class EWriteError : public Exception {
     EWriteError() : Exception("Stream write error") {}
 };
 
+// A module-position file without a record: "No positions in PATH".
+class ENoPositions : public Exception {
+  public:
+    explicit ENoPositions(const std::string& path) : Exception("No positions in " + path) {}
+};
+
 // A table or text that would not fit the limits of the storage (for example a
 // single row of more than 4 GiB of text).
 class ETooLarge : public Exception {

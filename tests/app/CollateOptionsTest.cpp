@@ -158,6 +158,72 @@ TEST_F(CollateWithOptionsWindow, ChoosingAFindingSelectsItsRow) {
     EXPECT_EQ(window->Table().Selection().Bottom, 1);
 }
 
+struct SplitCase {
+    const char* name;
+    std::vector<std::string> refs;  // the reference cells of three 100n rows
+    ReferenceSplit split;
+    std::string parts;  // the status line's count
+    bool said;          // the report says the cells were split
+};
+
+// Grouped reference cells are found and split unless told otherwise; a list
+// of single references comes out as it always did.
+TEST_F(CollateWithOptionsWindow, GroupedReferenceCellsAreSplitByDefaultAndSaidSo) {
+    const SplitCase cases[] = {
+        {"grouped, auto", {"C1, C2", "C3-C5", "C6"}, ReferenceSplit::Auto, "6 parts", true},
+        {"grouped, forced no", {"C1, C2", "C3-C5", "C6"}, ReferenceSplit::No, "3 parts", false},
+        {"grouped, forced yes", {"C1, C2", "C3-C5", "C6"}, ReferenceSplit::Yes, "6 parts", false},
+        {"single, auto", {"C1", "C2", "C3"}, ReferenceSplit::Auto, "3 parts", false},
+    };
+    for (const SplitCase& c : cases) {
+        auto window = CreateWindow();
+        for (std::size_t r = 0; r < c.refs.size(); ++r) {
+            window->Table().SetCell(0, static_cast<int>(r) + 1, c.refs[r]);
+            window->Table().SetCell(1, static_cast<int>(r) + 1, "100n");
+        }
+        CollateOptions options{.keyColumns = {1}, .refColumn = 0};
+        options.splitReferences = c.split;
+        answers.push_back(options);
+        window->Menu.CollateWithOptions1->trigger();
+        EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(
+            QString::fromStdString("3 rows in, 1 groups, " + c.parts)))
+            << c.name << ": " << window->statusBar()->currentMessage().toStdString();
+        QListWidget* findings = window->CollateReportDock()->Findings();
+        EXPECT_EQ(findings->item(0)->text().startsWith(QStringLiteral(
+                      "Grouped reference cells split: 2 rows hold several references")),
+                  c.said)
+            << c.name << ": " << findings->item(0)->text().toStdString();
+    }
+}
+
+TEST(CollateOptionsDialogTest, TheSplitBoxHasThreeStates) {
+    const CellTable table(4, 3);
+    for (const ReferenceSplit split :
+         {ReferenceSplit::Auto, ReferenceSplit::Yes, ReferenceSplit::No}) {
+        CollateOptions options;
+        options.splitReferences = split;
+        const CollateOptionsDialog dialog(table, options);
+        auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("SplitReferences"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isTristate());
+        EXPECT_EQ(dialog.Options().splitReferences, split);
+    }
+    // The settings file's words, and the flags of the versions before auto.
+    const std::pair<const char*, ReferenceSplit> kept[] = {{"auto", ReferenceSplit::Auto},
+                                                           {"yes", ReferenceSplit::Yes},
+                                                           {"no", ReferenceSplit::No},
+                                                           {"1", ReferenceSplit::Yes},
+                                                           {"0", ReferenceSplit::Auto}};
+    for (const auto& [word, split] : kept) {
+        const CollateOptions back =
+            CollateOptionsFromText([&](std::string_view name) -> std::optional<std::string> {
+                if (name == "SplitRefs") return std::string(word);
+                return std::nullopt;
+            });
+        EXPECT_EQ(back.splitReferences, split) << word;
+    }
+}
+
 TEST(CollateOptionsDialogTest, ShowsTheOptionsAndNamesColumnsByTheirHeader) {
     CellTable table(4, 3);
     table.SetCell(0, 1, "Ref");
@@ -167,7 +233,7 @@ TEST(CollateOptionsDialogTest, ShowsTheOptionsAndNamesColumnsByTheirHeader) {
     options.quantityColumn = 2;
     options.doNotFit.anyColumn = true;
     options.doNotFitHandling = DoNotFitHandling::Keep;
-    options.splitReferences = true;
+    options.splitReferences = ReferenceSplit::Yes;
     options.referenceOrder = ReferenceOrder::Natural;
     options.referenceSeparator = ";";
     options.ranges = true;

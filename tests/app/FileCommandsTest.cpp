@@ -211,7 +211,7 @@ TEST_F(FileCommands, AnImportThatFailsIsAnErrorAndStoresNoFolder) {
     WriteFile(Path("boards/comments.pos"), "# only\r\n# comments\r\n");
     const std::pair<const char*, QString> cases[] = {
         {"missing", "Cannot open file " + Path("boards/missing.pos") + "."},
-        {"comments", QStringLiteral("List index out of bounds (0)")},
+        {"comments", "No positions in " + Path("boards/comments.pos") + "."},
     };
     for (const auto& [name, error] : cases) {
         messages.clear();

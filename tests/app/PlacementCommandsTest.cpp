@@ -5,9 +5,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include "WindowFixture.h"
+#include "app/dialogs/PlacementChoicesDialog.h"
 #include "app/dialogs/PlacementDialogs.h"
 #include "app/window/SpinEdit.h"
 #include "app/window/ToolBar.h"
@@ -17,6 +22,14 @@ namespace tallovar::testing {
 namespace {
 
 const QString kData = QStringLiteral(TALLOVAR_TEST_DATA);
+
+// What the import's dialog is answered with: the file and the units, the
+// other choices as proposed.
+struct PlacementImportAnswer {
+    QString path;
+    PlacementUnits units = PlacementUnits::Millimetres;
+    PlacementReadOptions read = {};
+};
 
 class PlacementCommands : public WindowFixture {
   protected:
@@ -29,16 +42,22 @@ class PlacementCommands : public WindowFixture {
         Choose(Path("parts/list.tab"));
         window->Open1Click();
         previous_ = SetPlacementHooks(
-            PlacementHooks{.importFile =
-                               [this](const QString& folder) {
-                                   folders.push_back(folder);
-                                   return importAnswer;
-                               },
-                           .checkFiles =
-                               [this](const QString& folder) {
-                                   folders.push_back(folder);
-                                   return checkAnswer;
-                               },
+            PlacementHooks{.ask = [this](PlacementCommand command, const PlacementChoices& proposed,
+                                         const QString& folder) -> std::optional<PlacementChoices> {
+                               folders.push_back(folder);
+                               proposals.push_back(proposed);
+                               PlacementChoices chosen = proposed;
+                               if (command == PlacementCommand::Import) {
+                                   if (!importAnswer) return std::nullopt;
+                                   chosen.files = {importAnswer->path};
+                                   chosen.units = importAnswer->units;
+                                   chosen.read = importAnswer->read;
+                               } else {
+                                   if (checkAnswer.isEmpty()) return std::nullopt;
+                                   chosen.files = checkAnswer;
+                               }
+                               return chosen;
+                           },
                            .showReport = [this](const QString& text) { reports.push_back(text); }});
     }
     void TearDown() override {
@@ -51,6 +70,7 @@ class PlacementCommands : public WindowFixture {
     QStringList checkAnswer;
     QStringList folders;
     QStringList reports;
+    std::vector<PlacementChoices> proposals;
 
   private:
     PlacementHooks previous_;
@@ -149,12 +169,147 @@ TEST_F(PlacementCommands, CheckShowsTheReportWithoutChangingTheTable) {
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(
-        reports[0].startsWith("Checked 3 references of the list against 18 placements in 2 files.\n"
+        reports[0].startsWith("Reference column 0; no do-not-fit rule.\n"
+                              "Checked 3 references of the list against 18 placements in 2 files.\n"
                               "In the list but in no placement file (1): X9\n"))
         << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains("Twice in the list (2): C1 R1\n"));
     EXPECT_EQ(window->LastCol(), 2);
     EXPECT_EQ(window->Table().Cell(2, 1), "");
+}
+
+// A grouped list with a header row: the reference column comes from the
+// names of row 1 (else the toolbar's), and its grouped cells are split.
+class GroupedPlacement : public PlacementCommands {
+  protected:
+    void SetUp() override {
+        PlacementCommands::SetUp();
+        WriteFile(Path("grouped.tab"),
+                  "Qty\tValue\tDesignator\tFit\r\n2\t100n\tC1, C2\t\r\n1\t10k\tR1\t\r\n"
+                  "1\t1k\tR2\tDNP\r\n");
+        WriteFile(Path("top.csv"),
+                  "Designator,Mid X,Mid Y,Layer,Rotation\r\n"
+                  "C1,1,1,T,0\r\nC2,2,2,T,0\r\nR1,3,3,T,0\r\nR2,4,4,T,0\r\n"
+                  "U9,5,5,T,0\r\n");
+        Choose(Path("grouped.tab"));
+        window->Open1Click();
+        window->ToolBar1->CompRefSpin1->SetValue(3);
+        messages.clear();
+    }
+};
+
+struct ColumnCase {
+    const char* name;
+    bool header;
+    int proposed;
+};
+
+TEST_F(GroupedPlacement, TheReferenceColumnIsTheOneTheHeaderRowNames) {
+    const ColumnCase cases[] = {
+        {"header row naming Designator", true, 2},
+        {"no header row: the toolbar's", false, 3},
+    };
+    for (const ColumnCase& c : cases) {
+        window->Table().SetFirstRowIsHeader(c.header);
+        proposals.clear();
+        window->CheckPlacement1Click();  // cancelled
+        window->PlacementFile1Click();   // cancelled
+        ASSERT_EQ(proposals.size(), 2u) << c.name;
+        EXPECT_EQ(proposals[0].refColumn, c.proposed) << c.name;
+        EXPECT_EQ(proposals[1].refColumn, c.proposed) << c.name;
+    }
+}
+
+TEST_F(GroupedPlacement, TheImportDoesNotCallReferencesOfGroupedRowsMissing) {
+    window->Menu.FirstRowIsHeader1->trigger();
+    importAnswer = PlacementImportAnswer{Path("top.csv"), PlacementUnits::Millimetres};
+    window->PlacementFile1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second,
+              "Placed 2 rows. 1 reference in the file not in the list: U9. 1 row holds several "
+              "references and got nothing. 2 references of the file only in such rows: C1 C2. "
+              "Coordinates read as millimetres: nothing in the file names a unit.")
+        << messages[0].second.toStdString();
+    EXPECT_EQ(window->Table().Cell(4, 1), "PosX");
+    EXPECT_EQ(window->Table().Cell(4, 3), "3");
+}
+
+// The check shows the do-not-fit rule it uses in its dialog and report, and
+// keeps it, the files and the import's units in a section of their own.
+TEST_F(GroupedPlacement, TheChecksChoicesAreShownAndKeptInTheirOwnSection) {
+    window->Menu.FirstRowIsHeader1->trigger();
+    checkAnswer = {Path("top.csv")};
+    window->CheckPlacement1Click();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(
+        reports[0].startsWith("Reference column 2 (Designator); no do-not-fit rule.\n"
+                              "Checked 4 references of the list against 5 placements"))
+        << reports[0].toStdString();
+
+    // The dialog's answer: do-not-fit words in column 3.
+    PlacementHooks hooks = SetPlacementHooks({});
+    PlacementHooks answering = hooks;
+    answering.ask = [&](PlacementCommand command, const PlacementChoices& proposed,
+                        const QString& folder) {
+        std::optional<PlacementChoices> chosen = hooks.ask(command, proposed, folder);
+        if (chosen) chosen->doNotFit.columns = {3};
+        return chosen;
+    };
+    SetPlacementHooks(answering);
+    window->CheckPlacement1Click();
+    SetPlacementHooks(hooks);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[1].contains("do-not-fit words DNP, DNF"));
+    EXPECT_TRUE(reports[1].contains("in columns 3.\n"));
+    EXPECT_TRUE(reports[1].contains("Marked do-not-fit but placed (1): R2"))
+        << reports[1].toStdString();
+
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("[Placement]\r\nUnits=mm\r\nDoNotFitWords=DNP, DNF"), std::string::npos)
+        << ini;
+    EXPECT_NE(ini.find("DoNotFitColumns=3\r\nCheckFile1=" +
+                       QFile::encodeName(Path("top.csv")).toStdString() + "\r\n"),
+              std::string::npos)
+        << ini;
+    // The next check starts from what was kept.
+    proposals.clear();
+    checkAnswer.clear();
+    window->CheckPlacement1Click();
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0].doNotFit.columns, std::vector<int>{3});
+    EXPECT_EQ(proposals[0].files, QStringList{Path("top.csv")});
+}
+
+TEST(PlacementChoicesDialogTest, ShowsEveryChoiceWithTheColumnsByTheirNames) {
+    CellTable table(5, 4);
+    table.SetCell(0, 1, "Qty");
+    table.SetCell(2, 1, "Designator");
+    table.SetCell(2, 2, "C1, C2");
+    table.SetFirstRowIsHeader(true);
+    PlacementChoices proposed;
+    proposed.files = {QStringLiteral("/boards/top.pos"), QStringLiteral("/boards/bottom.pos")};
+    proposed.refColumn = ProposedReferenceColumn(table, 0);
+    proposed.doNotFit.columns = {3};
+    const PlacementChoicesDialog dialog(PlacementCommand::Check, table, proposed, QString());
+    auto* column = dialog.findChild<QComboBox*>(QStringLiteral("ReferenceColumn"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->currentText(), QStringLiteral("2: Designator"));
+    EXPECT_EQ(column->itemText(1), QStringLiteral("1"));
+    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("ReferenceColumnSource"))
+                    ->text()
+                    .contains(QStringLiteral("“Designator”")));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("DoNotFitColumns"))->text(), "3");
+    EXPECT_EQ(dialog.findChild<QListWidget*>(QStringLiteral("PlacementFiles"))->count(), 2);
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("PlacementUnits")), nullptr);
+    const std::optional<PlacementChoices> chosen = dialog.Choices();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->refColumn, 2);
+    EXPECT_EQ(chosen->files, proposed.files);
+    EXPECT_EQ(chosen->doNotFit.columns, std::vector<int>{3});
+
+    // Columns that are no list of numbers cannot be checked with.
+    dialog.findChild<QLineEdit*>(QStringLiteral("DoNotFitColumns"))->setText("3,x");
+    EXPECT_FALSE(dialog.Choices().has_value());
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST(ImportFlow, ValuesWithSpacesGivePiecesOfTheValue) {
     EXPECT_EQ(window.table.ColCount(), 30);
 }
 
-TEST(ImportFlow, HeaderOnlyPositionFilesEndWithTheIndexError) {
+TEST(ImportFlow, HeaderOnlyPositionFilesSayTheyHoldNoPositions) {
     Window window;
     window.Open("partslists/ulx3s-bottom-pos.tab");
     const std::string before = TableState(window.table);
@@ -163,8 +163,8 @@ TEST(ImportFlow, HeaderOnlyPositionFilesEndWithTheIndexError) {
         try {
             (void)window.ImportPositions(sample, ColumnOptions{.CompRefIndex = 0});
             ADD_FAILURE() << "no error for " << sample;
-        } catch (const EListError& error) {
-            EXPECT_STREQ(error.what(), "List index out of bounds (0)");
+        } catch (const ENoPositions& error) {
+            EXPECT_EQ(std::string(error.what()), "No positions in " + kSamples + "/" + sample);
         }
     }
     EXPECT_EQ(TableState(window.table), before);

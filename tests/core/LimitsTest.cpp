@@ -72,7 +72,7 @@ TEST(Limits, DevicesThatNeverEndAreRefusedOrReadUpToTheirFirstNul) {
     });
     EXPECT_EQ(report,
               "open: Cannot open file /dev/zero, rows 201; "
-              "import-pos: List index out of bounds (0)");
+              "import-pos: No positions in /dev/zero");
 }
 
 TEST(Limits, ALineOfHalfAMillionFieldsOpensSavesPastesAndCollates) {

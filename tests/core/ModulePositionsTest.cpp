@@ -391,7 +391,7 @@ TEST(ModulePositions, FileThatCannotBeOpenedChangesNothing) {
     EXPECT_EQ(TableState(table), before);
 }
 
-TEST(ModulePositions, FileWithoutRecordsEndsWithTheIndexErrorOrNothing) {
+TEST(ModulePositions, FileWithoutRecordsSaysSoOrImportsNothing) {
     PosFolder folder;
     CellTable table = ClearedTable();
     table.SetCell(0, 1, "R1");
@@ -399,9 +399,13 @@ TEST(ModulePositions, FileWithoutRecordsEndsWithTheIndexErrorOrNothing) {
     const std::string before = TableState(table);
     for (const std::string& bytes :
          {std::string(), std::string("# a\n# b\n"), std::string("\0R1 a b c d\nend\n", 16)}) {
-        EXPECT_THROW((void)ImportFileAt(table, 0, folder.Write("e.pos", bytes),
-                                        ColumnOptions{.CompRefIndex = 0}),
-                     EListError);
+        const std::string path = folder.Write("e.pos", bytes);
+        try {
+            (void)ImportFileAt(table, 0, path, ColumnOptions{.CompRefIndex = 0});
+            ADD_FAILURE() << "no error for " << bytes;
+        } catch (const ENoPositions& error) {
+            EXPECT_EQ(error.what(), "No positions in " + path);
+        }
     }
     // One line after the comments is the trailer: nothing imported, no message.
     EXPECT_EQ(ImportFileAt(table, 0, folder.Write("t.pos", "# a\nR1 a b c d\n"),

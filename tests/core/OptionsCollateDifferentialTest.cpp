@@ -73,7 +73,7 @@ Lines Model(const Rows& rows, const CollateOptions& o) {
         }
         if (doNotFit && o.doNotFitHandling == DoNotFitHandling::Drop) continue;
         std::string refCell = CellOf(row, o.refColumn);
-        if (o.splitReferences) {
+        if (o.splitReferences == ReferenceSplit::Yes) {
             for (char& ch : refCell)
                 if (ch == ',' || ch == ';') ch = ' ';
             std::string piece;
@@ -193,7 +193,7 @@ TEST(OptionsCollateDifferential, AgreesWithTheLiteralModelOnRandomTables) {
         CollateOptions options{.keyColumns = {1}, .refColumn = 0};
         if (random() % 2) options.keyColumns = {1, 2};
         if (random() % 3 == 0) options.keyColumns = {2, 1, 3};
-        options.splitReferences = random() % 2;
+        options.splitReferences = random() % 2 != 0 ? ReferenceSplit::Yes : ReferenceSplit::No;
         options.referenceOrder = random() % 2 ? ReferenceOrder::Natural : ReferenceOrder::Input;
         options.referenceSeparator = std::string(1, random() % 2 ? ' ' : ',');
         switch (random() % 3) {

@@ -202,7 +202,7 @@ TEST(OptionsCollateSteps, GroupRowJoinsKeptReferencesAndCountsThem) {
     const CellTable table = TableWithRows(
         4, {{"R3, R1", "1k", "2"}, {"R2", "1k", "x"}, {"R1", "1k", "5"}, {"", "1k", ""}});
     CollateOptions options = Options();
-    options.splitReferences = true;
+    options.splitReferences = ReferenceSplit::Yes;
     options.referenceOrder = ReferenceOrder::Natural;
     options.referenceSeparator = ",";
     const GroupedRows grouped = GroupRowsByKey(table, options, 1);
@@ -236,7 +236,7 @@ TEST(OptionsCollateSteps, ConflictsOfAWideRowListABoundedNumberOfReferences) {
         wide.push_back("x");
     const CellTable table = TableWithRows(2002, {{many, "1k"}, wide});
     CollateOptions options = Options();
-    options.splitReferences = true;
+    options.splitReferences = ReferenceSplit::Yes;
     const GroupedRows grouped = GroupRowsByKey(table, options, 1);
     const std::vector<int> members{1, 2};
     const std::vector<ConflictColumn> conflicts = FindConflicts(table, options, grouped, members);

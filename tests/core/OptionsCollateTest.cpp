@@ -104,23 +104,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {"2|R1 R2|1k|DNP later"}},
         OptionCase{"SplitReferencesCountParts",
                    {{"C5, C6;C7", "100n"}, {"C8", "100n"}, {"BTN0-2", "SW"}},
-                   [](CollateOptions& o) { o.splitReferences = true; },
+                   [](CollateOptions& o) { o.splitReferences = ReferenceSplit::Yes; },
                    {"4|C5 C6 C7 C8|100n", "3|BTN0 BTN1 BTN2|SW"}},
         OptionCase{"WithoutSplittingARowIsOnePart",
                    {{"C5, C6", "100n"}, {"C8", "100n"}},
-                   kNothing,
+                   [](CollateOptions& o) { o.splitReferences = ReferenceSplit::No; },
                    {"2|C5, C6 C8|100n"}},
+        OptionCase{"AGroupedListIsSplitUnlessToldOtherwise",
+                   {{"C5, C6", "100n"}, {"C8", "100n"}, {"R1-R3", "1k"}},
+                   kNothing,
+                   {"3|C5 C6 C8|100n", "3|R1 R2 R3|1k"}},
+        OptionCase{"AListOfSingleReferencesIsNotChangedByAuto",
+                   {{"C5", "100n"}, {"C8 ", "100n"}, {"R1", "1k"}},
+                   kNothing,
+                   {"2|C5 C8|100n", "1|R1|1k"}},
         OptionCase{"QuantityColumnCountsAndTakesTheTotal",
                    {{"R1,R2", "1k", "2"}, {"R3", "1k", "5"}},
                    [](CollateOptions& o) {
-                       o.splitReferences = true;
+                       o.splitReferences = ReferenceSplit::Yes;
                        o.quantityColumn = 2;
                    },
                    {"7|R1 R2 R3|1k|7"}},
         OptionCase{"QuantityTextFallsBackToTheReferences",
                    {{"R1,R2", "1k", "two"}, {"R3", "1k", "-1"}},
                    [](CollateOptions& o) {
-                       o.splitReferences = true;
+                       o.splitReferences = ReferenceSplit::Yes;
                        o.quantityColumn = 2;
                    },
                    {"3|R1 R2 R3|1k|3"}},
@@ -196,7 +204,7 @@ TEST(OptionsCollate, ReportsWhatItFound) {
     table.SetFirstRowIsHeader(true);
     CollateOptions options{.keyColumns = {1}, .refColumn = 0};
     options.doNotFit.columns = {4};
-    options.splitReferences = true;
+    options.splitReferences = ReferenceSplit::Yes;
     options.quantityColumn = 3;
     // The row without a reference would be a class of its own.
     options.groupByReferenceClass = false;
@@ -292,7 +300,7 @@ TEST(OptionsCollate, HugeInputsAreReportedOrRefusedWithoutAHang) {
     }
     CellTable table = TableWithRows(4, {{many, "1k"}, {"R1-R999999999", "2k"}});
     CollateOptions options = Base();
-    options.splitReferences = true;
+    options.splitReferences = ReferenceSplit::Yes;
     options.referenceOrder = ReferenceOrder::Natural;
     options.ranges = true;
     CollateReport report;

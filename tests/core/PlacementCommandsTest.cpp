@@ -77,15 +77,15 @@ TEST(ImportPlacement, RealListAndPositionFile) {
     EXPECT_EQ(RowCells(list.table, 1, before, 4), (Cells{"PosX", "PosY", "Rot", "Side"}));
     EXPECT_EQ(RowCells(list.table, 2, before, 4), (Cells{"41.5", "79.5", "-90", "top"}));  // F1
     // Grouped rows ("FID1,FID2,FID3") get nothing and are counted; their
-    // references are then not found in the list.
+    // references are in the list, only in such rows, and said so.
     EXPECT_EQ(RowCells(list.table, 3, before, 4), (Cells{"", "", "", ""}));
     EXPECT_EQ(report.placed, 6u);
     EXPECT_EQ(report.severalReferenceRows, 5u);
-    EXPECT_EQ(report.notInList.front(), "FID1");
+    EXPECT_EQ(report.notInList, (Cells{"J1", "J2"}));
     EXPECT_EQ(FormatPlacementImportReport(report),
-              "Placed 6 rows. 14 references in the file not in the list: FID1 FID2 FID3 J1 J2 "
-              "R7 R8 R11 R12 R13 R14 R15 R16 R17. 5 rows hold several references and got "
-              "nothing.");
+              "Placed 6 rows. 2 references in the file not in the list: J1 J2. 5 rows hold "
+              "several references and got nothing. 12 references of the file only in such rows: "
+              "FID1 FID2 FID3 R7 R8 R11 R12 R13 R14 R15 R16 R17.");
 }
 
 TEST(ImportPlacement, UnitsCaseAndDuplicates) {
@@ -123,7 +123,8 @@ TEST(ImportPlacement, UnitsCaseAndDuplicates) {
         EXPECT_EQ(RowCells(list.table, 3, 1, 4), c.c1);  // both spellings of C1
         EXPECT_EQ(list.table.Cell(4, 2), "bottom");      // R1, trimmed
         EXPECT_EQ(report.placed, 3u);
-        EXPECT_EQ(report.notInList, (Cells{"U1"}));
+        EXPECT_TRUE(report.notInList.empty());
+        EXPECT_EQ(report.inGroupedRows, (Cells{"U1"}));  // of U1-U3
         EXPECT_EQ(report.rowsWithoutPlacement, (Cells{"X9"}));
         EXPECT_EQ(report.severalReferenceRows, 2u);
         EXPECT_EQ(list.table.Cell(1, 4), "");

@@ -236,6 +236,44 @@ TEST(BatchBom, APlacementListGroupsByValueAndPackage) {
     EXPECT_EQ(SavedRows(two.out).size(), SavedRows(one.out).size());
 }
 
+struct SplitWordsCase {
+    std::vector<std::string> words;  // before open
+    const char* summary;             // the start of bom's summary
+    bool said;                       // the findings say the cells were split
+};
+
+// --split-refs auto, the default, splits a grouped list and says so; yes and
+// no force either way; the word alone still means yes.
+TEST(BatchBom, SplitRefsIsAutoUnlessToldOtherwise) {
+    const TempFolder folder;
+    const std::string list = folder / "grouped.tab";
+    WriteBytes(list, "C1, C2\t100n\r\nC3-C5\t100n\r\nR1\t10k\r\n");
+    const SplitWordsCase cases[] = {
+        {{}, "bom: 3 rows in, 2 groups, 6 parts", true},
+        {{"--split-refs", "auto"}, "bom: 3 rows in, 2 groups, 6 parts", true},
+        {{"--split-refs=no"}, "bom: 3 rows in, 2 groups, 3 parts", false},
+        {{"--split-refs", "yes"}, "bom: 3 rows in, 2 groups, 6 parts", false},
+        {{"--split-refs"}, "bom: 3 rows in, 2 groups, 6 parts", false},
+    };
+    for (const SplitWordsCase& c : cases) {
+        std::vector<std::string> words{"--ref", "0", "--key", "1"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        for (const std::string& word : {std::string("open"), list, std::string("bom")})
+            words.push_back(word);
+        const BatchResult result = RunBatch(words);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.rfind(c.summary, 0), 0U) << result.err;
+        EXPECT_EQ(result.err.find("Grouped reference cells split (1): 2 rows hold several "
+                                  "references in one cell") != std::string::npos,
+                  c.said)
+            << result.err;
+    }
+    const BatchResult bad = RunBatch({"--split-refs=maybe", "open", list, "bom"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--split-refs needs auto, yes or no, not 'maybe'"), std::string::npos)
+        << bad.err;
+}
+
 TEST(BatchBom, TheJsonReportHasExactlyItsKeys) {
     const TempFolder folder;
     const std::string list = folder / "list.tab";

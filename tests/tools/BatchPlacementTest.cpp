@@ -23,7 +23,7 @@ TEST(BatchPlacement, ImportWritesFourColumnsAndOneMessage) {
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find(",41.5000,79.5000,-90.0000,top\r\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("\nPlaced 6 rows. 14 references in the file not in the list:"),
+    EXPECT_NE(r.err.find("\nPlaced 6 rows. 2 references in the file not in the list: J1 J2. "),
               std::string::npos)
         << r.err;
 }

@@ -331,7 +331,8 @@ TEST_F(BatchTest, AModulePositionImportReportsMissingReferencesAndGoesOn) {
     const BatchResult headerOnly =
         RunBatch({"import-pos", TALLOVAR_TEST_DATA "/fixtures/header-only-v4.pos", "dump"});
     EXPECT_EQ(headerOnly.status, 1);
-    EXPECT_EQ(headerOnly.err, "List index out of bounds (0)\n");
+    EXPECT_EQ(headerOnly.err,
+              "No positions in " TALLOVAR_TEST_DATA "/fixtures/header-only-v4.pos.\n");
 }
 
 TEST_F(BatchTest, NoInputMakesItCrash) {
