@@ -93,7 +93,8 @@ const char* CompareUsageText() {
            "     --report-json as for bom); exit status 0 equal, 1 they differ, 2 trouble:\n"
            "  --column-map \"OLD=NEW,...\"  columns whose header names differ\n"
            "  --spelling-changes        100n against 0.1uF is a change, not spelling only\n"
-           "merge-boards: one purchase list of the --board files (bom's options group each):\n"
+           "merge-boards: one purchase list of the --board files (bom's options group each,\n"
+           "     --column-map pairs their columns with the first board's):\n"
            "  --board FILE[:COUNT[:PREFIX]]  a board, how many of it, its reference prefix\n";
 }
 
@@ -201,7 +202,7 @@ std::optional<Runner::Report> Runner::ExecuteMergeBoards() {
     if (!bom_.keySet) options.keyColumns = {options_.SortIndex};
     options.refColumn = options_.CompRefIndex;
     BoardMergeReport report;
-    if (auto refused = MergeBoards(boards, options, table_, report))
+    if (auto refused = MergeBoards(boards, options, table_, report, compare_.columnMap))
         return Report{std::move(*refused)};
     if (!bom_.reportJson.empty()) WriteFileSafely(bom_.reportJson, MergeReportJson(report));
     std::string summary = BomSummary(report.collate);

@@ -91,9 +91,9 @@ struct Combined {
     std::vector<std::int64_t> quantityOfRow;  // on one board
 };
 
-int AddColumnsOf(const Board& board, const Board& first, std::vector<std::string>& names,
-                 std::vector<int>& columnOf) {
-    const ColumnPairing pairing = PairColumns(first.table, board.table, {});
+int AddColumnsOf(const Board& board, const Board& first, const std::vector<ColumnNamePair>& map,
+                 std::vector<std::string>& names, std::vector<int>& columnOf) {
+    const ColumnPairing pairing = PairColumns(first.table, board.table, map);
     const int width = board.table.UsedWidth();
     columnOf.assign(static_cast<std::size_t>(width), -1);
     for (std::size_t c = 0; c < pairing.secondOf.size(); ++c)
@@ -121,7 +121,8 @@ std::int64_t RowQuantity(const CellRow& cells, const CollateOptions& options,
     return references == 0 ? 1 : references;
 }
 
-Combined CombineBoards(const std::vector<Board>& boards, const CollateOptions& options) {
+Combined CombineBoards(const std::vector<Board>& boards, const CollateOptions& options,
+                       const std::vector<ColumnNamePair>& map) {
     Combined out;
     const Board& first = boards.front();
     const int firstWidth = first.table.UsedWidth();
@@ -131,7 +132,7 @@ Combined CombineBoards(const std::vector<Board>& boards, const CollateOptions& o
     std::vector<std::vector<int>> columnOf(boards.size());
     std::size_t rows = 2;
     for (std::size_t b = 0; b < boards.size(); ++b) {
-        (void)AddColumnsOf(boards[b], first, names, columnOf[b]);
+        (void)AddColumnsOf(boards[b], first, map, names, columnOf[b]);
         rows += static_cast<std::size_t>(std::max(boards[b].table.RowCount() - 1, 0));
     }
     const bool header = first.table.FirstRowIsHeader();
@@ -247,7 +248,8 @@ std::optional<std::string> ParseBoardFile(const std::string& text, BoardFile& ou
 
 std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
                                        const CollateOptions& options, CellTable& out,
-                                       BoardMergeReport& report) {
+                                       BoardMergeReport& report,
+                                       const std::vector<ColumnNamePair>& columnMap) {
     if (boards.empty()) return "No boards to merge: name each with --board FILE[:COUNT[:PREFIX]]";
     GroupIndex prefixes(GroupIndex::Compare::FoldedAscii);
     for (const Board& board : boards) {
@@ -268,7 +270,7 @@ std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
     collate.ranges = false;
     CollateOptions spares = options;
     spares.boards.reset();
-    Combined combined = CombineBoards(boards, options);
+    Combined combined = CombineBoards(boards, options, columnMap);
     CellTable grouped = combined.table;
     BoardMergeReport result;
     if (auto refused = CollateWithOptions(grouped, collate, result.collate)) return refused;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/collate/OptionsCollate.h"
+#include "core/compare/ColumnPairing.h"
 #include "core/table/CellTable.h"
 
 namespace tallovar {
@@ -57,8 +58,8 @@ struct BoardMergeReport {
 // holds them. Columns of the boards pair by header name with the first
 // board's (which the options' column numbers are of). Options or boards it
 // cannot use leave out alone and return the message to show.
-[[nodiscard]] std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
-                                                     const CollateOptions& options, CellTable& out,
-                                                     BoardMergeReport& report);
+[[nodiscard]] std::optional<std::string> MergeBoards(
+    const std::vector<Board>& boards, const CollateOptions& options, CellTable& out,
+    BoardMergeReport& report, const std::vector<ColumnNamePair>& columnMap = {});
 
 }  // namespace tallovar
