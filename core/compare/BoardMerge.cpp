@@ -171,13 +171,9 @@ Combined CombineBoards(const std::vector<Board>& boards, const CollateOptions& o
             const std::string_view refText = refColumn >= 0
                                                  ? source.Get(static_cast<std::size_t>(refColumn))
                                                  : std::string_view();
-            if (options.splitReferences) {
-                ReferenceCell split;
-                SplitReferenceCell(refText, split, expanded);
-                refs = std::move(split.references);
-            } else if (!Trim(refText).empty()) {
-                refs.emplace_back(Trim(refText));
-            }
+            ReferenceCell split;
+            SplitReferenceCell(refText, split, expanded);
+            refs = std::move(split.references);
             refCell.clear();
             std::int64_t distinct = 0;
             for (const std::string& ref : refs) {
@@ -267,6 +263,8 @@ std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
     collate.sparesFixed.reset();
     collate.showConflicts = false;
     collate.referenceSeparator = kJoin;
+    // Each reference gets its board's prefix, so a cell of several is split.
+    collate.splitReferences = true;
     collate.ranges = false;
     CollateOptions spares = options;
     spares.boards.reset();

@@ -3,7 +3,9 @@
 // grouped as the collate with options groups it, the same parts of every
 // board added up (each board's quantity times the number of that board), one
 // column a board with its own quantity, and references prefixed by the
-// board ("MAIN:C5") so that parts of different boards never merge.
+// board ("MAIN:C5") so that parts of different boards never merge. A cell of
+// several references is always split (as the collate's splitReferences does),
+// since each of them gets the prefix.
 
 #include <cstdint>
 #include <optional>
