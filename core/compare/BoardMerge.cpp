@@ -269,7 +269,12 @@ std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
     CollateOptions spares = options;
     spares.boards.reset();
     Combined combined = CombineBoards(boards, options, columnMap);
-    CellTable grouped = combined.table;
+    // The names before the collate, which moves the columns.
+    const int width = combined.table.ColCount();
+    std::vector<std::string> names;
+    for (int c = 0; c < width; ++c)
+        names.push_back(ColumnTitle(combined.table, c));
+    CellTable grouped = std::move(combined.table);
     BoardMergeReport result;
     if (auto refused = CollateWithOptions(grouped, collate, result.collate)) return refused;
 
@@ -293,29 +298,28 @@ std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
     }
 
     // The columns of the result: keys, Qty, the boards, References, the rest.
-    const int width = combined.table.ColCount();
     std::vector<int> rest;
     for (int c = 0; c < width; ++c)
         if (c != options.refColumn && c != options.quantityColumn &&
             std::find(options.keyColumns.begin(), options.keyColumns.end(), c) ==
                 options.keyColumns.end())
             rest.push_back(c);
-    std::vector<std::string> header_names;
+    std::vector<std::string> headerNames;
     for (const int col : options.keyColumns)
-        header_names.push_back(ColumnTitle(combined.table, col));
-    header_names.emplace_back("Qty");
+        headerNames.push_back(names[static_cast<std::size_t>(col)]);
+    headerNames.emplace_back("Qty");
     for (const Board& board : boards)
-        header_names.push_back(BoardColumnName(board));
-    header_names.emplace_back("References");
+        headerNames.push_back(BoardColumnName(board));
+    headerNames.emplace_back("References");
     for (const int col : rest)
-        header_names.push_back(ColumnTitle(combined.table, col));
+        headerNames.push_back(names[static_cast<std::size_t>(col)]);
 
     CellTable merged;
     ClearGrid(merged);
-    merged.SetColCount(static_cast<int>(header_names.size()));
+    merged.SetColCount(static_cast<int>(headerNames.size()));
     merged.SetRowCount(grouped.RowCount() - firstResult + 2);
     {
-        std::vector<std::string_view> cells(header_names.begin(), header_names.end());
+        std::vector<std::string_view> cells(headerNames.begin(), headerNames.end());
         merged.AssignRow(1, cells);
     }
     std::int64_t parts = 0;
@@ -349,7 +353,7 @@ std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
         merged.AssignRow(r - firstResult + 2, cells);
     }
     merged.SetFirstRowIsHeader(true);
-    merged.SetLastCol(static_cast<int>(header_names.size()) - 1);
+    merged.SetLastCol(static_cast<int>(headerNames.size()) - 1);
     result.collate.parts = parts;
     RewriteFindings(result.collate);
     // The rows of the findings are the merged table's.
