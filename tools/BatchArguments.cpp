@@ -138,6 +138,27 @@ bool ParsePlacementWord(const std::string& word, Words& list, Step& step) {
     return true;
 }
 
+// compare FILE, merge-boards and their options (tools/BatchCompare.cpp).
+bool ParseCompareWord(const std::string& word, Words& list, Step& step) {
+    if (word == "compare") {
+        step.kind = StepKind::Compare;
+        step.text = list.Argument(word, "a file");
+        return true;
+    }
+    if (word == "merge-boards") {
+        step.kind = StepKind::MergeBoards;
+        list.NoValueLeft(word);
+        return true;
+    }
+    auto setting = ParseCompareOption(
+        word, [&](const char* name) -> const std::string& { return list.Argument(word, name); });
+    if (!setting) return false;
+    step.kind = StepKind::CompareOption;
+    step.compareSetting = std::move(*setting);
+    list.NoValueLeft(word);
+    return true;
+}
+
 // The first option after the last command changes nothing: a usage error.
 void CheckEveryOptionCounts(const std::vector<Step>& steps) {
     const auto lastCommand = std::find_if(steps.rbegin(), steps.rend(),
@@ -167,6 +188,7 @@ bool IsCommand(StepKind kind) {
         case StepKind::BomOption:
         case StepKind::SetPlacementUnits:
         case StepKind::SetPlacementFileUnit:
+        case StepKind::CompareOption:
             return false;
         case StepKind::Open:
         case StepKind::Paste:
@@ -182,6 +204,8 @@ bool IsCommand(StepKind kind) {
         case StepKind::Bom:
         case StepKind::ImportPlacement:
         case StepKind::CheckPlacement:
+        case StepKind::Compare:
+        case StepKind::MergeBoards:
             return true;
     }
     return true;
@@ -253,6 +277,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
                 throw UsageError(word + " needs " + names + ", not '" + step.text + "'");
         } else if (ParsePlacementWord(word, list, step)) {
             // import-placement or check-placement with its files.
+        } else if (ParseCompareWord(word, list, step)) {
+            // compare, merge-boards or one of their options.
         } else if (ParseBomWord(word, list, step)) {
             // A bom option or the bom command itself.
             list.NoValueLeft(word);
@@ -286,7 +312,8 @@ const char* UsageText() {
            "          import-placement FILE (with [--units mm|as-is] and\n"
            "          [--file-units auto|mm|in|mil|um] before it),\n"
            "          check-placement FILE [--and FILE]... (exit status 1 when they differ;\n"
-           "          --report-json FILE before it writes the findings as JSON)\n"
+           "          --report-json FILE before it writes the findings as JSON),\n"
+           "          compare FILE, merge-boards (with --board FILE[:COUNT[:PREFIX]]...)\n"
            "Options and commands run left to right on one table; an option changes the\n"
            "commands after it, so one after the last command is a usage error;\n"
            "--header yes|no also sets the table's header flag. --opt=value is --opt value.\n"
@@ -296,7 +323,7 @@ const char* UsageText() {
 }
 
 std::string HelpText() {
-    return std::string(UsageText()) + BomUsageText();
+    return std::string(UsageText()) + BomUsageText() + CompareUsageText();
 }
 
 }  // namespace tallovar::batch

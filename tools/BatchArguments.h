@@ -9,6 +9,7 @@
 
 #include "core/table/CellTable.h"
 #include "tools/BatchBom.h"
+#include "tools/BatchCompare.h"
 
 namespace tallovar::batch {
 
@@ -51,6 +52,10 @@ enum class StepKind {
     SetPlacementFileUnit,
     ImportPlacement,
     CheckPlacement,
+    // Compare and board merge: their settings, then the commands.
+    CompareOption,
+    Compare,
+    MergeBoards,
 };
 
 // Whether the step does something to the table or writes something, as
@@ -65,6 +70,7 @@ struct Step {
     std::string text;                    // file name, criteria or an option's value
     BomSetting bomSetting;               // a bom option
     std::vector<std::string> moreFiles;  // check-placement: the files of its --and words
+    CompareSetting compareSetting;       // a compare or merge option
 };
 
 struct Arguments {

@@ -1,5 +1,7 @@
 #include "tools/BatchRunner.h"
 
+#include <algorithm>
+
 #include "core/collate/Collate.h"
 #include "core/io/CopyText.h"
 #include "core/io/FileIO.h"
@@ -33,10 +35,10 @@ int Runner::Run(const std::vector<Step>& steps) {
             // Nowhere left to tell; the exit status still does.
         }
         if (!report->stops) {
-            if (report->fails) status = 1;
+            if (report->fails) status = std::max(status, report->status);
             continue;
         }
-        status = 1;
+        status = std::max(status, report->status);
         if (!keepGoing_) break;
     }
     return status;
@@ -162,6 +164,13 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             return ExecuteImportPlacement(step);
         case StepKind::CheckPlacement:
             return ExecuteCheckPlacement(step);
+        case StepKind::CompareOption:
+            step.compareSetting(compare_);
+            return std::nullopt;
+        case StepKind::Compare:
+            return ExecuteCompare(step);
+        case StepKind::MergeBoards:
+            return ExecuteMergeBoards();
     }
     return std::nullopt;
 }

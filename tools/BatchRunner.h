@@ -12,6 +12,7 @@
 #include "core/table/CellTable.h"
 #include "core/table/ColumnOptions.h"
 #include "tools/BatchArguments.h"
+#include "tools/BatchCompare.h"
 #include "tools/BatchOutput.h"
 
 namespace tallovar::batch {
@@ -30,6 +31,8 @@ class Runner {
         // With stops false: the exit status is still 1 (a check that found
         // differences); an empty text writes nothing.
         bool fails = false;
+        // The exit status it gives when it stops or fails: compare's trouble is 2.
+        int status = 1;
     };
     // Runs one step; returns the message it reports, if any. Errors throw.
     std::optional<Report> Execute(const Step& step);
@@ -38,6 +41,9 @@ class Runner {
     // Placement files (tools/BatchPlacement.cpp).
     std::optional<Report> ExecuteImportPlacement(const Step& step);
     std::optional<Report> ExecuteCheckPlacement(const Step& step);
+    // Compare and board merge (tools/BatchCompare.cpp).
+    std::optional<Report> ExecuteCompare(const Step& step);
+    std::optional<Report> ExecuteMergeBoards();
     void WriteTable(const Step& step);
 
     Output& out_;
@@ -49,6 +55,7 @@ class Runner {
     bool keepGoing_ = false;
     bool quiet_ = false;  // summaries kept from standard error
     BomSettings bom_;
+    CompareSettings compare_;
     PlacementUnits placementUnits_ = PlacementUnits::Millimetres;
     PlacementReadOptions placementRead_;
 };

@@ -65,6 +65,8 @@ TMainMenu BuildMainMenu(QWidget* parent) {
     m.Tools1 = Menu(m.MainMenu1, "Tools1", QStringLiteral("&Tools"));
     m.CheckPlacement1 =
         Item(m.Tools1, "CheckPlacement1", QStringLiteral("Check Against Placement…"));
+    m.CompareWith1 = Item(m.Tools1, "CompareWith1", QStringLiteral("Co&mpare With\u2026"));
+    m.MergeBoards1 = Item(m.Tools1, "MergeBoards1", QStringLiteral("Merge &Boards\u2026"));
 
     m.View1 = Menu(m.MainMenu1, "View1", QStringLiteral("&View"));
     m.ResetColumnWidths1 =

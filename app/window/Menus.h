@@ -32,6 +32,8 @@ struct TMainMenu {
     QAction* ResetColumnWidths1 = nullptr;
     QMenu* Tools1 = nullptr;
     QAction* CheckPlacement1 = nullptr;
+    QAction* CompareWith1 = nullptr;
+    QAction* MergeBoards1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* README1 = nullptr;
     QAction* License1 = nullptr;

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/dialogs/CompareDialogs.h"
 #include "app/dialogs/PlacementDialogs.h"
 #include "app/grid/CellTableModel.h"
 #include "app/grid/StringGrid.h"
@@ -157,6 +158,8 @@ void TForm1::Connect() {
     connect(Menu.ModulesPosition1, &QAction::triggered, this, &TForm1::ModulesPosition1Click);
     connect(Menu.PlacementFile1, &QAction::triggered, this, &TForm1::PlacementFile1Click);
     connect(Menu.CheckPlacement1, &QAction::triggered, this, &TForm1::CheckPlacement1Click);
+    connect(Menu.CompareWith1, &QAction::triggered, this, &TForm1::CompareWith1Click);
+    connect(Menu.MergeBoards1, &QAction::triggered, this, &TForm1::MergeBoards1Click);
     connect(Menu.Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Menu.Edit1, &QMenu::aboutToShow, this, &TForm1::Edit1Click);
     connect(Menu.Paste1, &QAction::triggered, this, &TForm1::Paste1Click);
@@ -466,6 +469,41 @@ void TForm1::CheckPlacement1Click() {
             kept.checkFiles.push_back(ToPath(path));
         settings.KeepPlacementChoices(kept);
         settings.KeepLastFolder(ToPath(chosen->files.front()));
+        settings.Commit();
+    });
+}
+
+// The compare's key, do-not-fit rule and quantity column are the kept
+// collate-with-options choices; the reference column is the toolbar's.
+void TForm1::CompareWith1Click() {
+    RunCommand([this] {
+        SettingsStep settings = settingsFile_.Begin();
+        const QString folder = FromPath(settings.LastFolder(CurrentFolder()));
+        const CollateOptions choices = settings.CollateChoices();
+        CompareOptions options;
+        options.refColumn = Options().CompRefIndex;
+        options.keyColumns = choices.keyColumns;
+        options.doNotFit = choices.doNotFit;
+        options.quantityColumn = choices.quantityColumn;
+        const auto path = RunCompareWith(this, folder, table_, options);
+        if (!path) return;
+        settings.KeepLastFolder(ToPath(*path));
+        settings.Commit();
+    });
+}
+
+void TForm1::MergeBoards1Click() {
+    RunCommand([this] {
+        SettingsStep settings = settingsFile_.Begin();
+        const QString folder = FromPath(settings.LastFolder(CurrentFolder()));
+        CollateOptions options = settings.CollateChoices();
+        options.refColumn = Options().CompRefIndex;
+        std::optional<QString> path;
+        RunUndoable("Merge Boards", [&] {
+            path = RunMergeBoards(this, folder, table_, options, [this] { TableChanged(); });
+        });
+        if (!path) return;
+        settings.KeepLastFolder(ToPath(*path));
         settings.Commit();
     });
 }

@@ -92,6 +92,8 @@ class TForm1 : public QMainWindow {
     // Placement files (app/dialogs/PlacementDialogs.h).
     void PlacementFile1Click();
     void CheckPlacement1Click();
+    void CompareWith1Click();
+    void MergeBoards1Click();
     void Exit1Click();
     void Edit1Click();
     void Paste1Click();

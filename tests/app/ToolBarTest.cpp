@@ -201,7 +201,8 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
               QStringList({"ModulesPosition1", "PlacementFile1", "ImportPartsList1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Export1")->title(), "Export");
     EXPECT_EQ(names(window->findChild<QMenu*>("Export1")), QStringList({"ExportCsv1"}));
-    EXPECT_EQ(names(window->findChild<QMenu*>("Tools1")), QStringList({"CheckPlacement1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("Tools1")),
+              QStringList({"CheckPlacement1", "CompareWith1", "MergeBoards1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")),
               QStringList({"Undo1", "Redo1", "", "Paste1", "PasteSpecial1", "Copy1", "Sort1",
                            "CollateWithOptions1", "CollateAgain1", "", "FirstRowIsHeader1"}));
