@@ -141,6 +141,7 @@ bool IsCommand(StepKind kind) {
         case StepKind::SetCsvSeparator:
         case StepKind::BomOption:
         case StepKind::SetPlacementUnits:
+        case StepKind::ExportOption:
             return false;
         case StepKind::Open:
         case StepKind::Paste:
@@ -156,6 +157,8 @@ bool IsCommand(StepKind kind) {
         case StepKind::Bom:
         case StepKind::ImportPlacement:
         case StepKind::CheckPlacement:
+        case StepKind::Export:
+        case StepKind::SaveXlsx:
             return true;
     }
     return true;
@@ -177,7 +180,9 @@ Arguments ParseArguments(std::span<const std::string> words) {
         {"import-pos", StepKind::ImportPos},
         {"save", StepKind::Save},
         {"import-table", StepKind::ImportTable},
-        {"save-csv", StepKind::SaveCsv}};
+        {"save-csv", StepKind::SaveCsv},
+        {"export", StepKind::Export},
+        {"save-xlsx", StepKind::SaveXlsx}};
     // Options whose value is one of a few words.
     struct Choice {
         StepKind kind;
@@ -226,6 +231,13 @@ Arguments ParseArguments(std::span<const std::string> words) {
                 throw UsageError(word + " needs " + names + ", not '" + step.text + "'");
         } else if (ParsePlacementWord(word, list, step)) {
             // import-placement or check-placement with its files.
+        } else if (auto setting = ParseExportOption(
+                       word, [&](const char* name) -> const std::string& {
+                           return list.Argument(word, name);
+                       })) {
+            step.kind = StepKind::ExportOption;
+            step.exportSetting = std::move(*setting);
+            list.NoValueLeft(word);
         } else if (ParseBomWord(word, list, step)) {
             // A bom option or the bom command itself.
             list.NoValueLeft(word);
@@ -258,7 +270,8 @@ const char* UsageText() {
            "          import-table FILE|- (CSV, TSV or spreadsheet text), save-csv FILE|-\n"
            "          import-placement FILE (with [--units mm|as-is] before it),\n"
            "          check-placement FILE [--and FILE]... (exit status 1 when they differ;\n"
-           "          --report-json FILE before it writes the findings as JSON)\n"
+           "          --report-json FILE before it writes the findings as JSON),\n"
+           "          export FILE|-, save-xlsx FILE (their options below)\n"
            "Options and commands run left to right on one table; an option changes the\n"
            "commands after it, so one after the last command is a usage error;\n"
            "--header yes|no also sets the table's header flag. --opt=value is --opt value.\n"
@@ -268,7 +281,7 @@ const char* UsageText() {
 }
 
 std::string HelpText() {
-    return std::string(UsageText()) + BomUsageText();
+    return std::string(UsageText()) + BomUsageText() + ExportUsageText();
 }
 
 }  // namespace tallovar::batch

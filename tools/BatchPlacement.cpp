@@ -26,6 +26,8 @@ std::string PlacementCheckJson(const PlacementCheckReport& report) {
     AppendJsonStrings(out, report.duplicatesInList);
     out += ",\"duplicatesInPlacement\":";
     AppendJsonStrings(out, report.duplicatesInPlacement);
+    out += ",\"excluded\":";
+    AppendJsonStrings(out, report.excluded);
     out += "}\n";
     return out;
 }
@@ -44,6 +46,7 @@ std::optional<Runner::Report> Runner::ExecuteCheckPlacement(const Step& step) {
     paths.insert(paths.end(), step.moreFiles.begin(), step.moreFiles.end());
     PlacementCheckOptions options{.refColumn = options_.CompRefIndex};
     if (bom_.options.doNotFit.Active()) options.doNotFit = bom_.options.doNotFit;
+    options.exclude = export_.options.exclude;
     const PlacementCheckResult result = CheckPlacementFiles(table_, options, paths);
     if (result.outcome.refusal) return Report{*result.outcome.refusal};
     out_.Write(result.outcome.summary);

@@ -39,6 +39,9 @@ class Runner {
     std::optional<Report> ExecuteImportPlacement(const Step& step);
     std::optional<Report> ExecuteCheckPlacement(const Step& step);
     void WriteTable(const Step& step);
+    // The export with choices (tools/BatchExportRun.cpp).
+    std::optional<Report> ExecuteExport(const Step& step);
+    std::optional<Report> ExecuteSaveXlsx(const Step& step);
 
     Output& out_;
     Output& err_;
@@ -50,6 +53,7 @@ class Runner {
     bool quiet_ = false;  // summaries kept from standard error
     BomSettings bom_;
     PlacementUnits placementUnits_ = PlacementUnits::Millimetres;
+    ExportSettings export_;
 };
 
 }  // namespace tallovar::batch
