@@ -13,7 +13,7 @@ namespace {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
-// sign? digits (. digits)? (e sign? digits)? then letters or '%' only.
+// sign? digits (. digits)? (e sign? digits)? then letters or % only.
 [[nodiscard]] bool IsNumberWithUnit(std::string_view text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
@@ -29,6 +29,15 @@ namespace {
         any = any || i > fraction;
     }
     if (!any) return false;
+    if (i + 1 < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t exponent = i + 1;
+        if (text[exponent] == '-' || text[exponent] == '+') ++exponent;
+        if (exponent < text.size() && IsDigit(text[exponent])) {
+            i = exponent;
+            while (i < text.size() && IsDigit(text[i]))
+                ++i;
+        }
+    }
     while (i < text.size() && (IsLetter(text[i]) || text[i] == '%'))
         ++i;
     return i == text.size();
@@ -73,7 +82,8 @@ std::optional<double> WorkbookNumber(std::string_view cell) {
         const std::size_t fraction = i;
         while (i < cell.size() && IsDigit(cell[i]))
             ++i;
-        if (i == fraction) return std::nullopt;
+        // "1.50" would show as 1.5.
+        if (i == fraction || cell[i - 1] == '0') return std::nullopt;
         digits += i - fraction;
     }
     if (i != cell.size() || digits > 15) return std::nullopt;
