@@ -231,8 +231,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
                 throw UsageError(word + " needs " + names + ", not '" + step.text + "'");
         } else if (ParsePlacementWord(word, list, step)) {
             // import-placement or check-placement with its files.
-        } else if (auto setting = ParseExportOption(
-                       word, [&](const char* name) -> const std::string& {
+        } else if (auto setting =
+                       ParseExportOption(word, [&](const char* name) -> const std::string& {
                            return list.Argument(word, name);
                        })) {
             step.kind = StepKind::ExportOption;

@@ -25,10 +25,10 @@ std::optional<Runner::Report> Runner::ExecuteExport(const Step& step) {
     sheet.separator = csvSeparator_;
     ExportReport report;
     std::optional<std::string> refused =
-        step.text == "-"
-            ? WriteExportCsv(table_, options, sheet,
-                             [&](std::string_view block) { out_.Write(block); }, report)
-            : SaveExportFile(table_, options, sheet, step.text, report);
+        step.text == "-" ? WriteExportCsv(
+                               table_, options, sheet,
+                               [&](std::string_view block) { out_.Write(block); }, report)
+                         : SaveExportFile(table_, options, sheet, step.text, report);
     if (refused) return Report{std::move(*refused)};
     // The summary informs; the run goes on after it.
     return Report{ExportSummary(report), false};

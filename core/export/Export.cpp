@@ -86,9 +86,9 @@ class Header {
 
 [[nodiscard]] std::string MissingColumn(const ExportPreset* preset, const ExportColumn& column,
                                         bool header) {
-    std::string text = std::string(preset ? "The " + std::string(preset->name) + " export"
-                                          : "The export") +
-                       " needs a column for \"" + column.heading + "\": ";
+    std::string text =
+        std::string(preset ? "The " + std::string(preset->name) + " export" : "The export") +
+        " needs a column for \"" + column.heading + "\": ";
     if (!column.source.empty() && column.role == ColumnRole::None)
         text += "no column is named \"" + column.source + "\".";
     else if (!header)
@@ -145,8 +145,8 @@ void ParseRowOrder(std::string_view text, ExportOptions& options) {
         options.order = RowOrder::Reference;
     } else if (text == "qty") {
         options.order = RowOrder::Quantity;
-    } else if (const auto number = text.starts_with("col:") ? ColumnNumber(text.substr(4))
-                                                           : std::nullopt;
+    } else if (const auto number =
+                   text.starts_with("col:") ? ColumnNumber(text.substr(4)) : std::nullopt;
                number && *number >= 0 && *number < kMaxExportColumn) {
         options.order = RowOrder::Column;
         options.orderColumn = *number;
@@ -188,8 +188,8 @@ ExportPlan PlanExport(const CellTable& table, const ExportOptions& options) {
     if (!options.preset.empty()) {
         plan.preset = FindExportPreset(options.preset);
         if (!plan.preset) {
-            plan.refusal = "No export preset named \"" + options.preset + "\" (" +
-                           ExportPresetNames() + ").";
+            plan.refusal =
+                "No export preset named \"" + options.preset + "\" (" + ExportPresetNames() + ").";
             return plan;
         }
     }
@@ -212,12 +212,18 @@ ExportPlan PlanExport(const CellTable& table, const ExportOptions& options) {
     // Without a preset or a choice, every column as it stands.
     if (!plan.preset && options.columns.empty()) {
         for (int c = 0; c < width; ++c)
-            columns.push_back(ExportColumn{.heading = {}, .rule = CellRule::Copy, .column = c, .source = {}, .role = ColumnRole::None, .required = false});
+            columns.push_back(ExportColumn{.heading = {},
+                                           .rule = CellRule::Copy,
+                                           .column = c,
+                                           .source = {},
+                                           .role = ColumnRole::None,
+                                           .required = false});
     }
     // The user's columns take the place of the preset's of the same heading.
     for (const ExportColumn& chosen : options.columns) {
         const auto same = std::find_if(columns.begin(), columns.end(), [&](const ExportColumn& c) {
-            return !options.replacePreset && FoldedHeading(c.heading) == FoldedHeading(chosen.heading);
+            return !options.replacePreset &&
+                   FoldedHeading(c.heading) == FoldedHeading(chosen.heading);
         });
         if (same == columns.end()) {
             columns.push_back(chosen);
@@ -241,24 +247,25 @@ ExportPlan PlanExport(const CellTable& table, const ExportOptions& options) {
             column.column = header.Named(column.source);
             if (column.column < 0) {
                 column.role = ColumnRole::None;
-                plan.refusal = MissingColumn(plan.preset, column, true);
-                return plan;
+                if (!plan.refusal) plan.refusal = MissingColumn(plan.preset, column, true);
+                continue;
             }
         } else if (column.role == ColumnRole::Reference) {
             column.column = options.refColumn;
-        } else if (filePlacements && (column.role == ColumnRole::X || column.role == ColumnRole::Y ||
-                                      column.role == ColumnRole::Rotation ||
-                                      column.role == ColumnRole::Side)) {
-            const int offset = column.role == ColumnRole::X   ? 0
-                               : column.role == ColumnRole::Y ? 1
+        } else if (filePlacements &&
+                   (column.role == ColumnRole::X || column.role == ColumnRole::Y ||
+                    column.role == ColumnRole::Rotation || column.role == ColumnRole::Side)) {
+            const int offset = column.role == ColumnRole::X          ? 0
+                               : column.role == ColumnRole::Y        ? 1
                                : column.role == ColumnRole::Rotation ? 2
                                                                      : 3;
             column.column = width + offset;
         } else if (column.role != ColumnRole::None) {
             column.column = header.ForRole(column.role);
             if (column.column < 0 && column.required) {
-                plan.refusal = MissingColumn(plan.preset, column, header.Present());
-                return plan;
+                if (!plan.refusal)
+                    plan.refusal = MissingColumn(plan.preset, column, header.Present());
+                continue;
             }
         }
         if (column.column < 0 && !MadeWithoutColumn(column.rule)) {
@@ -294,7 +301,10 @@ class ExportRun {
   public:
     ExportRun(const CellTable& table, const ExportOptions& options, const ExportPlan& plan,
               ExportReport& report)
-        : table_(table), options_(options), plan_(plan), report_(report),
+        : table_(table),
+          options_(options),
+          plan_(plan),
+          report_(report),
           width_(table.UsedWidth()) {
         const Header header(table, width_);
         quantityColumn_ = header.ForRole(ColumnRole::Quantity);
@@ -537,8 +547,7 @@ class ExportRun {
 
     // The cell of a table column or of a file's placement.
     [[nodiscard]] std::string_view Source(const Item& item, int column, std::string& text) const {
-        if (column < width_ || item.record < 0)
-            return Cell(table_.RowCells(item.row), column);
+        if (column < width_ || item.record < 0) return Cell(table_.RowCells(item.row), column);
         const PlacementRecord& record = *records_[static_cast<std::size_t>(item.record)];
         switch (column - width_) {
             case 0:
@@ -592,9 +601,8 @@ class ExportRun {
             case CellRule::PartNumber:
                 return item.key;
             case CellRule::OrderQuantity: {
-                const std::int64_t quantity = plan_.preset && plan_.preset->orderList
-                                                  ? item.quantity
-                                                  : Quantity(item);
+                const std::int64_t quantity =
+                    plan_.preset && plan_.preset->orderList ? item.quantity : Quantity(item);
                 if (!options_.boards && !options_.sparesPercent && !options_.sparesFixed)
                     return text = std::to_string(quantity);
                 CollateOptions order;
@@ -669,8 +677,8 @@ std::optional<std::string> RunExport(const CellTable& table, const ExportOptions
 }
 
 std::string ExportSummary(const ExportReport& report) {
-    std::string text = "Exported " + std::to_string(report.rows) +
-                       (report.rows == 1 ? " row." : " rows.");
+    std::string text =
+        "Exported " + std::to_string(report.rows) + (report.rows == 1 ? " row." : " rows.");
     if (!report.excluded.empty()) text += " " + ExcludedReferencesNote(report.excluded) + ".";
     if (report.doNotFit > 0)
         text += " Left out " + std::to_string(report.doNotFit) + " do-not-fit " +
@@ -678,8 +686,7 @@ std::string ExportSummary(const ExportReport& report) {
     if (!report.notPlaced.empty()) {
         text += " " + std::to_string(report.notPlaced.size()) +
                 (report.notPlaced.size() == 1 ? " part has" : " parts have") +
-                " no placement and " + (report.notPlaced.size() == 1 ? "is" : "are") +
-                " left out:";
+                " no placement and " + (report.notPlaced.size() == 1 ? "is" : "are") + " left out:";
         for (std::size_t i = 0; i < report.notPlaced.size() && i < 20; ++i)
             text += " " + report.notPlaced[i];
         if (report.notPlaced.size() > 20)

@@ -84,8 +84,9 @@ void ParseRowOrder(std::string_view text, ExportOptions& options);
 [[nodiscard]] std::vector<RotationOffset> ParseRotationOffsets(std::string_view text);
 [[nodiscard]] std::string RotationOffsetsText(std::span<const RotationOffset> offsets);
 
-// The columns as they will be written, each found in the table, or the
-// message that tells which one could not be.
+// The columns as they will be written, each found in the table, and the
+// message that tells which required one could not be (the first such; the
+// column is then left at -1, so that a dialog can show it to be chosen).
 struct ExportPlan {
     std::optional<std::string> refusal;
     const ExportPreset* preset = nullptr;
@@ -96,10 +97,10 @@ struct ExportPlan {
 struct ExportReport {
     std::size_t rows = 0;  // written, headings not counted
     std::vector<std::string> excluded;
-    std::size_t doNotFit = 0;                // rows left out as not fitted
-    std::vector<std::string> notPlaced;      // placement presets: no record found
-    std::size_t placementsNotInList = 0;     // records of parts the list lacks
-    std::size_t cellsConverted = 0;          // not UTF-8, read as Windows-1252
+    std::size_t doNotFit = 0;             // rows left out as not fitted
+    std::vector<std::string> notPlaced;   // placement presets: no record found
+    std::size_t placementsNotInList = 0;  // records of parts the list lacks
+    std::size_t cellsConverted = 0;       // not UTF-8, read as Windows-1252
 };
 
 // The output: the headings, then each row, as views valid during the call.

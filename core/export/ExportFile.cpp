@@ -62,8 +62,8 @@ std::optional<std::string> SaveExportFile(const CellTable& table, const ExportOp
         const ExportPlan plan = PlanExport(table, options);
         if (plan.refusal) return plan.refusal;
         SafeFileWriter writer(path);
-        auto refusal = WriteExportCsv(table, options, sheet,
-                                      [&](std::string_view block) { writer.Write(block); }, report);
+        auto refusal = WriteExportCsv(
+            table, options, sheet, [&](std::string_view block) { writer.Write(block); }, report);
         if (refusal) return refusal;
         writer.Commit();
         return std::nullopt;
@@ -72,8 +72,8 @@ std::optional<std::string> SaveExportFile(const CellTable& table, const ExportOp
     if (plan.refusal) return plan.refusal;
     WorkbookWriter workbook(path, true);
     auto refusal = RunExport(
-        table, options,
-        [&](std::span<const std::string_view> row) { workbook.AddRow(row); }, report);
+        table, options, [&](std::span<const std::string_view> row) { workbook.AddRow(row); },
+        report);
     if (refusal) return refusal;
     workbook.Commit();
     return std::nullopt;

@@ -19,8 +19,10 @@ constexpr PresetColumn kJlcBom[] = {
     {"LCSC Part #", R::Lcsc, C::Copy, false},
 };
 constexpr PresetColumn kJlcCpl[] = {
-    {"Designator", R::Reference, C::References, true}, {"Mid X", R::X, C::Millimetres, true},
-    {"Mid Y", R::Y, C::Millimetres, true},             {"Layer", R::Side, C::Side, true},
+    {"Designator", R::Reference, C::References, true},
+    {"Mid X", R::X, C::Millimetres, true},
+    {"Mid Y", R::Y, C::Millimetres, true},
+    {"Layer", R::Side, C::Side, true},
     {"Rotation", R::Rotation, C::Rotation, true},
 };
 constexpr PresetColumn kPcbwayBom[] = {
@@ -34,8 +36,10 @@ constexpr PresetColumn kPcbwayBom[] = {
     {"Type", R::Type, C::Copy, false},
 };
 constexpr PresetColumn kGenericCpl[] = {
-    {"Designator", R::Reference, C::References, true}, {"X", R::X, C::PlainNumber, true},
-    {"Y", R::Y, C::PlainNumber, true},                 {"Rotation", R::Rotation, C::Rotation, true},
+    {"Designator", R::Reference, C::References, true},
+    {"X", R::X, C::PlainNumber, true},
+    {"Y", R::Y, C::PlainNumber, true},
+    {"Rotation", R::Rotation, C::Rotation, true},
     {"Side", R::Side, C::Side, false},
 };
 // The part number falls back on value and footprint, so neither is required.

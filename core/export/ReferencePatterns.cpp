@@ -35,7 +35,8 @@ bool GlobMatches(std::string_view glob, std::string_view text) {
         if (g < glob.size() && glob[g] == '*') {
             star = g++;
             resume = t;
-        } else if (g < glob.size() && (glob[g] == '?' || AsciiLower(glob[g]) == AsciiLower(text[t]))) {
+        } else if (g < glob.size() &&
+                   (glob[g] == '?' || AsciiLower(glob[g]) == AsciiLower(text[t]))) {
             ++g;
             ++t;
         } else if (star != std::string_view::npos) {

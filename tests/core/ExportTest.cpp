@@ -187,10 +187,7 @@ TEST(Export, ExclusionsByPatternAreReportedNotLost) {
         std::string rows;
         ExportReport report;
         ASSERT_FALSE(RunExport(
-            table, options,
-            [&](std::span<const std::string_view> row) {
-                Join(rows, '/', row[0]);
-            },
+            table, options, [&](std::span<const std::string_view> row) { Join(rows, '/', row[0]); },
             report));
         std::string excluded;
         for (const std::string& ref : report.excluded)
@@ -207,10 +204,9 @@ TEST(Export, GlobsMatchWithoutCase) {
         bool matches;
     };
     const Case cases[] = {
-        {"TP*", "tp12", true},   {"TP*", "TP", true},     {"TP*", "ATP1", false},
-        {"H*", "H1", true},      {"H?", "H12", false},    {"*1", "FID1", true},
-        {"F*D*", "FID1", true},  {"", "", true},          {"", "R1", false},
-        {"**", "R1", true},      {"R?*0", "R10", true},   {"R1", "R10", false},
+        {"TP*", "tp12", true}, {"TP*", "TP", true},  {"TP*", "ATP1", false}, {"H*", "H1", true},
+        {"H?", "H12", false},  {"*1", "FID1", true}, {"F*D*", "FID1", true}, {"", "", true},
+        {"", "R1", false},     {"**", "R1", true},   {"R?*0", "R10", true},  {"R1", "R10", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GlobMatches(c.glob, c.text), c.matches) << c.glob << " " << c.text;
@@ -253,9 +249,9 @@ TEST(ExportPresets, OrderListSumsPartNumbersForTheBoards) {
 }
 
 TEST(ExportPresets, PlacementFromTheTableOrFromFiles) {
-    const CellTable placed = TableOf({"Designator\tPackage\tPosX\tPosY\tRot\tSide",
-                                      "R1\tSOT-23\t1.5\t-2\t90\ttop", "R2\tR_0603\t\t\t\t",
-                                      "R3\tSOT-23-5\t10in\t0\t-90\tB.Cu"});
+    const CellTable placed =
+        TableOf({"Designator\tPackage\tPosX\tPosY\tRot\tSide", "R1\tSOT-23\t1.5\t-2\t90\ttop",
+                 "R2\tR_0603\t\t\t\t", "R3\tSOT-23-5\t10in\t0\t-90\tB.Cu"});
     ExportOptions options;
     options.preset = "jlc-cpl";
     options.rotationOffsets = ParseRotationOffsets("SOT-23=180");
@@ -280,14 +276,14 @@ TEST(ExportPresets, PlacementFromTheTableOrFromFiles) {
     const CellTable list = TableOf({"Ref\tValue", "R1 R2\t1k", "FID1\t", "R3\t2k"});
     options.preset = "generic-cpl";
     options.exclude = ReferencePatterns("FID*");
-    options.placements.push_back(ReadPlacementText(
-        "# Ref Val Package PosX PosY Rot Side\nR2 1k R 3.0 4.0 45 bottom\n"
-        "R1 1k R 1.0 2.0 0 top\nFID1 x x 0 0 0 top\nJ9 x x 0 0 0 top\n",
-        "top.pos"));
-    EXPECT_EQ(Rows(list, options),
-              "Designator|X|Y|Rotation|Side/R1|1|2|0|Top/R2|3|4|45|Bottom");
+    options.placements.push_back(
+        ReadPlacementText("# Ref Val Package PosX PosY Rot Side\nR2 1k R 3.0 4.0 45 bottom\n"
+                          "R1 1k R 1.0 2.0 0 top\nFID1 x x 0 0 0 top\nJ9 x x 0 0 0 top\n",
+                          "top.pos"));
+    EXPECT_EQ(Rows(list, options), "Designator|X|Y|Rotation|Side/R1|1|2|0|Top/R2|3|4|45|Bottom");
     ExportReport fileReport;
-    ASSERT_FALSE(RunExport(list, options, [](std::span<const std::string_view>) {}, fileReport));
+    ASSERT_FALSE(RunExport(
+        list, options, [](std::span<const std::string_view>) {}, fileReport));
     EXPECT_EQ(fileReport.notPlaced, std::vector<std::string>{"R3"});
     EXPECT_EQ(fileReport.placementsNotInList, 1u);  // J9; FID1 is excluded
 }
@@ -301,8 +297,7 @@ TEST(ExportPresets, MissingColumnIsNamedAndAChoiceFillsIt) {
               "reads like Footprint, Package, Pattern. Name its column (for example "
               "\"Footprint=3\").");
     options.columns = ParseExportColumns("Footprint=Pkg");
-    EXPECT_EQ(Rows(table, options),
-              "Comment|Designator|Footprint|LCSC Part #/1k|R1|R_0603|");
+    EXPECT_EQ(Rows(table, options), "Comment|Designator|Footprint|LCSC Part #/1k|R1|R_0603|");
     options.columns = ParseExportColumns("Footprint=Package");
     EXPECT_EQ(Rows(table, options),
               "refused: The jlc-bom export needs a column for \"Footprint\": no column is named "
@@ -312,7 +307,8 @@ TEST(ExportPresets, MissingColumnIsNamedAndAChoiceFillsIt) {
     options.columns.clear();
     EXPECT_NE(Rows(bare, options).find("the table has no header row"), std::string::npos);
     options.preset = "no-such";
-    EXPECT_TRUE(Rows(table, options).starts_with("refused: No export preset named \"no-such\" (jlc-bom|"));
+    EXPECT_TRUE(
+        Rows(table, options).starts_with("refused: No export preset named \"no-such\" (jlc-bom|"));
 }
 
 TEST(ExportPresets, HeaderNamesOfEachRole) {
@@ -348,10 +344,10 @@ TEST(SpreadsheetCells, FormulasGuardedNumbersKept) {
         bool formula;
     };
     const Case cases[] = {
-        {"=1+2", true},       {"+SUM(A1)", true}, {"-2+3", true},       {"@cmd", true},
-        {"\tx", true},        {"\rx", true},      {"-12.5", false},     {"+5", false},
-        {"-12.5mm", false},   {"-5%", false},     {"-", true},          {"10k", false},
-        {"R1", false},        {"", false},        {"-1e5", false},      {"--1", true},
+        {"=1+2", true},     {"+SUM(A1)", true}, {"-2+3", true},   {"@cmd", true},
+        {"\tx", true},      {"\rx", true},      {"-12.5", false}, {"+5", false},
+        {"-12.5mm", false}, {"-5%", false},     {"-", true},      {"10k", false},
+        {"R1", false},      {"", false},        {"-1e5", false},  {"--1", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LooksLikeFormula(c.cell), c.formula) << c.cell;
@@ -372,10 +368,10 @@ TEST(SpreadsheetCells, WorkbookNumbersOnlyWhereTheTextStaysTheSame) {
         bool number;
     };
     const Case cases[] = {
-        {"1", true},       {"-2.5", true},  {"0.1", true},   {"0", true},
-        {"007", false},    {"1.50", false}, {"+1", false},   {"1e3", false},
-        {"10k", false},    {"1.", false},   {".5", false},   {"1234567890123456", false},
-        {"", false},       {" 1", false},
+        {"1", true},    {"-2.5", true},  {"0.1", true}, {"0", true},
+        {"007", false}, {"1.50", false}, {"+1", false}, {"1e3", false},
+        {"10k", false}, {"1.", false},   {".5", false}, {"1234567890123456", false},
+        {"", false},    {" 1", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WorkbookNumber(c.cell).has_value(), c.number) << c.cell;
@@ -388,23 +384,28 @@ TEST(ExportFile, CsvGuardAndByteOrderMark) {
     ExportReport report;
     SpreadsheetOptions sheet;
     sheet.byteOrderMark = true;
-    ASSERT_FALSE(WriteExportCsv(table, options, sheet, [&](std::string_view b) { out += b; },
-                                report));
+    ASSERT_FALSE(WriteExportCsv(
+        table, options, sheet, [&](std::string_view b) { out += b; }, report));
     EXPECT_EQ(out, "\xEF\xBB\xBFRef,Note\r\nR1,\"'=HYPERLINK(\"\"x\"\")\"\r\nR2,-3.3\r\n");
     out.clear();
     sheet = SpreadsheetOptions{.separator = CsvSeparator::Semicolon,
                                .byteOrderMark = false,
                                .formulas = FormulaCells::Keep};
-    ASSERT_FALSE(WriteExportCsv(table, options, sheet, [&](std::string_view b) { out += b; },
-                                report));
+    ASSERT_FALSE(WriteExportCsv(
+        table, options, sheet, [&](std::string_view b) { out += b; }, report));
     EXPECT_EQ(out, "Ref;Note\r\nR1;\"=HYPERLINK(\"\"x\"\")\"\r\nR2;-3.3\r\n");
 }
 
 TEST(ExportFile, NotUtf8CellsAreReadAsWindows1252) {
-    const CellTable table = TableOf({"Ref\tValue", "R1\t10 \xB5" "F"});
+    const CellTable table = TableOf({"Ref\tValue",
+                                     "R1\t10 \xB5"
+                                     "F"});
     ExportReport report;
-    EXPECT_EQ(Rows(table, ExportOptions{}), "Ref|Value/R1|10 \xC2\xB5" "F");
-    ASSERT_FALSE(RunExport(table, ExportOptions{}, [](auto) {}, report));
+    EXPECT_EQ(Rows(table, ExportOptions{}),
+              "Ref|Value/R1|10 \xC2\xB5"
+              "F");
+    ASSERT_FALSE(RunExport(
+        table, ExportOptions{}, [](auto) {}, report));
     EXPECT_EQ(report.cellsConverted, 1u);
 }
 
