@@ -14,6 +14,7 @@
 #include "core/collate/OptionsCollate.h"
 #include "core/io/ImportPlan.h"
 #include "lib/PlixCustIni.h"
+#include "settings/ExportChoices.h"
 #include "settings/SettingsTarget.h"
 
 namespace tallovar {
@@ -37,6 +38,9 @@ class SettingsStep {
     // The options of the collate with options (LoadCollateOptions).
     [[nodiscard]] CollateOptions CollateChoices() const;
     void KeepCollateChoices(const CollateOptions& options);
+    // The Export dialog's choices and the rotation offsets (LoadExportChoices).
+    [[nodiscard]] ExportChoices ExportChoiceSet() const { return LoadExportChoices(store_); }
+    void KeepExportChoices(const ExportChoices& choices) { StoreExportChoices(store_, choices); }
 
     // Writes the file with what the step keeps, and keeps the previous file
     // as the backup copy. Errors of the write propagate.
