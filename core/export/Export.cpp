@@ -20,8 +20,6 @@ namespace {
 
 // Column numbers past this are typing slips, not columns.
 constexpr int kMaxExportColumn = 1'000'000;
-// The cells of the placement a file gives a part, after the table's columns.
-constexpr int kPlacementCells = 4;
 
 [[nodiscard]] std::optional<int> ColumnNumber(std::string_view text) {
     int value = 0;
