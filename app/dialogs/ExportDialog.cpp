@@ -3,17 +3,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <utility>
+
+#include "app/dialogs/FileDialogs.h"
 
 namespace tallovar {
 
@@ -143,6 +147,12 @@ ExportDialog::ExportDialog(const CellTable& table, const ExportChoices& choices,
     rotationOffsets_->setObjectName(QStringLiteral("RotationOffsets"));
     rotationOffsets_->setPlaceholderText(QStringLiteral("SOT-23*=180, SOIC*=-90"));
     form->addRow(QStringLiteral("Rotation &offsets (JLCPCB):"), rotationOffsets_);
+    auto* addPlacement = new QPushButton(QStringLiteral("Add Placement &File\u2026"), this);
+    addPlacement->setObjectName(QStringLiteral("AddPlacementFile"));
+    placementLabel_ = new QLabel(QStringLiteral("Placements from the table's columns"), this);
+    placementLabel_->setWordWrap(true);
+    form->addRow(addPlacement, placementLabel_);
+    connect(addPlacement, &QPushButton::clicked, this, [this] { AddPlacementFile(); });
 
     layout->addWidget(new QLabel(QStringLiteral("Preview:"), this));
     preview_ = new QTableWidget(this);
@@ -220,6 +230,31 @@ void ExportDialog::ChooseSource(int index) {
     Preview();
 }
 
+void ExportDialog::AddPlacementFile() {
+    FileDialog dialog{.Name = QStringLiteral("PlacementFileDialog"),
+                      .DialogMode = FileDialog::Mode::Open,
+                      .Filter = QStringLiteral("Placement files (*.pos *.csv *.tsv *.txt);;All "
+                                               "files (*)"),
+                      .DefaultSuffix = {},
+                      .FileName = {},
+                      .InitialDir = {},
+                      .SelectedFilter = {}};
+    if (!Execute(dialog, this)) return;
+    const std::string path = QFile::encodeName(dialog.FileName).toStdString();
+    try {
+        placements_.push_back(ReadPlacementFile(path));
+    } catch (const std::exception& error) {
+        message_->setText(Text(error.what()));
+        return;
+    }
+    placementFiles_.push_back(path);
+    QStringList names;
+    for (const std::string& file : placementFiles_)
+        names << QFile::decodeName(QByteArray::fromStdString(file));
+    placementLabel_->setText(names.join(QStringLiteral(", ")));
+    Preview();
+}
+
 ExportRequest ExportDialog::Request() const {
     ExportChoices choices;
     choices.preset = preset_->currentData().toString().toStdString();
@@ -232,6 +267,8 @@ ExportRequest ExportDialog::Request() const {
     choices.rotationOffsets = rotationOffsets_->text().toStdString();
     ExportRequest request = RequestFromChoices(choices, refColumn_);
     request.options.replacePreset = true;
+    request.placementFiles = placementFiles_;
+    request.options.placements = placements_;
     for (int row = 0; row < columnList_->count(); ++row) {
         const QListWidgetItem* item = columnList_->item(row);
         if (item->checkState() != Qt::Checked) continue;

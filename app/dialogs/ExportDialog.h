@@ -31,6 +31,8 @@ struct ExportRequest {
     ExportOptions options;
     SpreadsheetOptions sheet;
     ExportChoices choices;
+    // Placement files for the placement presets, read when the export runs.
+    std::vector<std::string> placementFiles;
 };
 
 // The export the kept choices make, before any column is changed: for the
@@ -54,6 +56,7 @@ class ExportDialog : public QDialog {
     void ShowSource();
     void ChooseSource(int index);
     void Preview();
+    void AddPlacementFile();
 
     const CellTable& table_;
     int refColumn_ = 0;
@@ -70,6 +73,9 @@ class ExportDialog : public QDialog {
     QLineEdit* rotationOffsets_ = nullptr;
     QTableWidget* preview_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* placementLabel_ = nullptr;
+    std::vector<std::string> placementFiles_;
+    std::vector<PlacementFile> placements_;
     bool loading_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "app/window/Messages.h"
 #include "app/window/Unit1.h"
 #include "core/export/ExportFile.h"
+#include "core/placement/PlacementFile.h"
 
 namespace tallovar {
 
@@ -58,6 +59,17 @@ void TForm1::ExportChoices1Click() {
             settings.Commit();
             return;
         }
+        ExportOptions options = request->options;
+        options.placements.clear();
+        for (const std::string& file : request->placementFiles) {
+            try {
+                options.placements.push_back(ReadPlacementFile(file));
+            } catch (const NotAPlacementFile& error) {
+                settings.Commit();
+                ShowMessage(std::string(error.what()));
+                return;
+            }
+        }
         SpreadsheetOptions sheet = request->sheet;
         sheet.separator = ChosenCsvSeparator(SaveDialog4);
         std::string path = ToPath(SaveDialog4.FileName);
@@ -67,7 +79,7 @@ void TForm1::ExportChoices1Click() {
         std::optional<std::string> refused;
         {
             const BusyCursor busy;
-            refused = SaveExportFile(table_, request->options, sheet, path, report);
+            refused = SaveExportFile(table_, options, sheet, path, report);
         }
         settings.KeepLastFolder(path);
         settings.Commit();

@@ -85,7 +85,9 @@ class ExportWindow : public WindowFixture {
                                                int refColumn) -> std::optional<ExportRequest> {
             shown.push_back(choices);
             if (!answer) return std::nullopt;
-            return RequestFromChoices(*answer, refColumn);
+            ExportRequest request = RequestFromChoices(*answer, refColumn);
+            request.placementFiles = placementFiles;
+            return request;
         });
     }
     void TearDown() override {
@@ -95,6 +97,7 @@ class ExportWindow : public WindowFixture {
 
     std::vector<ExportChoices> shown;
     std::optional<ExportChoices> answer;
+    std::vector<std::string> placementFiles;
 
   private:
     ExportDialogHook previous_;
@@ -126,6 +129,29 @@ TEST_F(ExportWindow, RunsTheChosenExportAndKeepsTheChoices) {
     EXPECT_EQ(shown[1].preset, "order-list");
     EXPECT_EQ(shown[1].excludeRefs, "TP*");
     EXPECT_EQ(shown[1].rotationOffsets, "SOT-23=180");
+}
+
+TEST_F(ExportWindow, PlacementFilesChosenForTheCpl) {
+    auto window = CreateWindow();
+    window->Table() = PartsTable();
+    window->StringGrid1->TableChanged();
+    const QString pos = Path(QStringLiteral("top.pos"));
+    WriteFile(pos,
+              "# Ref Val Package PosX PosY Rot Side\nR1 10k R 1.0 2.0 90 top\n"
+              "R2 10k R 3.0 4.0 0 bottom\nC1 x C 5 6 180 top\n");
+    ExportChoices choices;
+    choices.preset = "jlc-cpl";
+    choices.exclude = true;
+    choices.excludeRefs = "TP*";
+    answer = choices;
+    placementFiles = {pos.toStdString()};
+    const QString csv = Path(QStringLiteral("cpl.csv"));
+    Choose(csv);
+    Item(*window, "ExportChoices1")->trigger();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(csv),
+              "Designator,Mid X,Mid Y,Layer,Rotation\r\nR1,1mm,2mm,Top,90\r\n"
+              "R2,3mm,4mm,Bottom,0\r\nC1,5mm,6mm,Top,180\r\n");
 }
 
 TEST_F(ExportWindow, RefusalIsShownAndWorkbookIsWritten) {
