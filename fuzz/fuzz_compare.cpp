@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CollateOptions merge;
     merge.refColumn = options.refColumn;
     merge.keyColumns = options.keyColumns;
-    merge.splitReferences = control.ConsumeBool();
+    merge.splitReferences = control.ConsumeBool() ? ReferenceSplit::Yes : ReferenceSplit::No;
     if (control.ConsumeBool()) merge.quantityColumn = options.quantityColumn;
     const std::vector<Board> boards = {Board{"A", control.ConsumeIntegralInRange(1, 5), before},
                                        Board{"B", control.ConsumeIntegralInRange(1, 5), after}};

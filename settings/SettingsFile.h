@@ -15,6 +15,7 @@
 #include "core/io/ImportPlan.h"
 #include "lib/PlixCustIni.h"
 #include "settings/PlacementChoices.h"
+#include "settings/ExportChoices.h"
 #include "settings/SettingsTarget.h"
 
 namespace tallovar {
@@ -41,6 +42,9 @@ class SettingsStep {
     // The placement commands' choices (LoadPlacementSettings).
     [[nodiscard]] PlacementSettings PlacementChoices() const;
     void KeepPlacementChoices(const PlacementSettings& settings);
+    // The Export dialog's choices and the rotation offsets (LoadExportChoices).
+    [[nodiscard]] ExportChoices ExportChoiceSet() const { return LoadExportChoices(store_); }
+    void KeepExportChoices(const ExportChoices& choices) { StoreExportChoices(store_, choices); }
 
     // Writes the file with what the step keeps, and keeps the previous file
     // as the backup copy. Errors of the write propagate.

@@ -189,6 +189,7 @@ bool IsCommand(StepKind kind) {
         case StepKind::SetPlacementUnits:
         case StepKind::SetPlacementFileUnit:
         case StepKind::CompareOption:
+        case StepKind::ExportOption:
             return false;
         case StepKind::Open:
         case StepKind::Paste:
@@ -206,6 +207,8 @@ bool IsCommand(StepKind kind) {
         case StepKind::CheckPlacement:
         case StepKind::Compare:
         case StepKind::MergeBoards:
+        case StepKind::Export:
+        case StepKind::SaveXlsx:
             return true;
     }
     return true;
@@ -227,7 +230,9 @@ Arguments ParseArguments(std::span<const std::string> words) {
         {"import-pos", StepKind::ImportPos},
         {"save", StepKind::Save},
         {"import-table", StepKind::ImportTable},
-        {"save-csv", StepKind::SaveCsv}};
+        {"save-csv", StepKind::SaveCsv},
+        {"export", StepKind::Export},
+        {"save-xlsx", StepKind::SaveXlsx}};
     // Options whose value is one of a few words.
     struct Choice {
         StepKind kind;
@@ -279,6 +284,13 @@ Arguments ParseArguments(std::span<const std::string> words) {
             // import-placement or check-placement with its files.
         } else if (ParseCompareWord(word, list, step)) {
             // compare, merge-boards or one of their options.
+        } else if (auto setting =
+                       ParseExportOption(word, [&](const char* name) -> const std::string& {
+                           return list.Argument(word, name);
+                       })) {
+            step.kind = StepKind::ExportOption;
+            step.exportSetting = std::move(*setting);
+            list.NoValueLeft(word);
         } else if (ParseBomWord(word, list, step)) {
             // A bom option or the bom command itself.
             list.NoValueLeft(word);
@@ -313,7 +325,8 @@ const char* UsageText() {
            "          [--file-units auto|mm|in|mil|um] before it),\n"
            "          check-placement FILE [--and FILE]... (exit status 1 when they differ;\n"
            "          --report-json FILE before it writes the findings as JSON),\n"
-           "          compare FILE, merge-boards (with --board FILE[:COUNT[:PREFIX]]...)\n"
+           "          compare FILE, merge-boards (with --board FILE[:COUNT[:PREFIX]]...),\n"
+           "          export FILE|-, save-xlsx FILE (their options below)\n"
            "Options and commands run left to right on one table; an option changes the\n"
            "commands after it, so one after the last command is a usage error;\n"
            "--header yes|no also sets the table's header flag. --opt=value is --opt value.\n"
@@ -323,7 +336,7 @@ const char* UsageText() {
 }
 
 std::string HelpText() {
-    return std::string(UsageText()) + BomUsageText() + CompareUsageText();
+    return std::string(UsageText()) + BomUsageText() + CompareUsageText() + ExportUsageText();
 }
 
 }  // namespace tallovar::batch

@@ -10,6 +10,7 @@
 #include "core/table/CellTable.h"
 #include "tools/BatchBom.h"
 #include "tools/BatchCompare.h"
+#include "tools/BatchExport.h"
 
 namespace tallovar::batch {
 
@@ -56,6 +57,10 @@ enum class StepKind {
     CompareOption,
     Compare,
     MergeBoards,
+    // The export with choices: its settings, then the commands.
+    ExportOption,
+    Export,
+    SaveXlsx,
 };
 
 // Whether the step does something to the table or writes something, as
@@ -69,6 +74,7 @@ struct Step {
     GridRect block;                      // select
     std::string text;                    // file name, criteria or an option's value
     BomSetting bomSetting;               // a bom option
+    ExportSetting exportSetting;         // an export option
     std::vector<std::string> moreFiles;  // check-placement: the files of its --and words
     CompareSetting compareSetting;       // a compare or merge option
 };

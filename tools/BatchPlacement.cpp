@@ -10,7 +10,7 @@
 
 namespace tallovar::batch {
 
-std::string PlacementCheckJson(const PlacementCheckReport& report) {
+std::string PlacementCheckJson(const PlacementCheckReport& report, bool withExcluded) {
     std::string out = "{\"listOnly\":";
     AppendJsonStrings(out, report.listOnly);
     out += ",\"placementOnly\":";
@@ -26,6 +26,10 @@ std::string PlacementCheckJson(const PlacementCheckReport& report) {
     AppendJsonStrings(out, report.duplicatesInList);
     out += ",\"duplicatesInPlacement\":";
     AppendJsonStrings(out, report.duplicatesInPlacement);
+    if (withExcluded) {
+        out += ",\"excluded\":";
+        AppendJsonStrings(out, report.excluded);
+    }
     out += "}\n";
     return out;
 }
@@ -44,11 +48,13 @@ std::optional<Runner::Report> Runner::ExecuteCheckPlacement(const Step& step) {
     paths.insert(paths.end(), step.moreFiles.begin(), step.moreFiles.end());
     PlacementCheckOptions options{.refColumn = options_.CompRefIndex};
     if (bom_.options.doNotFit.Active()) options.doNotFit = bom_.options.doNotFit;
+    options.exclude = export_.options.exclude;
     const PlacementCheckResult result = CheckPlacementFiles(table_, options, paths);
     if (result.outcome.refusal) return Report{*result.outcome.refusal};
     out_.Write(result.outcome.summary);
     if (!bom_.reportJson.empty())
-        WriteFileSafely(bom_.reportJson, PlacementCheckJson(result.report));
+        WriteFileSafely(bom_.reportJson,
+                        PlacementCheckJson(result.report, !options.exclude.Empty()));
     // The verdict is on standard output; differences only set the exit status.
     return Report{std::string(), false, !result.report.Agrees()};
 }

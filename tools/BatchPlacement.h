@@ -10,7 +10,9 @@ namespace tallovar::batch {
 
 // {"listOnly":[...],"placementOnly":[...],"doNotFitPlaced":[...],
 //  "caseDifferences":[["r1","R1"],...],"duplicatesInList":[...],
-//  "duplicatesInPlacement":[...]} and a line feed.
-[[nodiscard]] std::string PlacementCheckJson(const PlacementCheckReport& report);
+//  "duplicatesInPlacement":[...]} and a line feed; with withExcluded (when
+// --exclude-refs was given) an "excluded":[...] last.
+[[nodiscard]] std::string PlacementCheckJson(const PlacementCheckReport& report,
+                                             bool withExcluded = false);
 
 }  // namespace tallovar::batch

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/collate/Collate.h"
+#include "core/export/ReferencePatterns.h"
 #include "core/io/CopyText.h"
 #include "core/io/FileIO.h"
 #include "core/io/PasteImport.h"
@@ -171,13 +172,35 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
             return ExecuteCompare(step);
         case StepKind::MergeBoards:
             return ExecuteMergeBoards();
+        case StepKind::ExportOption:
+            step.exportSetting(export_);
+            return std::nullopt;
+        case StepKind::Export:
+            return ExecuteExport(step);
+        case StepKind::SaveXlsx:
+            return ExecuteSaveXlsx(step);
     }
     return std::nullopt;
 }
 
 std::optional<Runner::Report> Runner::ExecuteBom() {
+    // Excluded references never reach the collate; a refusal puts them back.
+    const ReferencePatterns& exclude = export_.options.exclude;
+    TableContents before;
+    std::vector<std::string> excluded;
+    if (!exclude.Empty()) {
+        before = table_.Contents();
+        excluded = RemoveExcludedReferences(table_, options_.CompRefIndex, exclude);
+    }
     BomOutcome outcome = RunBom(table_, options_, bom_);
-    if (outcome.refusal) return Report{std::move(*outcome.refusal)};
+    if (outcome.refusal) {
+        if (!exclude.Empty()) table_.RestoreContents(std::move(before));
+        return Report{std::move(*outcome.refusal)};
+    }
+    if (!excluded.empty()) {
+        outcome.summary += '\n';
+        outcome.summary += ExcludedReferencesNote(excluded);
+    }
     return Report{std::move(outcome.summary), false};
 }
 

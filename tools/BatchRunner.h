@@ -45,6 +45,9 @@ class Runner {
     std::optional<Report> ExecuteCompare(const Step& step);
     std::optional<Report> ExecuteMergeBoards();
     void WriteTable(const Step& step);
+    // The export with choices (tools/BatchExportRun.cpp).
+    std::optional<Report> ExecuteExport(const Step& step);
+    std::optional<Report> ExecuteSaveXlsx(const Step& step);
 
     Output& out_;
     Output& err_;
@@ -58,6 +61,7 @@ class Runner {
     CompareSettings compare_;
     PlacementUnits placementUnits_ = PlacementUnits::Millimetres;
     PlacementReadOptions placementRead_;
+    ExportSettings export_;
 };
 
 }  // namespace tallovar::batch

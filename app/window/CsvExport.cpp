@@ -21,6 +21,27 @@ FileDialog CsvExportDialog() {
             .ConfirmOverwrite = true};
 }
 
+QString WorkbookFilter() {
+    return QStringLiteral("Excel Workbook *.xlsx (*.xlsx *.XLSX)");
+}
+
+FileDialog WorkbookExportDialog() {
+    return {.Name = QStringLiteral("SaveDialog3"),
+            .DialogMode = FileDialog::Mode::Save,
+            .Filter = WorkbookFilter(),
+            .DefaultSuffix = QStringLiteral("xlsx"),
+            .FileName = QStringLiteral("Untitled"),
+            .InitialDir = {},
+            .SelectedFilter = WorkbookFilter()};
+}
+
+FileDialog ChoicesExportDialog() {
+    FileDialog dialog = CsvExportDialog();
+    dialog.Name = QStringLiteral("SaveDialog4");
+    dialog.Filter += QStringLiteral(";;") + WorkbookFilter();
+    return dialog;
+}
+
 CsvSeparator ChosenCsvSeparator(const FileDialog& dialog) {
     return dialog.SelectedFilter == SemicolonCsvFilter() ? CsvSeparator::Semicolon
                                                          : CsvSeparator::Comma;

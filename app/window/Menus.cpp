@@ -82,6 +82,8 @@ TMainMenu BuildMainMenu(QWidget* parent) {
     m.Export1 = Menu(m.File1, "Export1", QStringLiteral("Export"));
     m.File1->insertMenu(m.Exit1, m.Export1);
     m.ExportCsv1 = Item(m.Export1, "ExportCsv1", QStringLiteral("&CSV\u2026"));
+    m.ExportXlsx1 = Item(m.Export1, "ExportXlsx1", QStringLiteral("Excel &Workbook\u2026"));
+    m.ExportChoices1 = Item(m.Export1, "ExportChoices1", QStringLiteral("With C&hoices\u2026"));
     m.PasteSpecial1 = Item(m.Edit1, "PasteSpecial1", QStringLiteral("Paste &Special\u2026"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     m.Edit1->insertAction(m.Copy1, m.PasteSpecial1);

@@ -43,6 +43,8 @@ struct TMainMenu {
     QAction* ImportPartsList1 = nullptr;  // File > Import
     QMenu* Export1 = nullptr;             // File, before Exit
     QAction* ExportCsv1 = nullptr;
+    QAction* ExportXlsx1 = nullptr;        // Export > Excel Workbook
+    QAction* ExportChoices1 = nullptr;     // Export > With Choices
     QAction* PasteSpecial1 = nullptr;      // Edit, after Paste
     QAction* FirstRowIsHeader1 = nullptr;  // Edit, checkable, last
 

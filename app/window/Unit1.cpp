@@ -178,6 +178,8 @@ void TForm1::Connect() {
     connect(Menu.ImportPartsList1, &QAction::triggered, this, &TForm1::ImportPartsList1Click);
     connect(Menu.PasteSpecial1, &QAction::triggered, this, &TForm1::PasteSpecial1Click);
     connect(Menu.ExportCsv1, &QAction::triggered, this, &TForm1::ExportCsv1Click);
+    connect(Menu.ExportXlsx1, &QAction::triggered, this, &TForm1::ExportXlsx1Click);
+    connect(Menu.ExportChoices1, &QAction::triggered, this, &TForm1::ExportChoices1Click);
     connect(Menu.FirstRowIsHeader1, &QAction::triggered, this, &TForm1::FirstRowIsHeader1Click);
     connect(Menu.Reload1, &QAction::triggered, this, &TForm1::Reload1Click);
 

@@ -108,6 +108,9 @@ class TForm1 : public QMainWindow {
     void ImportPartsList1Click();
     void PasteSpecial1Click();
     void ExportCsv1Click();
+    // Export > Excel Workbook and Export > With Choices (ExportRun.cpp).
+    void ExportXlsx1Click();
+    void ExportChoices1Click();
     void FirstRowIsHeader1Click(bool checked);
     void About1Click();
     void Undo1Click();
@@ -129,6 +132,8 @@ class TForm1 : public QMainWindow {
     FileDialog SaveDialog1 = SaveTableDialog();
     FileDialog OpenDialog3 = PartsListFileDialog();
     FileDialog SaveDialog2 = CsvExportDialog();
+    FileDialog SaveDialog3 = WorkbookExportDialog();
+    FileDialog SaveDialog4 = ChoicesExportDialog();
 
   protected:
     void showEvent(QShowEvent* event) override;

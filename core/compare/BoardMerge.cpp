@@ -264,7 +264,7 @@ std::optional<std::string> MergeBoards(const std::vector<Board>& boards,
     collate.showConflicts = false;
     collate.referenceSeparator = kJoin;
     // Each reference gets its board's prefix, so a cell of several is split.
-    collate.splitReferences = true;
+    collate.splitReferences = ReferenceSplit::Yes;
     collate.ranges = false;
     CollateOptions spares = options;
     spares.boards.reset();

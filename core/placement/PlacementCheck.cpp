@@ -66,6 +66,10 @@ PlacementCheckReport CheckAgainstPlacement(const CellTable& table,
         for (std::string& piece : cell.rangesNotExpanded)
             report.rangesNotExpanded.push_back(std::move(piece));
         for (std::string& ref : cell.references) {
+            if (options.exclude.Matches(ref)) {
+                report.excluded.push_back(std::move(ref));
+                continue;
+            }
             bool added = false;
             const auto id = static_cast<std::size_t>(listIndex.FindOrAdd(ref, added));
             if (added) list.push_back(ListEntry{std::move(ref)});
@@ -82,6 +86,10 @@ PlacementCheckReport CheckAgainstPlacement(const CellTable& table,
         ++report.files;
         report.placements += file.records.size();
         for (const PlacementRecord& record : file.records) {
+            if (options.exclude.Matches(record.reference)) {
+                report.excluded.push_back(record.reference);
+                continue;
+            }
             bool added = false;
             const auto id =
                 static_cast<std::size_t>(placedIndex.FindOrAdd(record.reference, added));
@@ -110,6 +118,9 @@ PlacementCheckReport CheckAgainstPlacement(const CellTable& table,
     SortNaturally(report.doNotFitPlaced);
     SortNaturally(report.duplicatesInList);
     SortNaturally(report.duplicatesInPlacement);
+    SortNaturally(report.excluded);
+    report.excluded.erase(std::unique(report.excluded.begin(), report.excluded.end()),
+                          report.excluded.end());
     std::sort(report.caseDifferences.begin(), report.caseDifferences.end(),
               [](const auto& a, const auto& b) {
                   const int first = CompareReferencesNaturally(a.first, b.first);
@@ -137,6 +148,7 @@ std::string FormatPlacementCheckText(const PlacementCheckReport& report) {
     AppendLine(out, "Twice in the list", report.duplicatesInList);
     AppendLine(out, "Twice across the placement files", report.duplicatesInPlacement);
     AppendLine(out, "Kept as one reference (not a range we expand)", report.rangesNotExpanded);
+    AppendLine(out, "Excluded", report.excluded);
     out += report.Agrees() ? "The list and the placement files agree.\n"
                            : "The list and the placement files differ.\n";
     return out;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/collate/DoNotFit.h"
+#include "core/export/ReferencePatterns.h"
 #include "core/placement/PlacementFile.h"
 #include "core/table/CellTable.h"
 
@@ -19,6 +20,9 @@ struct PlacementCheckOptions {
     // Rows the rule marks are parts that must not be placed; only used when
     // the rule is on.
     DoNotFitRule doNotFit{.words = {}, .columns = {}, .anyColumn = false};
+    // References left out on both sides (test points, fiducials): listed as
+    // excluded, never as missing.
+    ReferencePatterns exclude{};
 };
 
 // Every list is in natural reference order; references compare without
@@ -32,6 +36,7 @@ struct PlacementCheckReport {
     std::vector<std::string> duplicatesInPlacement;  // twice in a file or across the files
     std::vector<std::string> rangesNotExpanded;      // list pieces kept as one reference
     std::vector<std::string> filesWithoutParts;      // their names, as given; only a note
+    std::vector<std::string> excluded;               // left out by pattern, either side
     std::size_t listReferences = 0;                  // distinct, in the list
     std::size_t placements = 0;                      // records, over all files
     std::size_t files = 0;

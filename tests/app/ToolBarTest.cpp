@@ -200,7 +200,8 @@ TEST_F(Layout, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     EXPECT_EQ(names(window->findChild<QMenu*>("Import1")),
               QStringList({"ModulesPosition1", "PlacementFile1", "ImportPartsList1"}));
     EXPECT_EQ(window->findChild<QMenu*>("Export1")->title(), "Export");
-    EXPECT_EQ(names(window->findChild<QMenu*>("Export1")), QStringList({"ExportCsv1"}));
+    EXPECT_EQ(names(window->findChild<QMenu*>("Export1")),
+              QStringList({"ExportCsv1", "ExportXlsx1", "ExportChoices1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Tools1")),
               QStringList({"CheckPlacement1", "CompareWith1", "MergeBoards1"}));
     EXPECT_EQ(names(window->findChild<QMenu*>("Edit1")),

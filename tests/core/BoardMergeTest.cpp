@@ -27,7 +27,7 @@ CollateOptions Options() {
     CollateOptions options;
     options.keyColumns = {1, 2};
     options.refColumn = 0;
-    options.splitReferences = true;
+    options.splitReferences = ReferenceSplit::Yes;
     options.referenceOrder = ReferenceOrder::Natural;
     return options;
 }

@@ -37,7 +37,8 @@ std::set<std::string> HelpWords() {
     }
     for (const char* command : {"open", "paste", "import-pos", "collate", "clear", "select", "copy",
                                 "save", "dump", "bom", "import-table", "save-csv",
-                                "import-placement", "check-placement", "compare", "merge-boards"})
+                                "import-placement", "check-placement", "compare", "merge-boards",
+                                "export", "save-xlsx"})
         words.insert(command);
     return words;
 }
