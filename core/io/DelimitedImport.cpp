@@ -33,9 +33,17 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 class RowPump {
   public:
     using OnRow = std::function<bool(std::span<const std::string_view>)>;
-    RowPump(const ImportPlan& plan, OnRow onRow) : onRow_(std::move(onRow)) {
+    RowPump(const ImportPlan& plan, const DelimitedTextOptions& options, OnRow onRow)
+        : onRow_(std::move(onRow)),
+          sections_(options, plan.headerRow,
+                    [this](std::span<const std::string_view> fields) { return Deliver(fields); }),
+          header_(options.header) {
         summary_.plan = plan;
+        summary_.table = options.table;
+        summary_.headerLine = options.headerLine;
     }
+    RowPump(const RowPump&) = delete;
+    RowPump& operator=(const RowPump&) = delete;
 
     // text: what a previous call did not take, followed by the text that has
     // arrived since. Returns how many bytes of it were taken (to be dropped
@@ -51,11 +59,12 @@ class RowPump {
         while (reader_->Next(fields_)) {
             if (reader_->Consumed() - start > kMostLineBytes) RefuseLongLine();
             start = reader_->Consumed();
-            if (IsBlankRecord(fields_)) continue;
+            if (IsBlankRecord(fields_)) {
+                sections_.Blank();
+                continue;
+            }
             if (seen_++ < summary_.plan.preambleLines) continue;
-            ++summary_.rows;
-            summary_.columns = std::max(summary_.columns, fields_.size());
-            if (!onRow_(fields_)) {
+            if (!sections_.Row(fields_)) {
                 stopped_ = true;
                 break;
             }
@@ -70,18 +79,35 @@ class RowPump {
 
     [[nodiscard]] bool Stopped() const { return stopped_; }
 
+    // The records ended; textEnded: the text did too.
+    void Finish(bool textEnded) {
+        if (!stopped_) sections_.Finish(textEnded);
+    }
+
     [[nodiscard]] DelimitedTextSummary Summary() const {
         DelimitedTextSummary summary = summary_;
         if (reader_) {
             summary.joinedCells = reader_->JoinedCells();
             summary.unclosedQuotes = reader_->UnclosedQuotes();
         }
+        summary.sections = sections_.Found();
+        // The second table's header is found as it starts.
+        if (summary.table == 2 && header_ == HeaderChoice::Auto)
+            summary.plan.headerRow = summary.sections.secondHasHeader;
         if (summary.rows == 0) summary.plan.headerRow = false;
         return summary;
     }
 
   private:
+    bool Deliver(std::span<const std::string_view> fields) {
+        ++summary_.rows;
+        summary_.columns = std::max(summary_.columns, fields.size());
+        return onRow_(fields);
+    }
+
     OnRow onRow_;
+    TableSections sections_;
+    HeaderChoice header_;
     DelimitedTextSummary summary_;
     std::optional<DelimitedRecordReader> reader_;
     std::vector<std::string_view> fields_;
@@ -104,8 +130,9 @@ DelimitedTextSummary ReadWholeRows(std::string bytes, const DelimitedTextOptions
     const ImportPlan plan =
         MakeImportPlan(std::string_view(bytes).substr(0, kPlanSampleBytes), whole, options);
     const DecodedText decoded = DecodeText(std::move(bytes), plan.reading);
-    RowPump pump(plan, std::move(onRow));
+    RowPump pump(plan, options, std::move(onRow));
     (void)pump.Pump(decoded.text, true);
+    pump.Finish(true);
     DelimitedTextSummary summary = pump.Summary();
     AddDecoding(summary, decoded.nulsReplaced, decoded.bytesReadAsWindows1252, decoded.endedAtNuls);
     return summary;
@@ -140,6 +167,7 @@ class BlockRows {
         if (!pump_) Start(whole);
         if (whole) decoder_->Finish(text_);
         (void)pump_->Pump(text_, whole || decoder_->Ended());
+        pump_->Finish(whole || decoder_->Ended());
         text_ = std::string();
         DelimitedTextSummary summary = pump_->Summary();
         AddDecoding(summary, decoder_->NulsReplaced(), decoder_->BytesReadAsWindows1252(),
@@ -152,7 +180,7 @@ class BlockRows {
         const ImportPlan plan = MakeImportPlan(
             std::string_view(gathered_).substr(0, kPlanSampleBytes), whole, options_);
         decoder_.emplace(plan.reading);
-        pump_.emplace(plan, std::move(onRow_));
+        pump_.emplace(plan, options_, std::move(onRow_));
         decoder_->Feed(gathered_, text_);
         gathered_ = std::string();
         text_.erase(0, pump_->Pump(text_, false));
@@ -185,6 +213,11 @@ struct TableRows {
 // Puts the rows in place of the table's, as Paste does.
 std::optional<std::string> Install(CellTable& table, TableRows loaded,
                                    const DelimitedTextSummary& summary) {
+    if (summary.plan.headerLineMissing)
+        return "The text has no line " + std::to_string(summary.headerLine) +
+               " to take the header from";
+    if (summary.table == 2 && !summary.sections.secondTable)
+        return "The text holds no second table";
     if (loaded.rows.empty()) return "No rows to import";
     if (summary.columns > static_cast<std::size_t>(INT_MAX))
         throw ETooLarge("A row of the text has too many cells for the table");
@@ -198,6 +231,25 @@ std::optional<std::string> Install(CellTable& table, TableRows loaded,
 }
 
 }  // namespace
+
+std::string SectionsNote(const DelimitedTextSummary& summary) {
+    const TableSectionsFound& found = summary.sections;
+    std::string note;
+    const auto add = [&](const std::string& text) { note += (note.empty() ? "" : ", ") + text; };
+    const auto titled = [](const std::string& title) {
+        return title.empty() ? std::string() : " (" + title + ")";
+    };
+    if (found.secondTable && summary.table == 2)
+        add("the second table" + titled(found.secondTitle) + ", the first of " +
+            Plural(found.firstRows, "row", "rows") + " left out");
+    else if (found.secondTable)
+        add("a second table" + titled(found.secondTitle) + " of " +
+            Plural(found.secondRows, "row", "rows") + " left out");
+    if (found.trailerRows > 0)
+        add(Plural(found.trailerRows, "trailer line", "trailer lines") + " left out" +
+            titled(found.trailerTitle));
+    return note;
+}
 
 std::string PlanNotes(const ImportPlan& plan) {
     std::string notes;
@@ -218,6 +270,9 @@ std::string FormatImportSummary(const DelimitedTextSummary& summary) {
                        ", " + (plan.headerRow ? "header row" : "no header row");
     if (plan.preambleLines > 0)
         line += ", " + Plural(plan.preambleLines, "preamble line", "preamble lines") + " left out";
+    if (plan.headerLineMissing) line += ", no line " + std::to_string(summary.headerLine);
+    if (const std::string sections = SectionsNote(summary); !sections.empty())
+        line += ", " + sections;
     if (const std::string notes = PlanNotes(plan); !notes.empty()) line += ", " + notes;
     if (summary.joinedCells > 0)
         line += ", " + Plural(summary.joinedCells, "cell with a tab or line break joined",

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/io/ImportPlan.h"
+#include "core/io/TableSections.h"
 #include "core/table/CellTable.h"
 
 namespace tallovar {
@@ -32,16 +33,24 @@ struct DelimitedTextSummary {
     bool endedAtNuls = false;                // a run of NULs ended the text
     std::size_t rows = 0;                    // rows read, the header row included
     std::size_t columns = 0;                 // the most cells on a row
+    TableSectionsFound sections = {};        // a trailer and a second table left out
+    int table = 1;                           // the table imported (the second when chosen)
+    int headerLine = 0;                      // the header line named, 0 when none
 };
 
 // The one summary line, e.g. "Imported 143 rows and 34 columns (comma, UTF-8,
-// header row, 5 preamble lines left out, 1 cell with a tab or line break
-// joined)". Counts that are zero are not mentioned.
+// header row, 5 preamble lines left out, 6 trailer lines left out
+// (Statistics:), 1 cell with a tab or line break joined)". Counts that are
+// zero are not mentioned.
 [[nodiscard]] std::string FormatImportSummary(const DelimitedTextSummary& summary);
 
 // What the plan's automatic choices kept as data although they were close to
 // leaving it out, as the summary says it; empty when nothing.
 [[nodiscard]] std::string PlanNotes(const ImportPlan& plan);
+
+// What was left out after the table (a trailer, the other table), as the
+// summary says it; empty when nothing.
+[[nodiscard]] std::string SectionsNote(const DelimitedTextSummary& summary);
 
 // ---- Reading rows ------------------------------------------------------------
 
@@ -91,7 +100,8 @@ struct ImportPreview {
 // Replaces the table with the rows read from bytes as Paste does: ClearGrid,
 // ColCount grows to the widest row, LastCol becomes its cell count, data row 1
 // on holds the rows, and the header flag is set from the plan. Returns "No
-// rows to import" when the text holds no row; a refused or failed import
+// rows to import" when the text holds no row, and a message when the second
+// table or the header line asked for is not there; a refused or failed import
 // (ETooLarge, std::bad_alloc) changes nothing. The summary is filled in
 // whenever it returns.
 [[nodiscard]] std::optional<std::string> ImportDelimitedText(CellTable& table, std::string bytes,
