@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -51,6 +52,12 @@ void Pick(QComboBox& box, Choice choice) {
     const int index = box.findData(static_cast<int>(choice));
     ASSERT_GE(index, 0);
     box.setCurrentIndex(index);
+}
+
+QString Cell(const QTableWidget& table, int row, int col);
+// The same, where a fixture's Cell hides it.
+QString PreviewCell(const QTableWidget& table, int row, int col) {
+    return Cell(table, row, col);
 }
 
 QString Cell(const QTableWidget& table, int row, int col) {
@@ -127,7 +134,7 @@ TEST(ImportDialogPreview, StartsFromTheGivenChoices) {
     EXPECT_EQ(dialog.EncodingBox->currentText(), "Windows-1252");
     EXPECT_EQ(dialog.HeaderBox->currentText(), "Yes");
     EXPECT_EQ(dialog.PreambleBox->currentText(), "Keep");
-    EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "a,b");
+    EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 0, 0), "a,b");
 }
 
 TEST(ImportDialogPreview, SaysWhenItKeptARowThatLooksLikeAPart) {
@@ -137,7 +144,7 @@ TEST(ImportDialogPreview, SaysWhenItKeptARowThatLooksLikeAPart) {
     EXPECT_EQ(dialog.RowsLabel->text(),
               "All 3 rows, as they will land in the grid (row 1 kept as data: it looks like a "
               "part; choose Header: yes if it is one):");
-    EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "J1");
+    EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 0, 0), "J1");
 }
 
 TEST(ImportDialogPreview, ARealExportWithItsPreamble) {
@@ -289,6 +296,40 @@ TEST_F(PartsList, ImportThroughTheDialogReplacesTheTableAndSaysWhatItFound) {
 
     EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(kSamples + "/partslists").toStdString());
     EXPECT_EQ(Stored("Parts List Import", "Separator"), "auto");
+}
+
+// A text that holds two tables offers the second; a named header line takes
+// the lines before it out. Both go through the one plan into the grid.
+TEST_F(PartsList, TheDialogOffersTheSecondTableAndTheHeaderLine) {
+    Choose(kSamples + "/fixtures/kicad-grouped-two-tables.csv");
+    answer = [](ImportDialog& dialog) {
+        EXPECT_TRUE(dialog.TableBox->isEnabled());
+        EXPECT_EQ(dialog.TableBox->itemText(1), "Second: Collated Components: (6 rows)");
+        EXPECT_EQ(dialog.TrailerBox->currentText(), "Leave out (none found)");
+        EXPECT_TRUE(dialog.RowsLabel->text().contains("a second table"))
+            << dialog.RowsLabel->text().toStdString();
+        dialog.TableBox->setCurrentIndex(1);
+        EXPECT_EQ(dialog.PreviewTable->rowCount(), 6);
+        EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 1, 2), "C1, C2, C3, C4, C5, C6");
+        return true;
+    };
+    window->ImportPartsList1Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Cell(0, 1), "Item");
+    EXPECT_EQ(Cell(2, 2), "C1, C2, C3, C4, C5, C6");
+    EXPECT_TRUE(window->Table().FirstRowIsHeader());
+    EXPECT_TRUE(Status().contains("the first of 14 rows left out")) << Status().toStdString();
+
+    Choose(kSamples + "/fixtures/cost-sheet.csv");
+    answer = [](ImportDialog& dialog) {
+        EXPECT_FALSE(dialog.TableBox->isEnabled());
+        dialog.HeaderLineBox->setValue(4);
+        EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 0, 0), "Project:");
+        return true;
+    };
+    window->ImportPartsList1Click();
+    EXPECT_EQ(Cell(0, 1), "Project:");
+    EXPECT_EQ(Stored("Parts List Import", "HeaderLine"), "4");
 }
 
 // The choices and the folder go into the settings file in one write: the
