@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -109,6 +110,8 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
     TableBox->addItem(QStringLiteral("First"), 1);
     TableBox->addItem(QStringLiteral("Second"), 2);
     TableBox->setCurrentIndex(choices.table == 2 ? 1 : 0);
+    SheetBox = new QComboBox(this);
+    SheetBox->setObjectName(QStringLiteral("SheetBox"));
 
     auto* choiceGrid = new QGridLayout;
     const auto addChoice = [&](int row, int column, const QString& caption, QWidget* box) {
@@ -124,6 +127,7 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
     addChoice(2, 0, QStringLiteral("Header is &line:"), HeaderLineBox);
     addChoice(2, 1, QStringLiteral("&Trailer lines:"), TrailerBox);
     addChoice(3, 0, QStringLiteral("T&able:"), TableBox);
+    addChoice(3, 1, QStringLiteral("S&heet:"), SheetBox);
     choiceGrid->setColumnStretch(1, 1);
     choiceGrid->setColumnStretch(3, 1);
 
@@ -154,6 +158,10 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
     for (QComboBox* box : {EncodingBox, SeparatorBox, HeaderBox, PreambleBox, TrailerBox, TableBox})
         connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::Refresh);
     connect(HeaderLineBox, &QSpinBox::valueChanged, this, &ImportDialog::Refresh);
+    connect(SheetBox, &QComboBox::activated, this, [this](int index) {
+        sheet_ = SheetChoice::Named(std::to_string(index + 1));
+        Refresh();
+    });
     Refresh();
 }
 
@@ -204,6 +212,16 @@ void ImportDialog::ShowFound() {
                                             Plural(sections.secondRows, "row", "rows"))
                                  : QStringLiteral("Second"));
     TableBox->setEnabled(sections.secondTable || TableBox->currentIndex() == 1);
+    // Sheets by their number: two sheets may share no name, but a name may
+    // look like another's number.
+    const QSignalBlocker quiet(SheetBox);
+    SheetBox->clear();
+    for (const std::string& name : preview_.Sheets)
+        SheetBox->addItem(QString::fromStdString(name));
+    const std::string_view shown = preview_.Summary.sheet.Name();
+    for (std::size_t i = 0; i < preview_.Sheets.size(); ++i)
+        if (preview_.Sheets[i] == shown) SheetBox->setCurrentIndex(static_cast<int>(i));
+    SheetBox->setEnabled(!preview_.Sheets.empty());
 }
 
 void ImportDialog::ShowRows() {
@@ -256,9 +274,9 @@ void ImportDialog::ShowRows() {
 FileDialog PartsListFileDialog() {
     return {.Name = QStringLiteral("OpenDialog3"),
             .DialogMode = FileDialog::Mode::Open,
-            .Filter = QStringLiteral("Parts lists *.csv *.tsv *.txt *.tab "
-                                     "(*.csv *.tsv *.txt *.tab *.CSV *.TSV *.TXT *.TAB);;"
-                                     "All files (*)"),
+            .Filter = QStringLiteral("Parts lists *.csv *.tsv *.txt *.tab *.xlsx "
+                                     "(*.csv *.tsv *.txt *.tab *.xlsx *.CSV *.TSV *.TXT *.TAB "
+                                     "*.XLSX);;All files (*)"),
             .DefaultSuffix = {},
             .FileName = {},
             .InitialDir = {},

@@ -40,6 +40,7 @@ class ImportDialog : public QDialog {
     QComboBox* TrailerBox;
     QSpinBox* HeaderLineBox;  // 0: the header as found
     QComboBox* TableBox;      // the first or the second table; on when the text holds two
+    QComboBox* SheetBox;      // a workbook's sheets; on for a workbook
     QLabel* RowsLabel;        // how many rows the preview holds
     QTableWidget* PreviewTable;
     QPushButton* ImportButton;

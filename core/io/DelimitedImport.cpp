@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/io/FileIO.h"
+#include "core/io/Workbook.h"
 #include "core/table/Errors.h"
 #include "core/table/RowArena.h"
 #include "core/text/DelimitedRecordReader.h"
@@ -121,6 +122,16 @@ void AddDecoding(DelimitedTextSummary& summary, std::size_t nuls, std::size_t wi
     summary.nulsReplaced = nuls;
     summary.bytesReadAsWindows1252 = windows1252;
     summary.endedAtNuls = endedAtNuls;
+}
+
+// How many bytes at a file's start tell what it is.
+constexpr std::size_t kKindBytes = 1024;
+
+// A worksheet's text is tab-separated UTF-8.
+DelimitedTextOptions SheetTextOptions(DelimitedTextOptions options) {
+    options.separator = SeparatorChoice::Tab;
+    options.encoding = EncodingChoice::Utf8;
+    return options;
 }
 
 // Rows of bytes held whole: planned on their start, decoded in place.
@@ -264,10 +275,14 @@ std::string PlanNotes(const ImportPlan& plan) {
 
 std::string FormatImportSummary(const DelimitedTextSummary& summary) {
     const ImportPlan& plan = summary.plan;
+    const std::string source =
+        summary.sheet.size > 0
+            ? "sheet '" + std::string(summary.sheet.Name()) + "' of an Excel workbook"
+            : std::string(SeparatorName(plan.separator)) + ", " +
+                  EncodingName(plan.reading.encoding);
     std::string line = "Imported " + Plural(summary.rows, "row", "rows") + " and " +
-                       Plural(summary.columns, "column", "columns") + " (" +
-                       SeparatorName(plan.separator) + ", " + EncodingName(plan.reading.encoding) +
-                       ", " + (plan.headerRow ? "header row" : "no header row");
+                       Plural(summary.columns, "column", "columns") + " (" + source + ", " +
+                       (plan.headerRow ? "header row" : "no header row");
     if (plan.preambleLines > 0)
         line += ", " + Plural(plan.preambleLines, "preamble line", "preamble lines") + " left out";
     if (plan.headerLineMissing) line += ", no line " + std::to_string(summary.headerLine);
@@ -318,8 +333,22 @@ DelimitedTextResult ReadDelimitedText(std::string bytes, const DelimitedTextOpti
 
 ImportSample FileSample(const std::string& path) {
     ImportSample sample;
+    std::optional<FileKind> kind;
     InputFile(path, InputFile::Accept::RegularOnly)
         .ReadBlocks(0, InputFile::kToTheEnd, [&](std::string_view block) {
+            if (!kind && sample.Bytes.size() + block.size() >= kKindBytes) {
+                kind = KindOfStart(std::string(sample.Bytes).append(block));
+                RefuseBinary(*kind);
+            }
+            // A workbook is read whole (its parts are listed at its end).
+            if (kind == FileKind::Zip) {
+                if (sample.Bytes.size() + block.size() > kMostWorkbookBytes)
+                    throw ENotAPartsList("The file is a ZIP larger than " +
+                                         std::to_string(kMostWorkbookBytes >> 20) +
+                                         " MiB: too large to import");
+                sample.Bytes.append(block);
+                return true;
+            }
             if (sample.Bytes.size() + block.size() > kPlanSampleBytes) {
                 sample.Bytes.append(block.substr(0, kPlanSampleBytes - sample.Bytes.size()));
                 sample.Whole = false;
@@ -328,6 +357,7 @@ ImportSample FileSample(const std::string& path) {
             sample.Bytes.append(block);
             return true;
         });
+    if (!kind) RefuseBinary(KindOfStart(sample.Bytes));
     return sample;
 }
 
@@ -338,6 +368,14 @@ ImportSample TextSample(std::string_view text) {
 
 ImportPreview ReadImportPreview(const ImportSample& sample, const DelimitedTextOptions& options,
                                 std::size_t rowLimit) {
+    if (KindOfStart(sample.Bytes) == FileKind::Zip) {
+        WorkbookSheet sheet = ReadWorkbookSheet(sample.Bytes, options.sheet);
+        ImportPreview preview =
+            ReadImportPreview(TextSample(sheet.text), SheetTextOptions(options), rowLimit);
+        preview.Summary.sheet = SheetChoice::Named(sheet.name);
+        preview.Sheets = std::move(sheet.sheets);
+        return preview;
+    }
     ImportPreview preview;
     BlockRows rows(options, [&](std::span<const std::string_view> fields) {
         if (preview.Rows.size() < rowLimit) preview.Rows.emplace_back(fields.begin(), fields.end());
@@ -362,15 +400,48 @@ std::optional<std::string> ImportDelimitedText(CellTable& table, std::string byt
 
 namespace {
 
-// Imports the text that readBlocks hands over block by block.
+// Imports the chosen sheet of a workbook.
+std::optional<std::string> ImportWorkbook(CellTable& table, std::string_view bytes,
+                                          const DelimitedTextOptions& options,
+                                          DelimitedTextSummary& summary) {
+    WorkbookSheet sheet = ReadWorkbookSheet(bytes, options.sheet);
+    auto refused =
+        ImportDelimitedText(table, std::move(sheet.text), SheetTextOptions(options), summary);
+    summary.sheet = SheetChoice::Named(sheet.name);
+    return refused;
+}
+
+// Imports the text that readBlocks hands over block by block; a workbook is
+// gathered whole first (up to kMostWorkbookBytes).
 std::optional<std::string> ImportBlocks(
     CellTable& table, const DelimitedTextOptions& options, DelimitedTextSummary& summary,
     const std::function<void(const std::function<bool(std::string_view)>&)>& readBlocks) {
     TableRows loaded;
-    BlockRows rows(options,
-                   [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
-    readBlocks([&](std::string_view block) { return rows.Feed(block); });
-    summary = rows.Finish(true);
+    std::optional<BlockRows> rows;
+    std::optional<FileKind> kind;
+    std::string start;  // the bytes before their kind is known, or a workbook's
+    const auto begin = [&] {
+        kind = KindOfStart(start);
+        RefuseBinary(*kind);
+        if (kind == FileKind::Zip) return true;
+        rows.emplace(options,
+                     [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
+        const bool more = rows->Feed(start);
+        start = std::string();
+        return more;
+    };
+    readBlocks([&](std::string_view block) {
+        if (rows) return rows->Feed(block);
+        if (start.size() + block.size() > kMostWorkbookBytes)
+            throw ENotAPartsList("The file is a ZIP larger than " +
+                                 std::to_string(kMostWorkbookBytes >> 20) +
+                                 " MiB: too large to import");
+        start.append(block);
+        return kind || start.size() < kKindBytes || begin();
+    });
+    if (!kind) (void)begin();
+    if (kind == FileKind::Zip) return ImportWorkbook(table, start, options, summary);
+    summary = rows->Finish(true);
     return Install(table, std::move(loaded), summary);
 }
 

@@ -36,6 +36,7 @@ struct DelimitedTextSummary {
     TableSectionsFound sections = {};        // a trailer and a second table left out
     int table = 1;                           // the table imported (the second when chosen)
     int headerLine = 0;                      // the header line named, 0 when none
+    SheetChoice sheet{};                     // the worksheet read, of a workbook
 };
 
 // The one summary line, e.g. "Imported 143 rows and 34 columns (comma, UTF-8,
@@ -78,7 +79,8 @@ struct ImportSample {
 
 inline constexpr std::size_t kPreviewRows = 50;
 
-// The start of the file. Throws EFOpenError as the import would.
+// The start of the file; the whole of a workbook (a ZIP). Throws EFOpenError
+// as the import would, and ENotAPartsList for a PDF or other binary file.
 [[nodiscard]] ImportSample FileSample(const std::string& path);
 // The start of a text in memory (the clipboard's).
 [[nodiscard]] ImportSample TextSample(std::string_view text);
@@ -86,11 +88,13 @@ inline constexpr std::size_t kPreviewRows = 50;
 struct ImportPreview {
     std::vector<std::vector<std::string>> Rows;  // the first rows, as they land in the grid
     DelimitedTextSummary Summary;                // the import's plan, and the sample's counts
+    std::vector<std::string> Sheets;             // of a workbook, every sheet's name
 };
 
 // Reads the sample with the plan the import makes, keeping the first rowLimit
 // rows. Of a sample that is only the start of a longer text, the last line,
-// which may go on, is left out.
+// which may go on, is left out. A workbook's chosen sheet is read as the
+// import reads it (ENotAPartsList when it cannot be).
 [[nodiscard]] ImportPreview ReadImportPreview(const ImportSample& sample,
                                               const DelimitedTextOptions& options,
                                               std::size_t rowLimit = kPreviewRows);
@@ -110,8 +114,10 @@ struct ImportPreview {
 
 // As ImportDelimitedText on the file's bytes, read in blocks so that a large
 // file's bytes are never all held at once (peak memory about the table's).
-// Throws EFOpenError when the file cannot be read or is no regular file (a
-// FIFO or a device, which may never end or never answer).
+// An Excel workbook's chosen sheet is read as tab-separated text. Throws
+// EFOpenError when the file cannot be read or is no regular file (a FIFO or a
+// device, which may never end or never answer), and ENotAPartsList (naming
+// what it is) for a PDF, a ZIP that is no workbook or other binary file.
 [[nodiscard]] std::optional<std::string> ImportDelimitedFile(CellTable& table,
                                                              const std::string& path,
                                                              const DelimitedTextOptions& options,

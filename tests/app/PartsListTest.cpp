@@ -271,8 +271,8 @@ TEST_F(PartsList, ImportThroughTheDialogReplacesTheTableAndSaysWhatItFound) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].Name, "OpenDialog3");
     EXPECT_EQ(dialogs[0].Filter,
-              "Parts lists *.csv *.tsv *.txt *.tab (*.csv *.tsv *.txt *.tab *.CSV *.TSV *.TXT "
-              "*.TAB);;All files (*)");
+              "Parts lists *.csv *.tsv *.txt *.tab *.xlsx (*.csv *.tsv *.txt *.tab *.xlsx *.CSV "
+              "*.TSV *.TXT *.TAB *.XLSX);;All files (*)");
     EXPECT_EQ(dialogs[0].InitialDir, QDir::currentPath());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Title, "Import Parts List: tillitis-tp1-bom.csv");
@@ -330,6 +330,25 @@ TEST_F(PartsList, TheDialogOffersTheSecondTableAndTheHeaderLine) {
     window->ImportPartsList1Click();
     EXPECT_EQ(Cell(0, 1), "Project:");
     EXPECT_EQ(Stored("Parts List Import", "HeaderLine"), "4");
+}
+
+// A workbook shows its sheets; the one chosen is imported.
+TEST_F(PartsList, AWorkbookOffersItsSheets) {
+    Choose(kSamples + "/fixtures/workbooks/bom.xlsx");
+    answer = [](ImportDialog& dialog) {
+        EXPECT_TRUE(dialog.SheetBox->isEnabled());
+        EXPECT_EQ(dialog.SheetBox->count(), 2);
+        EXPECT_EQ(dialog.SheetBox->currentText(), "Notes");
+        dialog.SheetBox->setCurrentIndex(1);
+        emit dialog.SheetBox->activated(1);
+        EXPECT_EQ(dialog.SheetBox->currentText(), "BOM");
+        EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 1, 0), "C1, C2, C3");
+        return true;
+    };
+    window->ImportPartsList1Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Cell(0, 2), "C1, C2, C3");
+    EXPECT_TRUE(Status().contains("sheet 'BOM' of an Excel workbook")) << Status().toStdString();
 }
 
 // The choices and the folder go into the settings file in one write: the
