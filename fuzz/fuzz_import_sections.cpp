@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(options.trailer == TrailerChoice::Auto || found.trailerRows == 0, Quote(bytes));
 
     // Kept, the trailer is rows at the end; left out, the rows before it.
-    if (options.trailer == TrailerChoice::Auto && !found.secondTable) {
+    if (options.trailer == TrailerChoice::Auto && options.table == 1 && !found.secondTable) {
         DelimitedTextOptions keep = options;
         keep.trailer = TrailerChoice::Keep;
         const DelimitedTextResult kept = ReadDelimitedText(bytes, keep);

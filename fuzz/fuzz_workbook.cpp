@@ -26,19 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (KindOfStart(bytes) != FileKind::Zip) bytes.insert(0, "PK\x03\x04");
     try {
         const WorkbookSheet read = ReadWorkbookSheet(bytes, sheet);
-        FUZZ_CHECK(std::find(read.sheets.begin(), read.sheets.end(), read.name) !=
-                       read.sheets.end(),
-                   read.name);
+        FUZZ_CHECK(
+            std::find(read.sheets.begin(), read.sheets.end(), read.name) != read.sheets.end(),
+            read.name);
         FUZZ_CHECK(read.text.size() <= kMostTextBytes + kMostPartBytes, Quote(read.text));
         const DelimitedTextOptions options{.sheet = sheet};
-        const ImportPreview preview =
-            ReadImportPreview(ImportSample{.Bytes = bytes, .Whole = true}, options, SIZE_MAX);
+        const ImportPreview preview = ReadImportPreview(
+            ImportSample{.Bytes = bytes, .Whole = true, .Workbook = true}, options, SIZE_MAX);
         CellTable table;
         ClearGrid(table);
         DelimitedTextSummary summary;
         const auto refused = ImportDelimitedText(
-            table, read.text,
-            {.separator = SeparatorChoice::Tab, .encoding = EncodingChoice::Utf8}, summary);
+            table, read.text, {.separator = SeparatorChoice::Tab, .encoding = EncodingChoice::Utf8},
+            summary);
         FUZZ_CHECK(refused || summary.rows == preview.Rows.size(), Quote(read.text));
     } catch (const ENotAPartsList&) {
         // Refused by name.

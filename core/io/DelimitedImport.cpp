@@ -357,18 +357,20 @@ ImportSample FileSample(const std::string& path) {
             sample.Bytes.append(block);
             return true;
         });
-    if (!kind) RefuseBinary(KindOfStart(sample.Bytes));
+    if (!kind) kind = KindOfStart(sample.Bytes);
+    RefuseBinary(*kind);
+    sample.Workbook = kind == FileKind::Zip;
     return sample;
 }
 
 ImportSample TextSample(std::string_view text) {
-    if (text.size() <= kPlanSampleBytes) return {std::string(text), true};
-    return {std::string(text.substr(0, kPlanSampleBytes)), false};
+    if (text.size() <= kPlanSampleBytes) return {std::string(text), true, false};
+    return {std::string(text.substr(0, kPlanSampleBytes)), false, false};
 }
 
 ImportPreview ReadImportPreview(const ImportSample& sample, const DelimitedTextOptions& options,
                                 std::size_t rowLimit) {
-    if (KindOfStart(sample.Bytes) == FileKind::Zip) {
+    if (sample.Workbook) {
         WorkbookSheet sheet = ReadWorkbookSheet(sample.Bytes, options.sheet);
         ImportPreview preview =
             ReadImportPreview(TextSample(sheet.text), SheetTextOptions(options), rowLimit);

@@ -75,6 +75,7 @@ struct DelimitedTextResult {
 struct ImportSample {
     std::string Bytes;
     bool Whole = true;
+    bool Workbook = false;  // the bytes are a file's that starts as a ZIP, all of them
 };
 
 inline constexpr std::size_t kPreviewRows = 50;
