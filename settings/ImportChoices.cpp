@@ -1,6 +1,7 @@
 #include "settings/ImportChoices.h"
 
 #include <array>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -22,13 +23,26 @@ void Store(TCustomIniFile& store, std::string_view key, Choice choice,
     store.StoreValue(kSection, key, WordOf(words, choice));
 }
 
+// A line number from 1 up to a million; 0 (found) for anything else.
+int FetchLine(const TCustomIniFile& store, std::string_view key) {
+    const std::string text = store.FetchValue(kSection, key, "");
+    int line = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), line);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || line < 0 ||
+        line > kMostHeaderLine)
+        return 0;
+    return line;
+}
+
 }  // namespace
 
 DelimitedTextOptions LoadImportChoices(const TCustomIniFile& store) {
     return {.separator = Fetch(store, "Separator", kSeparatorWords),
             .encoding = Fetch(store, "Encoding", kEncodingWords),
             .header = Fetch(store, "Header", kHeaderWords),
-            .preamble = Fetch(store, "Preamble", kPreambleWords)};
+            .preamble = Fetch(store, "Preamble", kPreambleWords),
+            .trailer = Fetch(store, "Trailer", kTrailerWords),
+            .headerLine = FetchLine(store, "HeaderLine")};
 }
 
 void StoreImportChoices(TCustomIniFile& store, const DelimitedTextOptions& choices) {
@@ -36,6 +50,8 @@ void StoreImportChoices(TCustomIniFile& store, const DelimitedTextOptions& choic
     Store(store, "Encoding", choices.encoding, kEncodingWords);
     Store(store, "Header", choices.header, kHeaderWords);
     Store(store, "Preamble", choices.preamble, kPreambleWords);
+    Store(store, "Trailer", choices.trailer, kTrailerWords);
+    store.StoreValue(kSection, "HeaderLine", std::to_string(choices.headerLine));
 }
 
 }  // namespace tallovar

@@ -14,8 +14,8 @@
 #include "core/collate/OptionsCollate.h"
 #include "core/io/ImportPlan.h"
 #include "lib/PlixCustIni.h"
-#include "settings/PlacementChoices.h"
 #include "settings/ExportChoices.h"
+#include "settings/PlacementChoices.h"
 #include "settings/SettingsTarget.h"
 
 namespace tallovar {

@@ -184,6 +184,10 @@ bool IsCommand(StepKind kind) {
         case StepKind::SetEncoding:
         case StepKind::SetHeader:
         case StepKind::SetPreamble:
+        case StepKind::SetTrailer:
+        case StepKind::SetTable:
+        case StepKind::SetHeaderLine:
+        case StepKind::SetSheet:
         case StepKind::SetCsvSeparator:
         case StepKind::BomOption:
         case StepKind::SetPlacementUnits:
@@ -222,9 +226,13 @@ Arguments ParseArguments(std::span<const std::string> words) {
         {"collate", StepKind::Collate},  {"clear", StepKind::Clear},
         {"copy", StepKind::Copy},        {"dump", StepKind::Dump}};
     static const std::map<std::string, StepKind, std::less<>> kNumber = {
-        {"--ref", StepKind::SetRef}, {"--sort", StepKind::SetSort}, {"--skip", StepKind::SetSkip}};
+        {"--ref", StepKind::SetRef},
+        {"--sort", StepKind::SetSort},
+        {"--skip", StepKind::SetSkip},
+        {"--header-line", StepKind::SetHeaderLine}};
     static const std::map<std::string, StepKind, std::less<>> kText = {
         {"--criteria", StepKind::SetCriteria},
+        {"--sheet", StepKind::SetSheet},
         {"open", StepKind::Open},
         {"paste", StepKind::Paste},
         {"import-pos", StepKind::ImportPos},
@@ -243,6 +251,8 @@ Arguments ParseArguments(std::span<const std::string> words) {
         {"--encoding", {StepKind::SetEncoding, WordList(kEncodingWords)}},
         {"--header", {StepKind::SetHeader, WordList(kHeaderWords)}},
         {"--preamble", {StepKind::SetPreamble, WordList(kPreambleWords)}},
+        {"--trailer", {StepKind::SetTrailer, WordList(kTrailerWords)}},
+        {"--table", {StepKind::SetTable, {"1", "2"}}},
         {"--csv-sep", {StepKind::SetCsvSeparator, {"comma", "semicolon"}}},
         {"--units", {StepKind::SetPlacementUnits, {"mm", "as-is"}}},
         {"--file-units", {StepKind::SetPlacementFileUnit, {"auto", "mm", "in", "mil", "um"}}}};
@@ -267,10 +277,14 @@ Arguments ParseArguments(std::span<const std::string> words) {
         } else if (const auto number = kNumber.find(word); number != kNumber.end()) {
             step.kind = number->second;
             step.number = list.Number(word, "a number");
+            if (step.kind == StepKind::SetHeaderLine && step.number < 0)
+                throw UsageError(word + " needs a line number from 1, or 0 for auto");
         } else if (const auto text = kText.find(word); text != kText.end()) {
             step.kind = text->second;
-            step.text =
-                list.Argument(word, step.kind == StepKind::SetCriteria ? "a text" : "a file");
+            const bool file = step.kind != StepKind::SetCriteria && step.kind != StepKind::SetSheet;
+            step.text = list.Argument(word, file ? "a file" : "a text");
+            if (step.kind == StepKind::SetSheet && step.text.size() > SheetChoice::kMostBytes)
+                throw UsageError(word + " needs a sheet's name or number, not '" + step.text + "'");
         } else if (const auto choice = kChoice.find(word); choice != kChoice.end()) {
             const std::vector<std::string>& values = choice->second.values;
             std::string names;
@@ -314,13 +328,16 @@ const char* UsageText() {
            "                      [--sep auto|tab|comma|semicolon]\n"
            "                      [--encoding auto|utf-8|utf-16|windows-1252]\n"
            "                      [--header auto|yes|no] [--preamble auto|keep]\n"
+           "                      [--header-line N] [--trailer auto|keep] [--table 1|2]\n"
+           "                      [--sheet NAME|N]\n"
            "                      [--csv-sep comma|semicolon] [--keep-going]\n"
            "                      [-q|--quiet] [-v|--verbose] COMMAND...\n"
            "       tallovar-batch -h|--help\n"
            "       tallovar-batch --version\n"
            "commands: open FILE|-, paste FILE|-, import-pos FILE, collate, clear,\n"
            "          select LEFT TOP RIGHT BOTTOM, copy, save FILE|-, dump, bom,\n"
-           "          import-table FILE|- (CSV, TSV or spreadsheet text), save-csv FILE|-\n"
+           "          import-table FILE|- (CSV, TSV, spreadsheet text or an .xlsx workbook),\n"
+           "          save-csv FILE|-\n"
            "          import-placement FILE (with [--units mm|as-is] and\n"
            "          [--file-units auto|mm|in|mil|um] before it),\n"
            "          check-placement FILE [--and FILE]... (exit status 1 when they differ;\n"
@@ -330,6 +347,7 @@ const char* UsageText() {
            "Options and commands run left to right on one table; an option changes the\n"
            "commands after it, so one after the last command is a usage error;\n"
            "--header yes|no also sets the table's header flag. --opt=value is --opt value.\n"
+           "--header-line N takes line N as the header, the lines before it left out.\n"
            "-q keeps standard error to errors and refusals; -v brings the summaries back.\n"
            "JSON gives text as its characters and a byte that is not UTF-8 as \\udcXX.\n"
            "Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";

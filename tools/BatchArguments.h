@@ -31,6 +31,10 @@ enum class StepKind {
     SetEncoding,
     SetHeader,
     SetPreamble,
+    SetTrailer,
+    SetTable,
+    SetHeaderLine,
+    SetSheet,
     SetCsvSeparator,
     // Commands.
     Open,

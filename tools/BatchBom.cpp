@@ -218,6 +218,9 @@ std::string BomReportJson(const CollateReport& report) {
     strings(report.duplicateReferences);
     out += ",\"rowsWithoutReference\":";
     AppendJsonArray(out, report.rowsWithoutReference, [&](int row) { out += std::to_string(row); });
+    out += ",\"rowsWithoutKeyOrReference\":";
+    AppendJsonArray(out, report.rowsWithoutKeyOrReference,
+                    [&](int row) { out += std::to_string(row); });
     out += ",\"rangesNotExpanded\":";
     strings(report.rangesNotExpanded);
     out += ",\"referenceClasses\":";

@@ -89,6 +89,18 @@ std::optional<Runner::Report> Runner::Execute(const Step& step) {
         case StepKind::SetPreamble:
             importOptions_.preamble = ChoiceNamed(kPreambleWords, step.text);
             return std::nullopt;
+        case StepKind::SetTrailer:
+            importOptions_.trailer = ChoiceNamed(kTrailerWords, step.text);
+            return std::nullopt;
+        case StepKind::SetTable:
+            importOptions_.table = step.text == "2" ? 2 : 1;
+            return std::nullopt;
+        case StepKind::SetHeaderLine:
+            importOptions_.headerLine = step.number;
+            return std::nullopt;
+        case StepKind::SetSheet:
+            importOptions_.sheet = SheetChoice::Named(step.text);
+            return std::nullopt;
         case StepKind::SetCsvSeparator:
             csvSeparator_ =
                 step.text == "semicolon" ? CsvSeparator::Semicolon : CsvSeparator::Comma;

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "app/grid/CellTableModel.h"
 #include "core/text/DelimitedRecordReader.h"
+#include "settings/ImportChoices.h"
 
 namespace tallovar {
 
@@ -53,6 +56,15 @@ Choice Chosen(const QComboBox& box) {
     return static_cast<Choice>(box.currentData().toInt());
 }
 
+// Why the preview holds no row, as the import would say it.
+std::string EmptyPreviewText(const DelimitedTextSummary& summary) {
+    if (summary.plan.headerLineMissing)
+        return "The text has no line " + std::to_string(summary.headerLine) + ".";
+    if (summary.table == 2 && !summary.sections.secondTable)
+        return "The text holds no second table.";
+    return "No rows to import.";
+}
+
 QString Plural(std::size_t count, const char* one, const char* many) {
     return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
 }
@@ -61,7 +73,7 @@ QString Plural(std::size_t count, const char* one, const char* many) {
 
 ImportDialog::ImportDialog(const QString& title, ImportSample sample,
                            const DelimitedTextOptions& choices, QWidget* parent)
-    : QDialog(parent), sample_(std::move(sample)) {
+    : QDialog(parent), sample_(std::move(sample)), sheet_(choices.sheet) {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(title);
 
@@ -85,9 +97,24 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
     PreambleBox = ChoiceBox<PreambleChoice>(
         this, "PreambleBox", {{PreambleChoice::Auto, "Leave out"}, {PreambleChoice::Keep, "Keep"}},
         choices.preamble);
+    TrailerBox = ChoiceBox<TrailerChoice>(
+        this, "TrailerBox", {{TrailerChoice::Auto, "Leave out"}, {TrailerChoice::Keep, "Keep"}},
+        choices.trailer);
+    HeaderLineBox = new QSpinBox(this);
+    HeaderLineBox->setObjectName(QStringLiteral("HeaderLineBox"));
+    HeaderLineBox->setRange(0, kMostHeaderLine);
+    HeaderLineBox->setSpecialValueText(QStringLiteral("As found"));
+    HeaderLineBox->setValue(choices.headerLine);
+    TableBox = new QComboBox(this);
+    TableBox->setObjectName(QStringLiteral("TableBox"));
+    TableBox->addItem(QStringLiteral("First"), 1);
+    TableBox->addItem(QStringLiteral("Second"), 2);
+    TableBox->setCurrentIndex(choices.table == 2 ? 1 : 0);
+    SheetBox = new QComboBox(this);
+    SheetBox->setObjectName(QStringLiteral("SheetBox"));
 
     auto* choiceGrid = new QGridLayout;
-    const auto addChoice = [&](int row, int column, const QString& caption, QComboBox* box) {
+    const auto addChoice = [&](int row, int column, const QString& caption, QWidget* box) {
         auto* label = new QLabel(caption, this);
         label->setBuddy(box);
         choiceGrid->addWidget(label, row, column * 2);
@@ -97,6 +124,10 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
     addChoice(0, 1, QStringLiteral("&Separator:"), SeparatorBox);
     addChoice(1, 0, QStringLiteral("First row is &header:"), HeaderBox);
     addChoice(1, 1, QStringLiteral("&Preamble lines:"), PreambleBox);
+    addChoice(2, 0, QStringLiteral("Header is &line:"), HeaderLineBox);
+    addChoice(2, 1, QStringLiteral("&Trailer lines:"), TrailerBox);
+    addChoice(3, 0, QStringLiteral("T&able:"), TableBox);
+    addChoice(3, 1, QStringLiteral("S&heet:"), SheetBox);
     choiceGrid->setColumnStretch(1, 1);
     choiceGrid->setColumnStretch(3, 1);
 
@@ -124,8 +155,13 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
     layout->addWidget(buttons);
     resize(760, 520);
 
-    for (QComboBox* box : {EncodingBox, SeparatorBox, HeaderBox, PreambleBox})
+    for (QComboBox* box : {EncodingBox, SeparatorBox, HeaderBox, PreambleBox, TrailerBox, TableBox})
         connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::Refresh);
+    connect(HeaderLineBox, &QSpinBox::valueChanged, this, &ImportDialog::Refresh);
+    connect(SheetBox, &QComboBox::activated, this, [this](int index) {
+        sheet_ = SheetChoice::Named(std::to_string(index + 1));
+        Refresh();
+    });
     Refresh();
 }
 
@@ -133,7 +169,11 @@ DelimitedTextOptions ImportDialog::Choices() const {
     return {.separator = Chosen<SeparatorChoice>(*SeparatorBox),
             .encoding = Chosen<EncodingChoice>(*EncodingBox),
             .header = Chosen<HeaderChoice>(*HeaderBox),
-            .preamble = Chosen<PreambleChoice>(*PreambleBox)};
+            .preamble = Chosen<PreambleChoice>(*PreambleBox),
+            .trailer = Chosen<TrailerChoice>(*TrailerBox),
+            .table = TableBox->currentData().toInt(),
+            .headerLine = HeaderLineBox->value(),
+            .sheet = sheet_};
 }
 
 void ImportDialog::Refresh() {
@@ -157,15 +197,42 @@ void ImportDialog::ShowFound() {
                : QStringLiteral("Leave out (%1 found)")
                      .arg(found.preambleLines == 0 ? QStringLiteral("none")
                                                    : Plural(found.preambleLines, "line", "lines")));
+    const TableSectionsFound& sections = preview_.Summary.sections;
+    TrailerBox->setItemText(0, Chosen<TrailerChoice>(*TrailerBox) == TrailerChoice::Keep
+                                   ? QStringLiteral("Leave out")
+                                   : QStringLiteral("Leave out (%1 found)")
+                                         .arg(sections.trailerRows == 0
+                                                  ? QStringLiteral("none")
+                                                  : Plural(sections.trailerRows, "line", "lines")));
+    // The second table is there to choose only when the text holds one.
+    const QString title = QString::fromStdString(sections.secondTitle);
+    TableBox->setItemText(1, sections.secondTable
+                                 ? QStringLiteral("Second: %1 (%2)")
+                                       .arg(title.isEmpty() ? QStringLiteral("untitled") : title,
+                                            Plural(sections.secondRows, "row", "rows"))
+                                 : QStringLiteral("Second"));
+    TableBox->setEnabled(sections.secondTable || TableBox->currentIndex() == 1);
+    // Sheets by their number: two sheets may share no name, but a name may
+    // look like another's number.
+    const QSignalBlocker quiet(SheetBox);
+    SheetBox->clear();
+    for (const std::string& name : preview_.Sheets)
+        SheetBox->addItem(QString::fromStdString(name));
+    const std::string_view shown = preview_.Summary.sheet.Name();
+    for (std::size_t i = 0; i < preview_.Sheets.size(); ++i)
+        if (preview_.Sheets[i] == shown) SheetBox->setCurrentIndex(static_cast<int>(i));
+    SheetBox->setEnabled(!preview_.Sheets.empty());
 }
 
 void ImportDialog::ShowRows() {
     const std::vector<std::vector<std::string>>& rows = preview_.Rows;
     const bool all = sample_.Whole && preview_.Summary.rows <= rows.size();
-    const std::string notes = PlanNotes(preview_.Summary.plan);
+    std::string notes = PlanNotes(preview_.Summary.plan);
+    if (const std::string left = SectionsNote(preview_.Summary); !left.empty())
+        notes = left + (notes.empty() ? "" : ", ") + notes;
     RowsLabel->setText(
         rows.empty()
-            ? QStringLiteral("No rows to import.")
+            ? QString::fromStdString(EmptyPreviewText(preview_.Summary))
             : QStringLiteral("%1 %2, as they will land in the grid%3:")
                   .arg(all ? QStringLiteral("All") : QStringLiteral("The first"),
                        Plural(rows.size(), "row", "rows"),
@@ -207,9 +274,9 @@ void ImportDialog::ShowRows() {
 FileDialog PartsListFileDialog() {
     return {.Name = QStringLiteral("OpenDialog3"),
             .DialogMode = FileDialog::Mode::Open,
-            .Filter = QStringLiteral("Parts lists *.csv *.tsv *.txt *.tab "
-                                     "(*.csv *.tsv *.txt *.tab *.CSV *.TSV *.TXT *.TAB);;"
-                                     "All files (*)"),
+            .Filter = QStringLiteral("Parts lists *.csv *.tsv *.txt *.tab *.xlsx "
+                                     "(*.csv *.tsv *.txt *.tab *.xlsx *.CSV *.TSV *.TXT *.TAB "
+                                     "*.XLSX);;All files (*)"),
             .DefaultSuffix = {},
             .FileName = {},
             .InitialDir = {},

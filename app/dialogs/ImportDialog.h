@@ -1,8 +1,9 @@
 #pragma once
 // The parts-list import dialog, as a spreadsheet's text import: the encoding,
-// separator, header row and preamble choices, each with an automatic entry
-// that says what it found, and the first rows as they will land in the grid,
-// read again whenever a choice changes. File > Import > Parts List, Paste
+// separator, header row, preamble and trailer choices, each with an automatic
+// entry that says what it found, the header's line, the table of a text that
+// holds two, and the first rows as they will land in the grid, read again
+// whenever a choice changes. File > Import > Parts List, Paste
 // Special and a dropped .csv file all go through it.
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace tallovar {
@@ -35,7 +37,11 @@ class ImportDialog : public QDialog {
     QComboBox* SeparatorBox;
     QComboBox* HeaderBox;
     QComboBox* PreambleBox;
-    QLabel* RowsLabel;  // how many rows the preview holds
+    QComboBox* TrailerBox;
+    QSpinBox* HeaderLineBox;  // 0: the header as found
+    QComboBox* TableBox;      // the first or the second table; on when the text holds two
+    QComboBox* SheetBox;      // a workbook's sheets; on for a workbook
+    QLabel* RowsLabel;        // how many rows the preview holds
     QTableWidget* PreviewTable;
     QPushButton* ImportButton;
 
@@ -47,6 +53,7 @@ class ImportDialog : public QDialog {
 
     ImportSample sample_;
     ImportPreview preview_;
+    SheetChoice sheet_;
 };
 
 // The file dialog of File > Import > Parts List (OpenDialog3): delimited text

@@ -76,6 +76,8 @@ void AddFindings(CommandOutcome& outcome, const CollateReport& report) {
         add("Rows without a reference", RowText(row), ResultRow(report, row));
     for (const int row : report.rowsWithoutKey)
         add("Rows without a key", RowText(row), ResultRow(report, row));
+    for (const int row : report.rowsWithoutKeyOrReference)
+        add("Rows without a key or a reference, left out", RowText(row));
     for (const std::string& range : report.rangesNotExpanded)
         add("Ranges not written out", range);
     // The heading says which number the row counts: its written quantity

@@ -96,6 +96,7 @@ void MoveFindings(GroupedRows& grouped, CollateReport& report) {
     report.doNotFit = std::move(grouped.doNotFit);
     report.rowsWithoutReference = std::move(grouped.rowsWithoutReference);
     report.rowsWithoutKey = std::move(grouped.rowsWithoutKey);
+    report.rowsWithoutKeyOrReference = std::move(grouped.rowsWithoutKeyOrReference);
     report.rangesNotExpanded = std::move(grouped.rangesNotExpanded);
     report.quantityNotes = std::move(grouped.quantityNotes);
     report.referenceClasses = std::move(grouped.referenceClasses);

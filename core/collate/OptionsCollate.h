@@ -115,6 +115,7 @@ struct CollateReport {
     std::vector<std::string> duplicateReferences;  // natural order
     std::vector<int> rowsWithoutReference;         // rows before the collate
     std::vector<int> rowsWithoutKey;               // rows before the collate
+    std::vector<int> rowsWithoutKeyOrReference;    // rows before the collate, left out
     std::vector<std::string> rangesNotExpanded;
     std::vector<QuantityNote> quantityNotes;
     // Split into one group a class when the option is on, merged otherwise.

@@ -69,6 +69,12 @@ class Grouper {
         const std::size_t refBegin = refs.size();
         const std::size_t refCount = ReadReferences(row);
         if (refBegin + refCount > UINT32_MAX) throw ETooLarge("Too many references to collate");
+        // Neither a key nor a reference: a line of notes or statistics ("Component
+        // Count:,27"), no part. It makes no group and counts nothing.
+        if (!hasKey && refCount == 0) {
+            out_.rowsWithoutKeyOrReference.push_back(row);
+            return;
+        }
         if (doNotFit) {
             for (std::size_t i = refBegin; i < refs.size(); ++i)
                 out_.doNotFit.emplace_back(refs[i]);

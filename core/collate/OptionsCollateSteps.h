@@ -71,6 +71,7 @@ struct GroupedRows {
     std::vector<std::string> doNotFit;
     std::vector<int> rowsWithoutReference;
     std::vector<int> rowsWithoutKey;
+    std::vector<int> rowsWithoutKeyOrReference;  // left out
     std::vector<std::string> rangesNotExpanded;
     std::vector<QuantityNote> quantityNotes;
     std::vector<ReferenceClasses> referenceClasses;

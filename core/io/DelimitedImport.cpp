@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/io/FileIO.h"
+#include "core/io/Workbook.h"
 #include "core/table/Errors.h"
 #include "core/table/RowArena.h"
 #include "core/text/DelimitedRecordReader.h"
@@ -33,9 +34,17 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 class RowPump {
   public:
     using OnRow = std::function<bool(std::span<const std::string_view>)>;
-    RowPump(const ImportPlan& plan, OnRow onRow) : onRow_(std::move(onRow)) {
+    RowPump(const ImportPlan& plan, const DelimitedTextOptions& options, OnRow onRow)
+        : onRow_(std::move(onRow)),
+          sections_(options, plan.headerRow,
+                    [this](std::span<const std::string_view> fields) { return Deliver(fields); }),
+          header_(options.header) {
         summary_.plan = plan;
+        summary_.table = options.table;
+        summary_.headerLine = options.headerLine;
     }
+    RowPump(const RowPump&) = delete;
+    RowPump& operator=(const RowPump&) = delete;
 
     // text: what a previous call did not take, followed by the text that has
     // arrived since. Returns how many bytes of it were taken (to be dropped
@@ -51,11 +60,12 @@ class RowPump {
         while (reader_->Next(fields_)) {
             if (reader_->Consumed() - start > kMostLineBytes) RefuseLongLine();
             start = reader_->Consumed();
-            if (IsBlankRecord(fields_)) continue;
+            if (IsBlankRecord(fields_)) {
+                sections_.Blank();
+                continue;
+            }
             if (seen_++ < summary_.plan.preambleLines) continue;
-            ++summary_.rows;
-            summary_.columns = std::max(summary_.columns, fields_.size());
-            if (!onRow_(fields_)) {
+            if (!sections_.Row(fields_)) {
                 stopped_ = true;
                 break;
             }
@@ -70,18 +80,35 @@ class RowPump {
 
     [[nodiscard]] bool Stopped() const { return stopped_; }
 
+    // The records ended; textEnded: the text did too.
+    void Finish(bool textEnded) {
+        if (!stopped_) sections_.Finish(textEnded);
+    }
+
     [[nodiscard]] DelimitedTextSummary Summary() const {
         DelimitedTextSummary summary = summary_;
         if (reader_) {
             summary.joinedCells = reader_->JoinedCells();
             summary.unclosedQuotes = reader_->UnclosedQuotes();
         }
+        summary.sections = sections_.Found();
+        // The second table's header is found as it starts.
+        if (summary.table == 2 && header_ == HeaderChoice::Auto)
+            summary.plan.headerRow = summary.sections.secondHasHeader;
         if (summary.rows == 0) summary.plan.headerRow = false;
         return summary;
     }
 
   private:
+    bool Deliver(std::span<const std::string_view> fields) {
+        ++summary_.rows;
+        summary_.columns = std::max(summary_.columns, fields.size());
+        return onRow_(fields);
+    }
+
     OnRow onRow_;
+    TableSections sections_;
+    HeaderChoice header_;
     DelimitedTextSummary summary_;
     std::optional<DelimitedRecordReader> reader_;
     std::vector<std::string_view> fields_;
@@ -97,6 +124,16 @@ void AddDecoding(DelimitedTextSummary& summary, std::size_t nuls, std::size_t wi
     summary.endedAtNuls = endedAtNuls;
 }
 
+// How many bytes at a file's start tell what it is.
+constexpr std::size_t kKindBytes = 1024;
+
+// A worksheet's text is tab-separated UTF-8.
+DelimitedTextOptions SheetTextOptions(DelimitedTextOptions options) {
+    options.separator = SeparatorChoice::Tab;
+    options.encoding = EncodingChoice::Utf8;
+    return options;
+}
+
 // Rows of bytes held whole: planned on their start, decoded in place.
 DelimitedTextSummary ReadWholeRows(std::string bytes, const DelimitedTextOptions& options,
                                    RowPump::OnRow onRow) {
@@ -104,8 +141,9 @@ DelimitedTextSummary ReadWholeRows(std::string bytes, const DelimitedTextOptions
     const ImportPlan plan =
         MakeImportPlan(std::string_view(bytes).substr(0, kPlanSampleBytes), whole, options);
     const DecodedText decoded = DecodeText(std::move(bytes), plan.reading);
-    RowPump pump(plan, std::move(onRow));
+    RowPump pump(plan, options, std::move(onRow));
     (void)pump.Pump(decoded.text, true);
+    pump.Finish(true);
     DelimitedTextSummary summary = pump.Summary();
     AddDecoding(summary, decoded.nulsReplaced, decoded.bytesReadAsWindows1252, decoded.endedAtNuls);
     return summary;
@@ -140,6 +178,7 @@ class BlockRows {
         if (!pump_) Start(whole);
         if (whole) decoder_->Finish(text_);
         (void)pump_->Pump(text_, whole || decoder_->Ended());
+        pump_->Finish(whole || decoder_->Ended());
         text_ = std::string();
         DelimitedTextSummary summary = pump_->Summary();
         AddDecoding(summary, decoder_->NulsReplaced(), decoder_->BytesReadAsWindows1252(),
@@ -152,7 +191,7 @@ class BlockRows {
         const ImportPlan plan = MakeImportPlan(
             std::string_view(gathered_).substr(0, kPlanSampleBytes), whole, options_);
         decoder_.emplace(plan.reading);
-        pump_.emplace(plan, std::move(onRow_));
+        pump_.emplace(plan, options_, std::move(onRow_));
         decoder_->Feed(gathered_, text_);
         gathered_ = std::string();
         text_.erase(0, pump_->Pump(text_, false));
@@ -185,6 +224,11 @@ struct TableRows {
 // Puts the rows in place of the table's, as Paste does.
 std::optional<std::string> Install(CellTable& table, TableRows loaded,
                                    const DelimitedTextSummary& summary) {
+    if (summary.plan.headerLineMissing)
+        return "The text has no line " + std::to_string(summary.headerLine) +
+               " to take the header from";
+    if (summary.table == 2 && !summary.sections.secondTable)
+        return "The text holds no second table";
     if (loaded.rows.empty()) return "No rows to import";
     if (summary.columns > static_cast<std::size_t>(INT_MAX))
         throw ETooLarge("A row of the text has too many cells for the table");
@@ -199,6 +243,25 @@ std::optional<std::string> Install(CellTable& table, TableRows loaded,
 
 }  // namespace
 
+std::string SectionsNote(const DelimitedTextSummary& summary) {
+    const TableSectionsFound& found = summary.sections;
+    std::string note;
+    const auto add = [&](const std::string& text) { note += (note.empty() ? "" : ", ") + text; };
+    const auto titled = [](const std::string& title) {
+        return title.empty() ? std::string() : " (" + title + ")";
+    };
+    if (found.secondTable && summary.table == 2)
+        add("the second table" + titled(found.secondTitle) + ", the first of " +
+            Plural(found.firstRows, "row", "rows") + " left out");
+    else if (found.secondTable)
+        add("a second table" + titled(found.secondTitle) + " of " +
+            Plural(found.secondRows, "row", "rows") + " left out");
+    if (found.trailerRows > 0)
+        add(Plural(found.trailerRows, "trailer line", "trailer lines") + " left out" +
+            titled(found.trailerTitle));
+    return note;
+}
+
 std::string PlanNotes(const ImportPlan& plan) {
     std::string notes;
     if (plan.shortLinesKept > 0)
@@ -212,12 +275,19 @@ std::string PlanNotes(const ImportPlan& plan) {
 
 std::string FormatImportSummary(const DelimitedTextSummary& summary) {
     const ImportPlan& plan = summary.plan;
+    const std::string source =
+        summary.sheet.size > 0
+            ? "sheet '" + std::string(summary.sheet.Name()) + "' of an Excel workbook"
+            : std::string(SeparatorName(plan.separator)) + ", " +
+                  EncodingName(plan.reading.encoding);
     std::string line = "Imported " + Plural(summary.rows, "row", "rows") + " and " +
-                       Plural(summary.columns, "column", "columns") + " (" +
-                       SeparatorName(plan.separator) + ", " + EncodingName(plan.reading.encoding) +
-                       ", " + (plan.headerRow ? "header row" : "no header row");
+                       Plural(summary.columns, "column", "columns") + " (" + source + ", " +
+                       (plan.headerRow ? "header row" : "no header row");
     if (plan.preambleLines > 0)
         line += ", " + Plural(plan.preambleLines, "preamble line", "preamble lines") + " left out";
+    if (plan.headerLineMissing) line += ", no line " + std::to_string(summary.headerLine);
+    if (const std::string sections = SectionsNote(summary); !sections.empty())
+        line += ", " + sections;
     if (const std::string notes = PlanNotes(plan); !notes.empty()) line += ", " + notes;
     if (summary.joinedCells > 0)
         line += ", " + Plural(summary.joinedCells, "cell with a tab or line break joined",
@@ -263,8 +333,22 @@ DelimitedTextResult ReadDelimitedText(std::string bytes, const DelimitedTextOpti
 
 ImportSample FileSample(const std::string& path) {
     ImportSample sample;
+    std::optional<FileKind> kind;
     InputFile(path, InputFile::Accept::RegularOnly)
         .ReadBlocks(0, InputFile::kToTheEnd, [&](std::string_view block) {
+            if (!kind && sample.Bytes.size() + block.size() >= kKindBytes) {
+                kind = KindOfStart(std::string(sample.Bytes).append(block));
+                RefuseBinary(*kind);
+            }
+            // A workbook is read whole (its parts are listed at its end).
+            if (kind == FileKind::Zip) {
+                if (sample.Bytes.size() + block.size() > kMostWorkbookBytes)
+                    throw ENotAPartsList("The file is a ZIP larger than " +
+                                         std::to_string(kMostWorkbookBytes >> 20) +
+                                         " MiB: too large to import");
+                sample.Bytes.append(block);
+                return true;
+            }
             if (sample.Bytes.size() + block.size() > kPlanSampleBytes) {
                 sample.Bytes.append(block.substr(0, kPlanSampleBytes - sample.Bytes.size()));
                 sample.Whole = false;
@@ -273,16 +357,27 @@ ImportSample FileSample(const std::string& path) {
             sample.Bytes.append(block);
             return true;
         });
+    if (!kind) kind = KindOfStart(sample.Bytes);
+    RefuseBinary(*kind);
+    sample.Workbook = kind == FileKind::Zip;
     return sample;
 }
 
 ImportSample TextSample(std::string_view text) {
-    if (text.size() <= kPlanSampleBytes) return {std::string(text), true};
-    return {std::string(text.substr(0, kPlanSampleBytes)), false};
+    if (text.size() <= kPlanSampleBytes) return {std::string(text), true, false};
+    return {std::string(text.substr(0, kPlanSampleBytes)), false, false};
 }
 
 ImportPreview ReadImportPreview(const ImportSample& sample, const DelimitedTextOptions& options,
                                 std::size_t rowLimit) {
+    if (sample.Workbook) {
+        WorkbookSheet sheet = ReadWorkbookSheet(sample.Bytes, options.sheet);
+        ImportPreview preview =
+            ReadImportPreview(TextSample(sheet.text), SheetTextOptions(options), rowLimit);
+        preview.Summary.sheet = SheetChoice::Named(sheet.name);
+        preview.Sheets = std::move(sheet.sheets);
+        return preview;
+    }
     ImportPreview preview;
     BlockRows rows(options, [&](std::span<const std::string_view> fields) {
         if (preview.Rows.size() < rowLimit) preview.Rows.emplace_back(fields.begin(), fields.end());
@@ -307,15 +402,48 @@ std::optional<std::string> ImportDelimitedText(CellTable& table, std::string byt
 
 namespace {
 
-// Imports the text that readBlocks hands over block by block.
+// Imports the chosen sheet of a workbook.
+std::optional<std::string> ImportWorkbook(CellTable& table, std::string_view bytes,
+                                          const DelimitedTextOptions& options,
+                                          DelimitedTextSummary& summary) {
+    WorkbookSheet sheet = ReadWorkbookSheet(bytes, options.sheet);
+    auto refused =
+        ImportDelimitedText(table, std::move(sheet.text), SheetTextOptions(options), summary);
+    summary.sheet = SheetChoice::Named(sheet.name);
+    return refused;
+}
+
+// Imports the text that readBlocks hands over block by block; a workbook is
+// gathered whole first (up to kMostWorkbookBytes).
 std::optional<std::string> ImportBlocks(
     CellTable& table, const DelimitedTextOptions& options, DelimitedTextSummary& summary,
     const std::function<void(const std::function<bool(std::string_view)>&)>& readBlocks) {
     TableRows loaded;
-    BlockRows rows(options,
-                   [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
-    readBlocks([&](std::string_view block) { return rows.Feed(block); });
-    summary = rows.Finish(true);
+    std::optional<BlockRows> rows;
+    std::optional<FileKind> kind;
+    std::string start;  // the bytes before their kind is known, or a workbook's
+    const auto begin = [&] {
+        kind = KindOfStart(start);
+        RefuseBinary(*kind);
+        if (kind == FileKind::Zip) return true;
+        rows.emplace(options,
+                     [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
+        const bool more = rows->Feed(start);
+        start = std::string();
+        return more;
+    };
+    readBlocks([&](std::string_view block) {
+        if (rows) return rows->Feed(block);
+        if (start.size() + block.size() > kMostWorkbookBytes)
+            throw ENotAPartsList("The file is a ZIP larger than " +
+                                 std::to_string(kMostWorkbookBytes >> 20) +
+                                 " MiB: too large to import");
+        start.append(block);
+        return kind || start.size() < kKindBytes || begin();
+    });
+    if (!kind) (void)begin();
+    if (kind == FileKind::Zip) return ImportWorkbook(table, start, options, summary);
+    summary = rows->Finish(true);
     return Install(table, std::move(loaded), summary);
 }
 

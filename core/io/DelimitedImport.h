@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/io/ImportPlan.h"
+#include "core/io/TableSections.h"
 #include "core/table/CellTable.h"
 
 namespace tallovar {
@@ -32,16 +33,25 @@ struct DelimitedTextSummary {
     bool endedAtNuls = false;                // a run of NULs ended the text
     std::size_t rows = 0;                    // rows read, the header row included
     std::size_t columns = 0;                 // the most cells on a row
+    TableSectionsFound sections = {};        // a trailer and a second table left out
+    int table = 1;                           // the table imported (the second when chosen)
+    int headerLine = 0;                      // the header line named, 0 when none
+    SheetChoice sheet{};                     // the worksheet read, of a workbook
 };
 
 // The one summary line, e.g. "Imported 143 rows and 34 columns (comma, UTF-8,
-// header row, 5 preamble lines left out, 1 cell with a tab or line break
-// joined)". Counts that are zero are not mentioned.
+// header row, 5 preamble lines left out, 6 trailer lines left out
+// (Statistics:), 1 cell with a tab or line break joined)". Counts that are
+// zero are not mentioned.
 [[nodiscard]] std::string FormatImportSummary(const DelimitedTextSummary& summary);
 
 // What the plan's automatic choices kept as data although they were close to
 // leaving it out, as the summary says it; empty when nothing.
 [[nodiscard]] std::string PlanNotes(const ImportPlan& plan);
+
+// What was left out after the table (a trailer, the other table), as the
+// summary says it; empty when nothing.
+[[nodiscard]] std::string SectionsNote(const DelimitedTextSummary& summary);
 
 // ---- Reading rows ------------------------------------------------------------
 
@@ -65,11 +75,13 @@ struct DelimitedTextResult {
 struct ImportSample {
     std::string Bytes;
     bool Whole = true;
+    bool Workbook = false;  // the bytes are a file's that starts as a ZIP, all of them
 };
 
 inline constexpr std::size_t kPreviewRows = 50;
 
-// The start of the file. Throws EFOpenError as the import would.
+// The start of the file; the whole of a workbook (a ZIP). Throws EFOpenError
+// as the import would, and ENotAPartsList for a PDF or other binary file.
 [[nodiscard]] ImportSample FileSample(const std::string& path);
 // The start of a text in memory (the clipboard's).
 [[nodiscard]] ImportSample TextSample(std::string_view text);
@@ -77,11 +89,13 @@ inline constexpr std::size_t kPreviewRows = 50;
 struct ImportPreview {
     std::vector<std::vector<std::string>> Rows;  // the first rows, as they land in the grid
     DelimitedTextSummary Summary;                // the import's plan, and the sample's counts
+    std::vector<std::string> Sheets;             // of a workbook, every sheet's name
 };
 
 // Reads the sample with the plan the import makes, keeping the first rowLimit
 // rows. Of a sample that is only the start of a longer text, the last line,
-// which may go on, is left out.
+// which may go on, is left out. A workbook's chosen sheet is read as the
+// import reads it (ENotAPartsList when it cannot be).
 [[nodiscard]] ImportPreview ReadImportPreview(const ImportSample& sample,
                                               const DelimitedTextOptions& options,
                                               std::size_t rowLimit = kPreviewRows);
@@ -91,7 +105,8 @@ struct ImportPreview {
 // Replaces the table with the rows read from bytes as Paste does: ClearGrid,
 // ColCount grows to the widest row, LastCol becomes its cell count, data row 1
 // on holds the rows, and the header flag is set from the plan. Returns "No
-// rows to import" when the text holds no row; a refused or failed import
+// rows to import" when the text holds no row, and a message when the second
+// table or the header line asked for is not there; a refused or failed import
 // (ETooLarge, std::bad_alloc) changes nothing. The summary is filled in
 // whenever it returns.
 [[nodiscard]] std::optional<std::string> ImportDelimitedText(CellTable& table, std::string bytes,
@@ -100,8 +115,10 @@ struct ImportPreview {
 
 // As ImportDelimitedText on the file's bytes, read in blocks so that a large
 // file's bytes are never all held at once (peak memory about the table's).
-// Throws EFOpenError when the file cannot be read or is no regular file (a
-// FIFO or a device, which may never end or never answer).
+// An Excel workbook's chosen sheet is read as tab-separated text. Throws
+// EFOpenError when the file cannot be read or is no regular file (a FIFO or a
+// device, which may never end or never answer), and ENotAPartsList (naming
+// what it is) for a PDF, a ZIP that is no workbook or other binary file.
 [[nodiscard]] std::optional<std::string> ImportDelimitedFile(CellTable& table,
                                                              const std::string& path,
                                                              const DelimitedTextOptions& options,

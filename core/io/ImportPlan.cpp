@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/collate/References.h"
+#include "core/io/RowShapes.h"
 #include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
 
@@ -15,76 +15,14 @@ namespace tallovar {
 
 namespace {
 
-// How many non-blank records the table's usual line is judged on, and how
-// many rows below the first one the kinds of the columns are.
+// How many non-blank records the table's usual line is judged on (and where
+// the header is looked for), and how many rows below a row the kinds of the
+// columns are.
 constexpr std::size_t kPreambleSample = 1000;
 constexpr std::size_t kHeaderSample = 100;
-// Columns past this many are not judged: a line of a million fields must not
-// cost a million counters.
-constexpr std::size_t kJudgedColumns = 1024;
-
-// A plain decimal number: sign, digits with one decimal point or comma, and an
-// exponent; spaces around it allowed.
-[[nodiscard]] bool IsNumber(std::string_view cell) {
-    const std::string_view text = Trim(cell);
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i - from;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t count = digits();
-    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        ++i;
-        count += digits();
-    }
-    if (count == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digits() == 0) return false;
-    }
-    return i == text.size();
-}
-
-// The column names parts lists and placement files commonly use, lower case,
-// without spaces and punctuation.
-// clang-format off
-constexpr std::string_view kColumnNames[] = {
-    "ref", "refs", "reference", "references", "refdes", "designator", "designators", "part",
-    "parts", "partnumber", "qty", "qnty", "quantity", "count", "amount", "value", "val", "values",
-    "footprint", "package", "pattern", "case", "description", "desc", "comment", "comments",
-    "manufacturer", "mfr", "mfg", "mpn", "manufacturerpartnumber", "manufacturerpart", "supplier",
-    "supplierpartnumber", "vendor", "lcsc", "digikey", "mouser", "datasheet", "id", "item", "no",
-    "dnp", "dnf", "populate", "fitted", "posx", "posy", "midx", "midy", "rot", "rotation", "side",
-    "layer", "name", "type", "price", "unitprice", "component", "library", "libref", "symbol",
-    "tolerance", "voltage", "power", "note", "notes", "link", "url",
-};
-// clang-format on
-
-[[nodiscard]] bool IsColumnName(std::string_view cell) {
-    std::string key;
-    for (const char ch : Trim(cell)) {
-        if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) key.push_back(ch);
-        if (ch >= 'A' && ch <= 'Z') key.push_back(AsciiLower(ch));
-        if (static_cast<unsigned char>(ch) >= 0x80) return false;
-        if (key.size() > 32) return false;
-    }
-    return std::find(std::begin(kColumnNames), std::end(kColumnNames), key) !=
-           std::end(kColumnNames);
-}
-
-// Reads records, leaving out blank ones, until fn returns false.
-template <typename Fn>
-void ForEachNonBlankRecord(DelimitedRecordReader& reader, Fn&& fn) {
-    std::vector<std::string_view> fields;
-    while (reader.Next(fields)) {
-        if (IsBlankRecord(fields)) continue;
-        if (!fn(std::span<const std::string_view>(fields))) return;
-    }
-}
+// Rows that read like column names are tested over the rows below them at
+// most this many times: each test costs the rows below.
+constexpr std::size_t kMostHeaderTests = 64;
 
 [[nodiscard]] char ChosenSeparator(SeparatorChoice choice, std::string_view text, bool whole) {
     switch (choice) {
@@ -100,142 +38,6 @@ void ForEachNonBlankRecord(DelimitedRecordReader& reader, Fn&& fn) {
     return DetectSeparator(text, whole);
 }
 
-// ---- What a cell holds ---------------------------------------------------------
-
-// What a cell holds, as the plan compares a row with the columns below it.
-enum class CellKind : unsigned char { Empty, Number, Designators, Text };
-
-[[nodiscard]] constexpr bool IsAsciiLetter(char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-[[nodiscard]] constexpr bool IsAsciiDigit(char ch) {
-    return ch >= '0' && ch <= '9';
-}
-
-// One to eight ASCII letters, then one to six digits: R1, AE1, FID3, BTN10.
-[[nodiscard]] bool IsDesignator(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsAsciiLetter(text[i]))
-        ++i;
-    const std::size_t letters = i;
-    while (i < text.size() && IsAsciiDigit(text[i]))
-        ++i;
-    const std::size_t digits = i - letters;
-    return i == text.size() && letters >= 1 && letters <= 8 && digits >= 1 && digits <= 6;
-}
-
-// A designator, or a range of them (R1-R4, R1-4).
-[[nodiscard]] bool IsDesignatorPiece(std::string_view piece) {
-    const std::size_t dash = piece.find('-');
-    if (dash == std::string_view::npos) return IsDesignator(piece);
-    const std::string_view last = piece.substr(dash + 1);
-    const bool number = !last.empty() && std::all_of(last.begin(), last.end(), IsAsciiDigit);
-    return IsDesignator(piece.substr(0, dash)) && (number || IsDesignator(last));
-}
-
-// One designator or several, as a grouped list writes them (C2,C5,C6).
-[[nodiscard]] bool ReadsAsDesignators(std::string_view cell) {
-    bool any = false;
-    bool all = true;
-    ForEachReferencePiece(cell, [&](std::string_view piece) {
-        any = true;
-        all = all && IsDesignatorPiece(piece);
-    });
-    return any && all;
-}
-
-[[nodiscard]] CellKind KindOf(std::string_view cell) {
-    if (IsBlank(cell)) return CellKind::Empty;
-    if (IsNumber(cell)) return CellKind::Number;
-    if (ReadsAsDesignators(cell)) return CellKind::Designators;
-    return CellKind::Text;
-}
-
-using RowKinds = std::vector<CellKind>;
-
-[[nodiscard]] RowKinds KindsOf(std::span<const std::string_view> fields) {
-    RowKinds kinds(std::min(fields.size(), kJudgedColumns));
-    for (std::size_t c = 0; c < kinds.size(); ++c)
-        kinds[c] = KindOf(fields[c]);
-    return kinds;
-}
-
-[[nodiscard]] CellKind KindAt(const RowKinds& row, std::size_t column) {
-    return column < row.size() ? row[column] : CellKind::Empty;
-}
-
-// What the filled cells of each column hold, over the rows below the first.
-class ColumnKinds {
-  public:
-    void Add(const RowKinds& row) {
-        if (row.size() > counts_.size()) counts_.resize(row.size());
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            switch (row[c]) {
-                case CellKind::Number:
-                    ++counts_[c].numbers;
-                    break;
-                case CellKind::Designators:
-                    ++counts_[c].designators;
-                    break;
-                case CellKind::Text:
-                    ++counts_[c].text;
-                    break;
-                case CellKind::Empty:
-                    break;
-            }
-        }
-    }
-
-    [[nodiscard]] std::size_t Columns() const { return counts_.size(); }
-
-    // More than half of the column's filled cells are numbers.
-    [[nodiscard]] bool MostlyNumbers(std::size_t column) const {
-        const Counts& counts = counts_[column];
-        return counts.numbers * 2 > counts.numbers + counts.designators + counts.text;
-    }
-
-    // The kind most of the column's filled cells have (a tie goes to
-    // designators, then numbers); Empty for a column without any.
-    [[nodiscard]] CellKind Usual(std::size_t column) const {
-        if (column >= counts_.size()) return CellKind::Empty;
-        const Counts& counts = counts_[column];
-        if (counts.designators + counts.numbers + counts.text == 0) return CellKind::Empty;
-        if (counts.designators >= counts.numbers && counts.designators >= counts.text)
-            return CellKind::Designators;
-        return counts.numbers >= counts.text ? CellKind::Number : CellKind::Text;
-    }
-
-  private:
-    struct Counts {
-        std::size_t numbers = 0;
-        std::size_t designators = 0;
-        std::size_t text = 0;
-    };
-    std::vector<Counts> counts_;
-};
-
-// A row looks like a part when a cell of it reads as designators in a column
-// of designators.
-[[nodiscard]] bool LooksLikePart(const RowKinds& row, const ColumnKinds& below) {
-    for (std::size_t c = 0; c < row.size(); ++c)
-        if (row[c] == CellKind::Designators && below.Usual(c) == CellKind::Designators) return true;
-    return false;
-}
-
-// A row differs from the rows below by missing values only when each of its
-// filled cells is of its column's usual kind.
-[[nodiscard]] bool SameShape(const RowKinds& row, const ColumnKinds& below) {
-    bool filled = false;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-        if (row[c] == CellKind::Empty) continue;
-        if (row[c] != below.Usual(c)) return false;
-        filled = true;
-    }
-    return filled;
-}
-
-// ---- The rows at the top ------------------------------------------------------
-
 // The sample's text as the plan reads it.
 struct SampleText {
     std::string_view text;
@@ -243,109 +45,156 @@ struct SampleText {
     char separator = '\t';
 };
 
-// How many non-blank records at the top have fewer than half the fields of
-// the usual record (empty ones at the end not counted).
-[[nodiscard]] std::size_t CountShortLines(const SampleText& sample) {
-    std::vector<std::size_t> counts;
-    DelimitedRecordReader reader(sample.text, sample.separator, sample.whole);
-    ForEachNonBlankRecord(reader, [&](std::span<const std::string_view> fields) {
-        counts.push_back(CountFieldsTrimmed(fields));
-        return counts.size() < kPreambleSample;
-    });
-    std::map<std::size_t, std::size_t> frequency;
-    for (const std::size_t count : counts)
-        ++frequency[count];
-    std::size_t usual = 0;
-    std::size_t best = 0;
-    for (const auto& [count, times] : frequency) {
-        if (times >= best) {  // a tie goes to the wider record
-            usual = count;
-            best = times;
-        }
+// The line breaks in text: CR LF, CR and LF each count one.
+[[nodiscard]] std::size_t CountLineBreaks(std::string_view text) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') ++breaks;
+        if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++breaks;
     }
-    std::size_t start = 0;
-    while (start < counts.size() && counts[start] * 2 < usual)
-        ++start;
-    return start;
+    return breaks;
 }
 
-// The first row of the table (after the lines left out) as the header test
-// sees it.
-struct FirstRow {
-    RowKinds kinds;
-    std::size_t filled = 0;
-    std::size_t names = 0;  // cells that are common column names
-    bool hasNumber = false;
-};
-
-// The records at the top of the sample: those before the table's first row,
-// that row, and the kinds of the columns below it.
-struct TopRows {
-    std::vector<RowKinds> before;
-    std::optional<FirstRow> first;
-    ColumnKinds below;
-};
-
-[[nodiscard]] TopRows ReadTopRows(const SampleText& sample, std::size_t before) {
-    TopRows top;
-    std::size_t seen = 0;
+// Reads records until fn returns false, handing each its first line (from
+// 1) and whether it is blank.
+template <typename Fn>
+void ForEachRecord(const SampleText& sample, Fn&& fn) {
     DelimitedRecordReader reader(sample.text, sample.separator, sample.whole);
-    ForEachNonBlankRecord(reader, [&](std::span<const std::string_view> fields) {
-        const std::size_t index = seen++;
-        if (index < before) {
-            top.before.push_back(KindsOf(fields));
-        } else if (index == before) {
-            FirstRow first{.kinds = KindsOf(fields)};
-            for (const std::string_view cell : fields) {
-                if (IsBlank(cell)) continue;
-                ++first.filled;
-                first.hasNumber = first.hasNumber || IsNumber(cell);
-                first.names += IsColumnName(cell) ? 1 : 0;
-            }
-            top.first = std::move(first);
-        } else {
-            top.below.Add(KindsOf(fields));
-        }
-        return index < before || index - before < kHeaderSample;
+    std::vector<std::string_view> fields;
+    std::size_t line = 1;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t start = reader.Consumed();
+        line += CountLineBreaks(sample.text.substr(at, start - at));
+        at = start;
+        if (!reader.Next(fields)) return;
+        if (!fn(std::span<const std::string_view>(fields), line, IsBlankRecord(fields))) return;
+    }
+}
+
+// The non-blank records at the top of the sample, as the tests see them.
+struct TopRecords {
+    std::vector<RowLook> looks;
+    std::vector<std::size_t> fields;  // each one's fields, empty ones at the end not counted
+};
+
+[[nodiscard]] TopRecords ReadTopRecords(const SampleText& sample) {
+    TopRecords top;
+    ForEachRecord(sample, [&](std::span<const std::string_view> fields, std::size_t, bool blank) {
+        if (blank) return true;
+        top.looks.push_back(LookOf(fields));
+        top.fields.push_back(CountFieldsTrimmed(fields));
+        return top.looks.size() < kPreambleSample + kHeaderSample + 1;
     });
     return top;
 }
 
-// The first row is a header when it holds no number and looks like no part,
-// and either some column below mostly holds numbers where it holds text, or
-// half of its cells are common column names. A cell left empty where the
-// rows below hold numbers is a missing value, not a column name.
-[[nodiscard]] bool IsHeader(const TopRows& top) {
-    if (!top.first) return false;
-    const FirstRow& first = *top.first;
-    if (first.hasNumber || first.filled == 0 || LooksLikePart(first.kinds, top.below)) return false;
-    for (std::size_t c = 0; c < top.below.Columns(); ++c)
-        if (top.below.MostlyNumbers(c) && KindAt(first.kinds, c) != CellKind::Empty) return true;
-    return first.names > 0 && first.names * 2 >= first.filled;
+// The field count of the usual record (a tie goes to the wider record).
+[[nodiscard]] std::size_t UsualWidth(const TopRecords& top) {
+    std::map<std::size_t, std::size_t> frequency;
+    for (std::size_t i = 0; i < std::min(top.fields.size(), kPreambleSample); ++i)
+        ++frequency[top.fields[i]];
+    std::size_t usual = 0;
+    std::size_t best = 0;
+    for (const auto& [count, times] : frequency) {
+        if (times >= best) {
+            usual = count;
+            best = times;
+        }
+    }
+    return usual;
+}
+
+// How many records at the top have fewer than half the fields of the usual
+// record.
+[[nodiscard]] std::size_t CountShortLines(const TopRecords& top, std::size_t usual) {
+    const std::size_t judged = std::min(top.fields.size(), kPreambleSample);
+    std::size_t start = 0;
+    while (start < judged && top.fields[start] * 2 < usual)
+        ++start;
+    return start;
+}
+
+// The kinds of the columns below record `row`.
+[[nodiscard]] ColumnKinds KindsBelow(const TopRecords& top, std::size_t row) {
+    ColumnKinds below;
+    for (std::size_t i = row + 1; i < top.looks.size() && i <= row + kHeaderSample; ++i)
+        below.Add(top.looks[i]);
+    return below;
+}
+
+// At least half of the (up to) three rows after `row` are at least half as
+// wide as it: a header stands over rows, a title over more titles.
+[[nodiscard]] bool FollowedByItsShape(const TopRecords& top, std::size_t row) {
+    std::size_t seen = 0;
+    std::size_t wide = 0;
+    for (std::size_t i = row + 1; i < top.looks.size() && seen < 3; ++i, ++seen)
+        wide += top.looks[i].width * 2 >= top.looks[row].width ? 1 : 0;
+    return seen > 0 && wide * 2 >= seen;
+}
+
+// The first record that reads like a header over the rows below it, before
+// any that looks like a part.
+[[nodiscard]] std::optional<std::size_t> FindHeaderRecord(const TopRecords& top,
+                                                          std::size_t usual) {
+    ColumnKinds all;
+    for (const RowLook& look : top.looks)
+        all.Add(look);
+    std::size_t tests = 0;
+    for (std::size_t i = 0; i < std::min(top.looks.size(), kPreambleSample); ++i) {
+        const RowLook& look = top.looks[i];
+        if (LooksLikePart(look, all)) return std::nullopt;
+        if (!ReadsLikeHeader(look, usual)) continue;
+        if (IsHeaderOver(look, KindsBelow(top, i)) && FollowedByItsShape(top, i)) return i;
+        if (++tests >= kMostHeaderTests) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // The rule before rows that look like parts were kept: a row without a number
 // over a column of numbers, or of column names. Where it says header and
-// IsHeader does not, the guess was close and the summary says so.
-[[nodiscard]] bool WasHeaderByCountsAlone(const TopRows& top) {
-    if (!top.first) return false;
-    const FirstRow& first = *top.first;
+// IsHeaderOver does not, the guess was close and the summary says so.
+[[nodiscard]] bool WasHeaderByCountsAlone(const RowLook& first, const ColumnKinds& below) {
     if (first.hasNumber || first.filled == 0) return false;
-    for (std::size_t c = 0; c < top.below.Columns(); ++c)
-        if (top.below.MostlyNumbers(c)) return true;
+    for (std::size_t c = 0; c < below.Columns(); ++c)
+        if (below.MostlyNumbers(c)) return true;
     return first.names > 0 && first.names * 2 >= first.filled;
+}
+
+// Whether record `row` is a header over the rows below it.
+[[nodiscard]] bool IsHeaderAt(const TopRecords& top, std::size_t row) {
+    return row < top.looks.size() && IsHeaderOver(top.looks[row], KindsBelow(top, row));
 }
 
 // How many of the short lines at the top are a preamble: none unless a header
 // row follows them (or one was chosen), and only those before the first that
 // looks like a part or differs from the rows below by missing values only.
-[[nodiscard]] std::size_t PreambleOf(const TopRows& top, bool headerChosen) {
-    if (!headerChosen && !IsHeader(top)) return 0;
+[[nodiscard]] std::size_t PreambleOf(const TopRecords& top, std::size_t shortLines,
+                                     bool headerChosen) {
+    if (!headerChosen && !IsHeaderAt(top, shortLines)) return 0;
+    const ColumnKinds below = KindsBelow(top, shortLines);
     std::size_t preamble = 0;
-    while (preamble < top.before.size() && !LooksLikePart(top.before[preamble], top.below) &&
-           !SameShape(top.before[preamble], top.below))
+    while (preamble < shortLines && !LooksLikePart(top.looks[preamble], below) &&
+           !SameShape(top.looks[preamble], below))
         ++preamble;
     return preamble;
+}
+
+// The index among the non-blank records of the first one on or after line
+// `line`; nothing when the sample ends before.
+[[nodiscard]] std::optional<std::size_t> RecordOnLine(const SampleText& sample, std::size_t line) {
+    std::optional<std::size_t> found;
+    std::size_t index = 0;
+    ForEachRecord(sample, [&](std::span<const std::string_view>, std::size_t at, bool blank) {
+        if (blank) return true;
+        if (at >= line) {
+            found = index;
+            return false;
+        }
+        ++index;
+        return true;
+    });
+    return found;
 }
 
 }  // namespace
@@ -364,19 +213,31 @@ ImportPlan MakeImportPlan(std::string_view sample, bool whole,
         .separator = ChosenSeparator(options.separator, text, whole || decoder.Ended())};
     plan.separator = sampleText.separator;
 
-    std::size_t shortLines = 0;
+    if (options.headerLine > 0) {
+        const std::optional<std::size_t> header =
+            RecordOnLine(sampleText, static_cast<std::size_t>(options.headerLine));
+        plan.headerLineMissing = !header;
+        plan.preambleLines = header.value_or(0);
+        plan.headerRow = header.has_value();
+        return plan;
+    }
+
+    const TopRecords top = ReadTopRecords(sampleText);
+    const std::size_t usual = UsualWidth(top);
+    const std::optional<std::size_t> header = FindHeaderRecord(top, usual);
     if (options.preamble == PreambleChoice::Auto) {
-        shortLines = CountShortLines(sampleText);
+        const std::size_t shortLines = CountShortLines(top, usual);
         plan.preambleLines =
-            PreambleOf(ReadTopRows(sampleText, shortLines), options.header == HeaderChoice::Yes);
-        plan.shortLinesKept = shortLines - plan.preambleLines;
+            header ? *header : PreambleOf(top, shortLines, options.header == HeaderChoice::Yes);
+        plan.shortLinesKept = shortLines > plan.preambleLines ? shortLines - plan.preambleLines : 0;
     }
     if (options.header == HeaderChoice::Auto) {
-        const TopRows top = ReadTopRows(sampleText, plan.preambleLines);
-        plan.headerRow = IsHeader(top);
+        const std::size_t first = plan.preambleLines;
+        plan.headerRow = header == first || IsHeaderAt(top, first);
         // Short lines kept at the top are said so already.
         plan.firstRowLooksLikePart =
-            !plan.headerRow && plan.shortLinesKept == 0 && WasHeaderByCountsAlone(top);
+            !plan.headerRow && plan.shortLinesKept == 0 && first < top.looks.size() &&
+            WasHeaderByCountsAlone(top.looks[first], KindsBelow(top, first));
     } else {
         plan.headerRow = options.header == HeaderChoice::Yes;
     }

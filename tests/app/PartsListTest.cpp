@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -51,6 +52,12 @@ void Pick(QComboBox& box, Choice choice) {
     const int index = box.findData(static_cast<int>(choice));
     ASSERT_GE(index, 0);
     box.setCurrentIndex(index);
+}
+
+QString Cell(const QTableWidget& table, int row, int col);
+// The same, where a fixture's Cell hides it.
+QString PreviewCell(const QTableWidget& table, int row, int col) {
+    return Cell(table, row, col);
 }
 
 QString Cell(const QTableWidget& table, int row, int col) {
@@ -127,7 +134,7 @@ TEST(ImportDialogPreview, StartsFromTheGivenChoices) {
     EXPECT_EQ(dialog.EncodingBox->currentText(), "Windows-1252");
     EXPECT_EQ(dialog.HeaderBox->currentText(), "Yes");
     EXPECT_EQ(dialog.PreambleBox->currentText(), "Keep");
-    EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "a,b");
+    EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 0, 0), "a,b");
 }
 
 TEST(ImportDialogPreview, SaysWhenItKeptARowThatLooksLikeAPart) {
@@ -137,7 +144,7 @@ TEST(ImportDialogPreview, SaysWhenItKeptARowThatLooksLikeAPart) {
     EXPECT_EQ(dialog.RowsLabel->text(),
               "All 3 rows, as they will land in the grid (row 1 kept as data: it looks like a "
               "part; choose Header: yes if it is one):");
-    EXPECT_EQ(Cell(*dialog.PreviewTable, 0, 0), "J1");
+    EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 0, 0), "J1");
 }
 
 TEST(ImportDialogPreview, ARealExportWithItsPreamble) {
@@ -264,8 +271,8 @@ TEST_F(PartsList, ImportThroughTheDialogReplacesTheTableAndSaysWhatItFound) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].Name, "OpenDialog3");
     EXPECT_EQ(dialogs[0].Filter,
-              "Parts lists *.csv *.tsv *.txt *.tab (*.csv *.tsv *.txt *.tab *.CSV *.TSV *.TXT "
-              "*.TAB);;All files (*)");
+              "Parts lists *.csv *.tsv *.txt *.tab *.xlsx (*.csv *.tsv *.txt *.tab *.xlsx *.CSV "
+              "*.TSV *.TXT *.TAB *.XLSX);;All files (*)");
     EXPECT_EQ(dialogs[0].InitialDir, QDir::currentPath());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Title, "Import Parts List: tillitis-tp1-bom.csv");
@@ -289,6 +296,59 @@ TEST_F(PartsList, ImportThroughTheDialogReplacesTheTableAndSaysWhatItFound) {
 
     EXPECT_EQ(IniValue("FileDir"), QFile::encodeName(kSamples + "/partslists").toStdString());
     EXPECT_EQ(Stored("Parts List Import", "Separator"), "auto");
+}
+
+// A text that holds two tables offers the second; a named header line takes
+// the lines before it out. Both go through the one plan into the grid.
+TEST_F(PartsList, TheDialogOffersTheSecondTableAndTheHeaderLine) {
+    Choose(kSamples + "/fixtures/kicad-grouped-two-tables.csv");
+    answer = [](ImportDialog& dialog) {
+        EXPECT_TRUE(dialog.TableBox->isEnabled());
+        EXPECT_EQ(dialog.TableBox->itemText(1), "Second: Collated Components: (6 rows)");
+        EXPECT_EQ(dialog.TrailerBox->currentText(), "Leave out (none found)");
+        EXPECT_TRUE(dialog.RowsLabel->text().contains("a second table"))
+            << dialog.RowsLabel->text().toStdString();
+        dialog.TableBox->setCurrentIndex(1);
+        EXPECT_EQ(dialog.PreviewTable->rowCount(), 6);
+        EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 1, 2), "C1, C2, C3, C4, C5, C6");
+        return true;
+    };
+    window->ImportPartsList1Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Cell(0, 1), "Item");
+    EXPECT_EQ(Cell(2, 2), "C1, C2, C3, C4, C5, C6");
+    EXPECT_TRUE(window->Table().FirstRowIsHeader());
+    EXPECT_TRUE(Status().contains("the first of 14 rows left out")) << Status().toStdString();
+
+    Choose(kSamples + "/fixtures/cost-sheet.csv");
+    answer = [](ImportDialog& dialog) {
+        EXPECT_FALSE(dialog.TableBox->isEnabled());
+        dialog.HeaderLineBox->setValue(4);
+        EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 0, 0), "Project:");
+        return true;
+    };
+    window->ImportPartsList1Click();
+    EXPECT_EQ(Cell(0, 1), "Project:");
+    EXPECT_EQ(Stored("Parts List Import", "HeaderLine"), "4");
+}
+
+// A workbook shows its sheets; the one chosen is imported.
+TEST_F(PartsList, AWorkbookOffersItsSheets) {
+    Choose(kSamples + "/fixtures/workbooks/bom.xlsx");
+    answer = [](ImportDialog& dialog) {
+        EXPECT_TRUE(dialog.SheetBox->isEnabled());
+        EXPECT_EQ(dialog.SheetBox->count(), 2);
+        EXPECT_EQ(dialog.SheetBox->currentText(), "Notes");
+        dialog.SheetBox->setCurrentIndex(1);
+        emit dialog.SheetBox->activated(1);
+        EXPECT_EQ(dialog.SheetBox->currentText(), "BOM");
+        EXPECT_EQ(PreviewCell(*dialog.PreviewTable, 1, 0), "C1, C2, C3");
+        return true;
+    };
+    window->ImportPartsList1Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Cell(0, 2), "C1, C2, C3");
+    EXPECT_TRUE(Status().contains("sheet 'BOM' of an Excel workbook")) << Status().toStdString();
 }
 
 // The choices and the folder go into the settings file in one write: the

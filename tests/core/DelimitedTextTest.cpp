@@ -392,8 +392,9 @@ TEST(RealFiles, EasyEdaExportInUtf16) {
 TEST(RealFiles, CsvFilesHoldTheirTabTwinsCells) {
     for (const char* name : {"iisisethernet-IIsiSEthernet", "ulx3s-bom_3.0.3_bot",
                              "ulx3s-bottom-pos", "ulx3s-ulx3s_bom"}) {
-        const Rows rows = ReadRows(ReadWholeFileBytes(kLists + name + ".csv"),
-                                   {.preamble = PreambleChoice::Keep});
+        const Rows rows =
+            ReadRows(ReadWholeFileBytes(kLists + name + ".csv"),
+                     {.preamble = PreambleChoice::Keep, .trailer = TrailerChoice::Keep});
         Rows twin;
         const std::string tab = ReadWholeFileBytes(kLists + name + ".tab");
         for (const std::string_view line : SplitLines(tab)) {

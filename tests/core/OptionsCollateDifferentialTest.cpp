@@ -100,6 +100,8 @@ Lines Model(const Rows& rows, const CollateOptions& o) {
             key.push_back(Lowered(Trimmed(CellOf(row, col))));
             hasKey = hasKey || !key.back().empty();
         }
+        // Neither a key nor a reference: no part, left out.
+        if (!hasKey && refsOf[r].empty()) continue;
         // The letters the reference cell starts with.
         if (o.groupByReferenceClass) {
             const std::string ref = Trimmed(CellOf(row, o.refColumn));

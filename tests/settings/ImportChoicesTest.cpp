@@ -94,5 +94,20 @@ TEST(ImportChoices, UnknownWordsReadAsAuto) {
     EXPECT_EQ(choices.preamble, PreambleChoice::Auto);
 }
 
+TEST(ImportChoices, TheTrailerAndTheHeaderLineAreKept) {
+    TPlixIniFile store = EmptyStore();
+    StoreImportChoices(store, {.trailer = TrailerChoice::Keep, .headerLine = 25});
+    EXPECT_EQ(store.FetchValue("Parts List Import", "Trailer", "-"), "keep");
+    EXPECT_EQ(store.FetchValue("Parts List Import", "HeaderLine", "-"), "25");
+    const DelimitedTextOptions back = LoadImportChoices(store);
+    EXPECT_EQ(back.trailer, TrailerChoice::Keep);
+    EXPECT_EQ(back.headerLine, 25);
+    // A line that is no number, or none a list has, reads as found.
+    for (const char* text : {"-3", "x", "2000000", "7 "}) {
+        store.StoreValue("Parts List Import", "HeaderLine", text);
+        EXPECT_EQ(LoadImportChoices(store).headerLine, 0) << text;
+    }
+}
+
 }  // namespace
 }  // namespace tallovar

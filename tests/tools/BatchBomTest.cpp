@@ -291,7 +291,8 @@ TEST(BatchBom, TheJsonReportHasExactlyItsKeys) {
               "{\"value\":\"0603\",\"count\":1,\"refs\":[\"R1\"]},"
               "{\"value\":\"0805\",\"count\":1,\"refs\":[\"R2\"]}]}]}],"
               "\"nearDuplicateKeys\":[],\"duplicateReferences\":[\"R2\"],"
-              "\"rowsWithoutReference\":[6],\"rangesNotExpanded\":[\"R9-R7\"],"
+              "\"rowsWithoutReference\":[6],\"rowsWithoutKeyOrReference\":[],\"rangesNotExpanded\":"
+              "[\"R9-R7\"],"
               "\"referenceClasses\":[]}\n");
     EXPECT_EQ(result.err.rfind("bom: 7 rows in, 5 groups, 5 parts, 1 do not fit, 1 conflicts, 0 "
                                "near-duplicate keys, 1 doubled references\n",

@@ -80,4 +80,40 @@ TEST(BatchImport, EveryReadEnds) {
     }
 }
 
+// The words that say where the table starts and ends, on the files users
+// meet: each run's summary line, and the bom after it.
+TEST(BatchImport, TablesStartAndEndWhereTheWordsSay) {
+    const std::string fixtures = TALLOVAR_TEST_DATA "/fixtures/";
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"TrailerLeftOut",
+         {"-q", "--ref", "3", "--key", "4", "--split-refs", "import-table",
+          fixtures + "kibom-statistics.csv", "-v", "bom"},
+         "bom: 10 rows in, 10 groups, 27 parts"},
+        {"TrailerKeptCountsNoParts",
+         {"-q", "--trailer", "keep", "--ref", "3", "--key", "4", "--split-refs", "import-table",
+          fixtures + "kibom-statistics.csv", "-v", "bom"},
+         "bom: 16 rows in, 10 groups, 27 parts"},
+        {"SecondTable",
+         {"--table=2", "import-table", fixtures + "kicad-grouped-two-tables.csv"},
+         "Imported 6 rows and 9 columns (comma, UTF-8, header row, 5 preamble lines left out, the "
+         "second table (Collated Components:), the first of 14 rows left out)\n"},
+        {"HeaderLine",
+         {"--header-line", "25", "import-table", fixtures + "cost-sheet.csv"},
+         "Imported 11 rows and 10 columns (comma, UTF-8, header row, 18 preamble lines left "
+         "out)\n"},
+        {"NoSuchHeaderLine",
+         {"--header-line", "99", "import-table", fixtures + "cost-sheet.csv"},
+         "The text has no line 99 to take the header from\n"},
+    };
+    for (const Case& c : cases) {
+        const BatchResult result = RunBatch(c.words);
+        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << c.name << ": " << result.err;
+    }
+}
+
 }  // namespace

@@ -35,10 +35,10 @@ std::set<std::string> HelpWords() {
             words.insert(word);
         at = end + 1;
     }
-    for (const char* command : {"open", "paste", "import-pos", "collate", "clear", "select", "copy",
-                                "save", "dump", "bom", "import-table", "save-csv",
-                                "import-placement", "check-placement", "compare", "merge-boards",
-                                "export", "save-xlsx"})
+    for (const char* command :
+         {"open", "paste", "import-pos", "collate", "clear", "select", "copy", "save", "dump",
+          "bom", "import-table", "save-csv", "import-placement", "check-placement", "compare",
+          "merge-boards", "export", "save-xlsx"})
         words.insert(command);
     return words;
 }
