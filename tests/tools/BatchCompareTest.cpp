@@ -95,7 +95,10 @@ TEST(BatchCompare, ExitStatusTellsEqualDifferentAndTrouble) {
     const TempFolder folder;
     const std::string resorted = folder / "resorted.csv";
     Records records = BomRecords();
-    std::reverse(records.begin() + 1, records.end());
+    // The parts re-sorted; the statistics block after them stays last.
+    const auto parts_end = std::find_if(records.begin() + 1, records.end(),
+                                        [](const auto& record) { return record.size() < 2; });
+    std::reverse(records.begin() + 1, parts_end);
     WriteBytes(resorted, CsvText(records));
     const std::string renamed = folder / "renamed.csv";
     records[0][3] = "Designator";
@@ -165,11 +168,11 @@ TEST(BatchMergeBoards, OnePurchaseListForTwoBoards) {
     EXPECT_TRUE((*buttons)[5].starts_with("MAIN:BTN0 MAIN:BTN1")) << (*buttons)[5];
     EXPECT_NE((*buttons)[5].find("ALT:BTN6"), std::string::npos);
     const std::string report = ReadBytes(json);
-    EXPECT_TRUE(report.starts_with("{\"rowsIn\":114,")) << report;
-    EXPECT_NE(report.find(",\"boards\":[{\"prefix\":\"MAIN\",\"count\":10,\"rowsIn\":57,"),
+    EXPECT_TRUE(report.starts_with("{\"rowsIn\":94,")) << report;
+    EXPECT_NE(report.find(",\"boards\":[{\"prefix\":\"MAIN\",\"count\":10,\"rowsIn\":47,"),
               std::string::npos)
         << report;
-    EXPECT_NE(r.err.find("MAIN x10: 57 rows"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("MAIN x10: 47 rows"), std::string::npos) << r.err;
 }
 
 TEST(BatchMergeBoards, WithoutBoardsOrWithAnUnreadableOneItRefuses) {
