@@ -13,7 +13,7 @@ std::optional<DroppedFile> FileToOpen(const QString& path) {
     };
     if (is("tab") || is("tsv") || is("txt")) return DroppedFile{DroppedFile::Kind::Table, path};
     if (is("pos")) return DroppedFile{DroppedFile::Kind::ModulePositions, path};
-    if (is("csv")) return DroppedFile{DroppedFile::Kind::PartsList, path};
+    if (is("csv") || is("xlsx")) return DroppedFile{DroppedFile::Kind::PartsList, path};
     return std::nullopt;
 }
 

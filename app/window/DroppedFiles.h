@@ -2,7 +2,7 @@
 // Files dropped on the window, named on its command line or chosen from
 // File > Open Recent: a .tab, .tsv or .txt file opens as a tab-delimited
 // table as File > Open does, a .pos file is imported as File > Import does,
-// a .csv file opens the parts-list import dialog.
+// a .csv or .xlsx file opens the parts-list import dialog.
 
 #include <QList>
 #include <QString>

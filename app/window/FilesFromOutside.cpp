@@ -18,8 +18,8 @@ void TForm1::OpenFiles(const QStringList& paths) {
         this,
         [this, files, refused] {
             for (const QString& path : refused)
-                ShowMessage(QStringLiteral("Tallovar opens .tab, .tsv, .txt, .pos and .csv "
-                                           "files, not %1.")
+                ShowMessage(QStringLiteral("Tallovar opens .tab, .tsv, .txt, .pos, .csv and "
+                                           ".xlsx files, not %1.")
                                 .arg(path));
             OpenDroppedFiles(files);
         },

@@ -34,6 +34,8 @@ class StartupFiles : public WindowFixture {
                   "R1    10k   R_0603   1.5   2.5   90   top\r\n"
                   "## End\r\n");
         WriteFile(Path("parts/list.csv"), "Ref,Value\r\nR1,10k\r\n");
+        QFile::copy(QStringLiteral(TALLOVAR_TEST_DATA "/fixtures/workbooks/bom.xlsx"),
+                    Path("parts/bom.xlsx"));
         window = CreateWindow();
     }
     void TearDown() override {
@@ -113,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 1, ""}},
                   {"Import Parts List: list.csv"},
                   {}},
+        StartCase{"WorkbookGoesToTheImportDialog",
+                  {"parts/bom.xlsx"},
+                  {{0, 1, ""}},
+                  {"Import Parts List: bom.xlsx"},
+                  {}},
         StartCase{"MissingFileIsReported",
                   {"parts/gone.tab"},
                   {},
@@ -137,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"parts/notes.doc", "parts/list.tab"},
                   {{0, 2, "R2"}},
                   {},
-                  {"Tallovar opens .tab, .tsv, .txt, .pos and .csv files, not "
+                  {"Tallovar opens .tab, .tsv, .txt, .pos, .csv and .xlsx files, not "
                    "{folder}/parts/notes.doc."}}),
     [](const ::testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
 
