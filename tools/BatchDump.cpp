@@ -36,7 +36,8 @@ void WriteDump(const CellTable& table, const std::function<void(std::string_view
         out.push_back('[');
         // A row stores no empty cells after its last non-empty one.
         const CellRow& row = table.RowCells(r);
-        for (std::size_t c = 0; c < row.StoredCount(); ++c) {
+        const std::size_t stored = row.StoredCount();
+        for (std::size_t c = 0; c < stored; ++c) {
             if (c > 0) out.push_back(',');
             AppendJsonString(out, row.Get(c));
         }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/collate/CollateGroups.h"
 #include "core/table/Errors.h"
 #include "core/table/LargeAllocator.h"
 #include "core/table/RowArena.h"
@@ -21,31 +22,11 @@ namespace tallovar {
 
 namespace {
 
-constexpr int kNoGroup = -1;
 // What a stored cell costs at the least: its end (4 bytes) and one byte.
 constexpr double kBytesPerFilledCell = 5;
 
-// Cells are read through the row, as the grid's row lists read them: a
-// negative column reads as the empty text, as does one beyond the table.
-std::string_view ReadCell(const CellTable& table, int col, int row) {
-    if (col < 0 || col >= table.ColCount()) return {};
-    return table.RowCells(row).Get(static_cast<std::size_t>(col));
-}
-
-// A group of rows that share a key; its reference list is the references of
-// its rows joined by spaces.
-struct Group {
-    int headRow = 0;  // the first row, which the others merge into
-    int count = 1;
-    std::size_t refsSize = 0;  // the length of its reference list
-};
-
-// What the skip and group passes learn of the rows.
-struct RowGroups {
-    LargeVector<std::uint8_t> keep;  // for each row: it stays in the table
-    LargeVector<int> groupOf;        // for each row: its group, or kNoGroup
-    LargeVector<Group> groups;
-};
+using Group = CollateGroup;
+using RowGroups = CollateGroups;
 
 // memchr twice: find_first_of with a two-character set tests byte by byte.
 bool HasLineBreak(std::string_view text) {
@@ -121,51 +102,6 @@ class KeptRowCells {
     std::string rowText_;
 };
 
-// Skip and group pass, in one go over the rows. A row whose skip cell matches
-// goes, as long as another data row remains. Later rows with the same key join
-// the first one's group, whose reference list grows by a space and their
-// reference (when joinRefs). A row with a blank key stays on its own, unless
-// it is blank throughout. A header row (firstRow 2) is kept as it is, in no
-// group.
-RowGroups GroupRows(const CellTable& table, const ColumnOptions& options, bool joinRefs,
-                    int firstRow) {
-    const int rowCount = table.RowCount();
-    const auto rows = static_cast<std::size_t>(std::max(rowCount, 1));
-    RowGroups result{LargeVector<std::uint8_t>(rows, 0), LargeVector<int>(rows, kNoGroup), {}};
-    LargeVector<Group>& groups = result.groups;
-    GroupIndex index;
-    if (firstRow > 1) result.keep[1] = 1;
-    int remaining = std::max(rowCount - firstRow, 0);
-    for (int r = firstRow; r < rowCount; ++r) {
-        const auto row = static_cast<std::size_t>(r);
-        if (options.DoSkip && remaining >= 2 &&
-            ReadCell(table, options.SkipIndex, r) == options.Criteria) {
-            --remaining;
-            continue;
-        }
-        const std::string_view key = Trim(ReadCell(table, options.SortIndex, r));
-        if (key.empty()) {
-            if (!IsBlank(table.RowCells(r).Text())) result.keep[row] = 1;
-            continue;
-        }
-        result.keep[row] = 1;
-        bool added = false;
-        const int id = index.FindOrAdd(key, added);
-        result.groupOf[row] = id;
-        if (added) groups.push_back(Group{r});
-        Group& group = groups[static_cast<std::size_t>(id)];
-        if (!added) {
-            // Writing the joined list into a negative column fails at once.
-            if (options.CompRefIndex < 0) throw EListError(options.CompRefIndex);
-            ++group.count;
-            result.keep[row] = 0;
-        }
-        if (joinRefs)
-            group.refsSize += (added ? 0 : 1) + ReadCell(table, options.CompRefIndex, r).size();
-    }
-    return result;
-}
-
 // The joined reference list of every group of more than one row, laid end to
 // end in one text.
 class ReferenceLists {
@@ -187,7 +123,7 @@ class ReferenceLists {
             if (id == kNoGroup || groups[static_cast<std::size_t>(id)].count < 2) continue;
             std::size_t& at = filled[static_cast<std::size_t>(id)];
             if (static_cast<int>(r) != groups[static_cast<std::size_t>(id)].headRow) ++at;
-            const std::string_view ref = ReadCell(table, refCol, static_cast<int>(r));
+            const std::string_view ref = CollateCell(table, refCol, static_cast<int>(r));
             if (!ref.empty()) std::memcpy(text_.data() + at, ref.data(), ref.size());
             at += ref.size();
         }
@@ -243,7 +179,7 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     const int colCount = table.ColCount();
     // Without room for them in the table, the references are not joined.
     const bool joinRefs = refCol < colCount;
-    const RowGroups rows = GroupRows(table, options, joinRefs, firstRow);
+    const RowGroups rows = GroupCollateRows(table, options, joinRefs, firstRow);
     const LargeVector<std::uint8_t>& keep = rows.keep;
     std::optional<ReferenceLists> refLists;
     if (joinRefs) refLists.emplace(table, refCol, rows);

@@ -35,7 +35,8 @@ bool DoNotFitRule::IsMarker(std::string_view cell) const {
 
 bool DoNotFitRule::Marks(const CellRow& row) const {
     if (anyColumn) {
-        for (std::size_t c = 0; c < row.StoredCount(); ++c)
+        const std::size_t stored = row.StoredCount();
+        for (std::size_t c = 0; c < stored; ++c)
             if (IsMarker(row.Get(c))) return true;
         return false;
     }

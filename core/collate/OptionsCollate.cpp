@@ -124,8 +124,7 @@ class ResultRows {
     void Start(int row) {
         const CellRow& source = table_.RowCells(row);
         cells_.assign(1, std::string_view());
-        for (std::size_t c = 0; c < source.StoredCount(); ++c)
-            cells_.push_back(source.Get(c));
+        source.Views(cells_);
     }
     // Writes a cell of the row at hand, by its column in the table.
     void Set(int col, std::string_view text) {

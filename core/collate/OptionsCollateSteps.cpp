@@ -191,7 +191,8 @@ class Grouper {
     // group whose rows differ is compared cell by cell.
     std::uint64_t RestHash(const CellRow& cells) const {
         std::uint64_t hash = 0;
-        for (std::size_t c = 0; c < cells.StoredCount(); ++c) {
+        const std::size_t stored = cells.StoredCount();
+        for (std::size_t c = 0; c < stored; ++c) {
             if (c < excluded_.size() && excluded_[c]) continue;
             // Eight bytes a step: this runs over most of the table's text.
             const std::string_view text = Trim(cells.Get(c));

@@ -165,7 +165,8 @@ Combined CombineBoards(const std::vector<Board>& boards, const CollateOptions& o
             const CellRow& source = board.table.RowCells(r);
             if (IsBlank(source.Text())) continue;
             cells.assign(names.size(), std::string_view());
-            for (std::size_t c = 0; c < source.StoredCount() && c < columnOf[b].size(); ++c)
+            const std::size_t stored = std::min(source.StoredCount(), columnOf[b].size());
+            for (std::size_t c = 0; c < stored; ++c)
                 cells[static_cast<std::size_t>(columnOf[b][c])] = source.Get(c);
             refs.clear();
             const std::string_view refText = refColumn >= 0

@@ -1,5 +1,6 @@
 #include "core/export/ExportFile.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/export/WorkbookWriter.h"
@@ -89,7 +90,8 @@ std::size_t SaveTableWorkbook(const CellTable& table, const std::string& path) {
     int last = 0;
     for (int r = table.RowCount() - 1; r >= 1 && last == 0; --r) {
         const CellRow& row = table.RowCells(r);
-        for (std::size_t c = 0; c < row.StoredCount() && c < cells.size(); ++c) {
+        const std::size_t stored = std::min(row.StoredCount(), cells.size());
+        for (std::size_t c = 0; c < stored; ++c) {
             if (!IsBlank(row.Get(c))) {
                 last = r;
                 break;

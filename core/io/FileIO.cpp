@@ -332,6 +332,15 @@ void InputFile::ReadBlocks(std::uint64_t begin, std::uint64_t end,
     if (!ReadPieces(fd_, at, end - begin, block, consume)) throw EFOpenError(path_);
 }
 
+std::size_t InputFile::ReadSome(std::uint64_t at, char* buffer, std::size_t size) const {
+    for (;;) {
+        const ssize_t got = regularSize_ ? ::pread(fd_, buffer, size, static_cast<off_t>(at))
+                                         : ::read(fd_, buffer, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw EFOpenError(path_);
+    }
+}
+
 void ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& consume) {
     InputFile(path).ReadBlocks(0, InputFile::kToTheEnd, consume);
 }

@@ -87,6 +87,9 @@ class InputFile {
     // than at 0. Throws EFOpenError when reading fails.
     void ReadBlocks(std::uint64_t begin, std::uint64_t end,
                     const std::function<bool(std::string_view)>& consume) const;
+    // Reads up to size bytes from at (a stream reads on from where it stands)
+    // straight into buffer; 0 at the end. Throws EFOpenError when reading fails.
+    [[nodiscard]] std::size_t ReadSome(std::uint64_t at, char* buffer, std::size_t size) const;
 
   private:
     // Takes fd (a descriptor of its own) and its name in errors; seekable

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/io/FileIO.h"
 #include "core/table/Errors.h"
+#include "core/table/LargeAllocator.h"
 #include "core/table/RowArena.h"
 #include "core/text/LineAssembler.h"
 #include "core/text/Text.h"
@@ -25,10 +28,14 @@ constexpr std::size_t kBlockSize = 1 << 20;
 // included) at the end of what was appended.
 void AppendRowLine(std::string& out, const CellRow& row) {
     const std::size_t start = out.size();
-    const std::size_t count = row.StoredCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) out.push_back('\t');
-        out.append(row.Get(i));
+    if (row.IsView()) {
+        out.append(row.Text());  // the cells with the tabs between them
+    } else {
+        const std::size_t count = row.StoredCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) out.push_back('\t');
+            out.append(row.Get(i));
+        }
     }
     std::size_t end = out.size();
     while (end > start && IsBlankChar(out[end - 1]))
@@ -58,21 +65,101 @@ struct LoadedLines {
     bool endedAtNul = false;  // the text ended inside the stretch
 };
 
+// The longest line a row may view; a longer one is stored, which refuses it.
+constexpr std::size_t kMostViewText = std::numeric_limits<std::uint32_t>::max();
+
+// How much of a stream is read at first; the block doubles as it fills.
+constexpr std::size_t kFirstStreamBlock = std::size_t{1} << 20;
+
+// The bytes of a stretch of a file, up to its first NUL, read into one block
+// that the arena then holds, with at least one byte to spare after them.
+// Rows view their lines where they lie: the file is read once, and never
+// mapped, so that another program writing or cutting it short afterwards
+// changes nothing in the table.
+std::string_view ReadStretch(const InputFile& file, std::uint64_t begin, std::uint64_t end,
+                             LoadedLines& part) {
+    std::uint64_t expected = kFirstStreamBlock;
+    if (const auto size = file.RegularSize())
+        expected = *size > begin ? std::min(*size, end) - begin : 0;
+    struct Block {
+        char* start = nullptr;
+        std::size_t capacity = 0;
+        ~Block() {
+            if (start != nullptr) UnmapLargeBlock(start, capacity);
+        }
+    } block;
+    // Two bytes over: a read at the end of a file that did not grow finds it
+    // ended without a copy into a bigger block.
+    block.capacity = LargeBlockSize(static_cast<std::size_t>(expected) + 2);
+    block.start = static_cast<char*>(MapLargeBlock(block.capacity));
+    std::size_t size = 0;
+    for (;;) {
+        if (size + 1 == block.capacity) {
+            Block bigger;
+            bigger.capacity = LargeBlockSize(block.capacity * 2);
+            bigger.start = static_cast<char*>(MapLargeBlock(bigger.capacity));
+            std::memcpy(bigger.start, block.start, size);
+            std::swap(block.start, bigger.start);
+            std::swap(block.capacity, bigger.capacity);
+        }
+        const std::uint64_t left = end - begin - size;
+        if (left == 0) break;
+        const std::size_t got = file.ReadSome(
+            begin + size, block.start + size,
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, block.capacity - 1 - size)));
+        if (got == 0) break;
+        // The text ends at its first NUL: reading stops there (a device such
+        // as /dev/zero never ends).
+        if (const void* nul = std::memchr(block.start + size, '\0', got)) {
+            size = static_cast<std::size_t>(static_cast<const char*>(nul) - block.start);
+            part.endedAtNul = true;
+            break;
+        }
+        size += got;
+    }
+    char* const text = std::exchange(block.start, nullptr);
+    part.arena->Adopt(text, block.capacity);
+    return {text, size};
+}
+
+// Puts the row of one line, which ends with a NUL byte, at the end of part's.
+void AddLine(std::string_view line, LoadedLines& part, std::vector<std::string_view>& fields,
+             const std::string& path) {
+    if (part.rows.size() >= kMostLines) throw TooManyLines(path);
+    const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
+    // The piece after the last tab is a field only when it holds something.
+    const std::size_t fieldCount = tabs + (!line.empty() && line.back() != '\t' ? 1 : 0);
+    part.widest = std::max(part.widest, fieldCount);
+    CellRow& row = part.rows.emplace_back();
+    if (tabs == line.size()) return;  // no cell holds anything
+    if (fieldCount <= CellRow::kMostViewCells && line.size() <= kMostViewText) {
+        row.AssignView(line.data(), *part.arena);
+        return;
+    }
+    SplitFieldViews(line, fields);
+    row.AssignInArena(fields, fields.size(), *part.arena);
+}
+
 LoadedLines LoadLines(const InputFile& file, std::uint64_t begin, std::uint64_t end,
                       const std::string& path) {
     LoadedLines part;
+    const std::string_view text = ReadStretch(file, begin, end, part);
+    // Each line break (CR, LF or CR LF) becomes the NUL that ends its line; a
+    // final line break makes no extra line.
+    // The text is the stretch's own block, read just now.
+    char* const start = const_cast<char*>(text.data());
+    start[text.size()] = '\0';
     std::vector<std::string_view> fields;
-    LineAssembler lines([&](std::string_view line) {
-        if (part.rows.size() >= kMostLines) throw TooManyLines(path);
-        SplitFieldViews(line, fields);
-        part.widest = std::max(part.widest, fields.size());
-        part.rows.emplace_back().AssignInArena(fields, fields.size(), *part.arena);
-    });
-    file.ReadBlocks(begin, end, [&](std::string_view block) {
-        part.endedAtNul = !lines.Feed(block);
-        return !part.endedAtNul;
-    });
-    lines.Finish();
+    LineBreaks breaks(text);
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t at = breaks.Next(from);
+        std::size_t next = at + 1;
+        if (at < text.size() && text[at] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        start[at] = '\0';
+        AddLine(text.substr(from, at - from), part, fields, path);
+        from = next;
+    }
     return part;
 }
 

@@ -61,20 +61,23 @@ void FillBlock(char* block, std::span<const std::string_view> cells, std::size_t
 
 }  // namespace
 
-CellRow::CellRow(const CellRow& other) : data_(other.data_), arena_(other.arena_) {
-    if (data_ != nullptr) SetHolders(Holders() + 1);
+CellRow::CellRow(const CellRow& other) : data_(other.data_), owner_(other.owner_) {
+    if (IsView())
+        Arena()->AddUser();
+    else if (data_ != nullptr)
+        SetHolders(Holders() + 1);
 }
 
-CellRow::CellRow(CellRow&& other) noexcept : data_(other.data_), arena_(other.arena_) {
+CellRow::CellRow(CellRow&& other) noexcept : data_(other.data_), owner_(other.owner_) {
     other.data_ = nullptr;
-    other.arena_ = nullptr;
+    other.owner_ = 0;
 }
 
 CellRow& CellRow::operator=(CellRow&& other) noexcept {
     if (this != &other) {
         Free();
         data_ = std::exchange(other.data_, nullptr);
-        arena_ = std::exchange(other.arena_, nullptr);
+        owner_ = std::exchange(other.owner_, 0);
     }
     return *this;
 }
@@ -85,17 +88,19 @@ CellRow& CellRow::operator=(const CellRow& other) {
 }
 
 void CellRow::Free() noexcept {
-    if (data_ != nullptr) {
+    if (IsView()) {
+        Arena()->Release();
+    } else if (data_ != nullptr) {
         const std::uint32_t holders = Holders();
         if (holders > 1)
             SetHolders(holders - 1);
-        else if (arena_ != nullptr)
-            arena_->Release();
+        else if (owner_ != 0)
+            Arena()->Release();
         else
             delete[](data_ - kWord);
     }
     data_ = nullptr;
-    arena_ = nullptr;
+    owner_ = 0;
 }
 
 void CellRow::Adopt(std::unique_ptr<char[]> block) noexcept {
@@ -113,13 +118,21 @@ void CellRow::Unshare() {
 
 bool CellRow::SameCells(const CellRow& other) const {
     if (data_ == other.data_) return true;
+    if (IsView() || other.IsView()) {
+        std::vector<std::string_view> mine;
+        std::vector<std::string_view> theirs;
+        Views(mine);
+        other.Views(theirs);
+        return mine == theirs;
+    }
     const std::size_t count = StoredCount();
     if (count == 0 || count != other.StoredCount()) return false;
     return std::memcmp(data_, other.data_, (1 + count) * kWord) == 0 && Text() == other.Text();
 }
 
 std::size_t CellRow::UnsharedBytes() const {
-    return data_ != nullptr && Holders() == 1 ? kWord + BlockSize() : 0;
+    // A view's text belongs to the loaded file's, which its rows share.
+    return data_ != nullptr && !IsView() && Holders() == 1 ? kWord + BlockSize() : 0;
 }
 
 std::size_t CellRow::BlockSize() const {
@@ -127,7 +140,45 @@ std::size_t CellRow::BlockSize() const {
     return (1 + count) * kWord + End(count - 1);
 }
 
+std::string_view CellRow::ViewCell(std::size_t i) const {
+    const char* start = data_;
+    for (; i > 0; --i) {
+        start = std::strchr(start, '\t');
+        if (start == nullptr) return {};
+        ++start;
+    }
+    return {start, static_cast<std::size_t>(::strchrnul(start, '\t') - start)};
+}
+
+std::string_view CellRow::ViewText() const {
+    std::string_view line(data_);
+    // Tabs at the end only part empty cells.
+    return line.substr(0, line.find_last_not_of('\t') + 1);
+}
+
+std::size_t CellRow::ViewCount() const {
+    const std::string_view text = ViewText();
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t'));
+}
+
+void CellRow::AssignView(const char* line, RowArena& arena) {
+    arena.AddUser();
+    Free();
+    data_ = const_cast<char*>(line);  // a view is never written through
+    owner_ = reinterpret_cast<std::uintptr_t>(&arena) | kViewTag;
+}
+
 void CellRow::Views(std::vector<std::string_view>& out) const {
+    if (IsView()) {
+        std::string_view text = ViewText();
+        for (std::size_t tab = text.find('\t'); tab != std::string_view::npos;
+             tab = text.find('\t')) {
+            out.push_back(text.substr(0, tab));
+            text.remove_prefix(tab + 1);
+        }
+        out.push_back(text);
+        return;
+    }
     const std::size_t count = StoredCount();
     out.reserve(out.size() + count);
     for (std::size_t i = 0; i < count; ++i)
@@ -158,10 +209,21 @@ void CellRow::AssignInArena(std::span<const std::string_view> cells, std::size_t
     FillBlock(block + kWord, cells, count);
     Free();
     data_ = block + kWord;
-    arena_ = &arena;
+    owner_ = reinterpret_cast<std::uintptr_t>(&arena);
 }
 
 void CellRow::Set(std::size_t i, std::string_view value) {
+    if (IsView()) {
+        if (value == Get(i)) return;
+        // The row gets a block of its own; value may lie in the line, which
+        // Assign reads before it lets go of it.
+        std::vector<std::string_view> cells;
+        Views(cells);
+        if (i >= cells.size()) cells.resize(i + 1);
+        cells[i] = value;
+        Assign(cells, cells.size());
+        return;
+    }
     const std::size_t count = StoredCount();
     const std::size_t oldText = count > 0 ? End(count - 1) : 0;
     if (i >= count) {

@@ -8,6 +8,11 @@
 // A copy shares the block, which counts its holders: copying a table (for
 // the window's undo history) costs a handle a row, not its text. Whichever
 // holder writes first gets a block of its own; the others keep the old one.
+//
+// A row of a loaded file may instead view its line where the file's text lies
+// in an arena (a view): its cells are the line's tab-separated pieces, found
+// when they are read, and nothing is copied until the row is written to,
+// when it gets a block of its own as above.
 
 #include <cstdint>
 #include <cstring>
@@ -30,25 +35,45 @@ class CellRow {
     CellRow& operator=(CellRow&& other) noexcept;
     ~CellRow() { Free(); }
 
-    // Number of stored cells; every cell from this index on is empty.
-    [[nodiscard]] std::size_t StoredCount() const { return data_ ? Load(0) : 0; }
+    // The most cells a view may have: reading a cell of a view walks the
+    // cells before it.
+    static constexpr std::size_t kMostViewCells = 64;
+
+    // Number of stored cells; every cell from this index on is empty. For a
+    // view it takes a walk over the line: read it once before a loop.
+    [[nodiscard]] std::size_t StoredCount() const {
+        if (!data_) return 0;
+        return IsView() ? ViewCount() : Load(0);
+    }
     [[nodiscard]] bool Empty() const { return !data_; }
     [[nodiscard]] std::string_view Get(std::size_t i) const {
+        if (IsView()) return ViewCell(i);
         if (i >= StoredCount()) return {};
         const std::size_t begin = Begin(i);
         return {TextStart() + begin, End(i) - begin};
     }
-    // All stored cells back to back.
+    // All stored cells back to back; for a view, its line up to the last
+    // stored cell, the tabs between the cells included. Either is blank
+    // exactly when every cell is.
     [[nodiscard]] std::string_view Text() const {
         if (!data_) return {};
+        if (IsView()) return ViewText();
         return {TextStart(), End(StoredCount() - 1)};
     }
+    // The stored cells, added to out.
+    void Views(std::vector<std::string_view>& out) const;
+    // Whether the row views its line.
+    [[nodiscard]] bool IsView() const { return (owner_ & kViewTag) != 0; }
 
     void Set(std::size_t i, std::string_view value);
     // Replaces the whole row with the given cells (no more than limit of them).
     void Assign(std::span<const std::string_view> cells, std::size_t limit);
     // As Assign, with the block carved out of arena.
     void AssignInArena(std::span<const std::string_view> cells, std::size_t limit, RowArena& arena);
+    // Makes the row a view of line, which lies in the arena's text and ends
+    // with a NUL byte. The line holds no line break, at least one cell that is
+    // not empty and no more than kMostViewCells cells.
+    void AssignView(const char* line, RowArena& arena);
     // Cells first to first + cells.size() - 1 (those below limit) take the
     // given texts; the other cells keep theirs.
     void Overwrite(std::size_t first, std::span<const std::string_view> cells, std::size_t limit);
@@ -78,8 +103,6 @@ class CellRow {
         return data_ + (1 + StoredCount()) * sizeof(std::uint32_t);
     }
     [[nodiscard]] std::size_t BlockSize() const;
-    // The stored cells as views into the block, for rebuilding the row.
-    void Views(std::vector<std::string_view>& out) const;
     // The number of rows holding the block, kept in the word before it.
     [[nodiscard]] std::uint32_t Holders() const {
         std::uint32_t number = 0;
@@ -96,8 +119,21 @@ class CellRow {
     // Makes block (from NewBlock) the row's own, after letting go of the old one.
     void Adopt(std::unique_ptr<char[]> block) noexcept;
 
-    char* data_ = nullptr;
-    RowArena* arena_ = nullptr;  // where data_ lies; null when the row owns it
+    [[nodiscard]] RowArena* Arena() const {
+        return reinterpret_cast<RowArena*>(owner_ &
+                                           ~kViewTag);  // NOLINT(performance-no-int-to-ptr)
+    }
+    // A view's cell i, its stored cells and its text.
+    [[nodiscard]] std::string_view ViewCell(std::size_t i) const;
+    [[nodiscard]] std::size_t ViewCount() const;
+    [[nodiscard]] std::string_view ViewText() const;
+
+    static constexpr std::uintptr_t kViewTag = 1;
+
+    char* data_ = nullptr;  // the block, or a view's line
+    // The arena where data_ lies (0 when the row owns its block), with
+    // kViewTag set for a view.
+    std::uintptr_t owner_ = 0;
 };
 
 }  // namespace tallovar

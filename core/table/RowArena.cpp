@@ -42,6 +42,18 @@ char* RowArena::Allocate(std::size_t size) {
     return block;
 }
 
+void RowArena::Adopt(char* block, std::size_t size) {
+    try {
+        // In front, so that blocks are still carved out of the last chunk;
+        // as the only chunk, it is full.
+        if (chunks_.empty()) used_ = size;
+        chunks_.insert(chunks_.begin(), Chunk{block, size});
+    } catch (...) {
+        UnmapLargeBlock(block, size);
+        throw;
+    }
+}
+
 void RowArena::Release() noexcept {
     if (--users_ == 0) delete this;
 }

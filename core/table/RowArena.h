@@ -30,6 +30,10 @@ class RowArena {
     // Room for size bytes, aligned for 32-bit numbers; the caller becomes a
     // user. Throws std::bad_alloc when the system has no memory left.
     [[nodiscard]] char* Allocate(std::size_t size);
+    // Takes a block from MapLargeBlock of size bytes (the text rows view),
+    // to be unmapped with the arena's chunks.
+    void Adopt(char* block, std::size_t size);
+    void AddUser() noexcept { ++users_; }
     void Release() noexcept;
 
   private:

@@ -5,39 +5,6 @@
 
 namespace tallovar {
 
-namespace {
-
-// Finds the line breaks of a block with memchr rather than a test per byte.
-// Each of CR and LF is searched for again only once the previous find has
-// been passed, so a file with only one kind of line end stays linear.
-class LineBreaks {
-  public:
-    explicit LineBreaks(std::string_view block)
-        : block_(block), cr_(Find('\r', 0)), lf_(Find('\n', 0)) {}
-
-    // The first CR or LF at or after from; block.size() when there is none.
-    std::size_t Next(std::size_t from) {
-        if (cr_ < from) cr_ = Find('\r', from);
-        if (lf_ < from) lf_ = Find('\n', from);
-        return std::min(cr_, lf_);
-    }
-
-  private:
-    std::size_t Find(char ch, std::size_t from) const {
-        if (from >= block_.size()) return block_.size();
-        const void* found = std::memchr(block_.data() + from, ch, block_.size() - from);
-        return found == nullptr
-                   ? block_.size()
-                   : static_cast<std::size_t>(static_cast<const char*>(found) - block_.data());
-    }
-
-    std::string_view block_;
-    std::size_t cr_;
-    std::size_t lf_;
-};
-
-}  // namespace
-
 bool LineAssembler::Feed(std::string_view block) {
     const std::size_t nul = block.find('\0');
     const bool ended = nul != std::string_view::npos;

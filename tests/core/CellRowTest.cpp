@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/table/CellRow.h"
+#include "core/table/LargeAllocator.h"
 
 using tallovar::CellRow;
 using tallovar::RowArena;
@@ -54,6 +56,38 @@ std::vector<std::string> Read(const CellRow& row) {
     return cells;
 }
 
+// Text in an arena for rows to view, as a loaded file's lines lie.
+class ViewedText {
+  public:
+    explicit ViewedText(RowArena& arena)
+        : arena_(arena), text_(static_cast<char*>(tallovar::MapLargeBlock(kSize))) {
+        arena_.Adopt(text_, kSize);
+    }
+    // Makes row view the line of cells (joined by tabs, ending with a NUL),
+    // when a view can hold them: no tab, line break or NUL inside a cell, a
+    // cell that is not empty, and no more cells than a view may have.
+    bool View(CellRow& row, const std::vector<std::string>& cells) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            line += (i > 0 ? "\t" : "") + cells[i];
+        const bool viewable = line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos &&
+                              line.find_first_not_of('\t') != std::string::npos &&
+                              cells.size() <= CellRow::kMostViewCells &&
+                              used_ + line.size() + 1 <= kSize;
+        if (!viewable) return false;
+        std::memcpy(text_ + used_, line.c_str(), line.size() + 1);
+        row.AssignView(text_ + used_, arena_);
+        used_ += line.size() + 1;
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kSize = std::size_t{2} << 20;
+    RowArena& arena_;
+    char* text_;
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
 TEST(CellRow, EditsMatchAPlainListOfStrings) {
@@ -67,6 +101,7 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
         // Some blocks come out of an arena, which outlives its rows only as
         // long as one holds a block of it (the sanitizer build checks both).
         const RowArena::Hold arena = RowArena::Create();
+        ViewedText viewed(*arena);
         CellRow row;
         PlainRow plain;
         // Copies taken along the way share the row's block; whatever the row
@@ -77,7 +112,7 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
             for (auto& cell : cells)
                 cell = texts[pick(texts.size())];
             const std::size_t limit = 1 + pick(8);
-            switch (pick(9)) {
+            switch (pick(10)) {
                 case 0:
                 case 1: {
                     const std::size_t i = pick(9);
@@ -136,17 +171,58 @@ TEST(CellRow, EditsMatchAPlainListOfStrings) {
                     kept.emplace_back(row, plain.Cells());
                     ASSERT_TRUE(kept.back().first.SameBlock(row));
                     break;
+                case 9:
+                    // The row views a line of these cells, as after a load.
+                    if (viewed.View(row, cells)) plain.Assign(cells, cells.size());
+                    break;
             }
             for (const auto& [copy, then] : kept)
                 ASSERT_EQ(Read(copy), then) << "round " << round << ", step " << step;
             ASSERT_EQ(Read(row), plain.Cells()) << "round " << round << ", step " << step;
+            // A view's text keeps the tabs between its cells.
             std::string joined;
-            for (const auto& cell : plain.Cells())
-                joined += cell;
+            for (std::size_t i = 0; i < plain.Cells().size(); ++i)
+                joined += (row.IsView() && i > 0 ? "\t" : "") + plain.Cells()[i];
             ASSERT_EQ(row.Text(), joined);
+            std::vector<std::string_view> views;
+            row.Views(views);
+            ASSERT_EQ(std::vector<std::string>(views.begin(), views.end()), plain.Cells());
+            ASSERT_EQ(row.Get(plain.Cells().size() + pick(3)), "");
+            CellRow stored;
+            stored.Assign(views, views.size());
+            ASSERT_TRUE(stored.SameCells(row) && row.SameCells(stored));
             ASSERT_EQ(row.Empty(), plain.Cells().empty());
         }
     }
+}
+
+TEST(CellRow, AViewIsCopiedOnlyWhenWritten) {
+    CellRow copy;
+    {
+        const RowArena::Hold arena = RowArena::Create();
+        ViewedText viewed(*arena);
+        CellRow row;
+        ASSERT_TRUE(viewed.View(row, {"R1", "", "10k", "", ""}));
+        EXPECT_TRUE(row.IsView());
+        EXPECT_EQ(row.StoredCount(), 3u);
+        EXPECT_EQ(row.Text(), "R1\t\t10k");
+        // The text is the loaded file's: a view holds none of its own.
+        EXPECT_EQ(row.UnsharedBytes(), 0u);
+        copy = row;
+        EXPECT_TRUE(copy.SameBlock(row));
+        copy.Set(1, "");  // the same text: nothing to copy
+        EXPECT_TRUE(copy.IsView());
+        // A value taken from the line itself survives the copy.
+        copy.Set(1, row.Get(2));
+        EXPECT_FALSE(copy.IsView());
+        EXPECT_GT(copy.UnsharedBytes(), 0u);
+        EXPECT_EQ(copy.Get(1), "10k");
+        EXPECT_EQ(row.Get(1), "");
+        copy = row;  // the arena's last holder outlives the hold
+    }
+    // The sanitizer build checks that the text is still there.
+    EXPECT_EQ(copy.Get(2), "10k");
+    EXPECT_EQ(copy.StoredCount(), 3u);
 }
 
 TEST(CellRow, CopiesShareTheBlockUntilOneOfThemWrites) {

@@ -397,3 +397,77 @@ TEST_F(TabFileTest, SaveWritesIntoAFifoInPlace) {
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
+
+TEST_F(TabFileTest, EachLineReadsAsItsTabSeparatedCells) {
+    // Rows view their lines where the file's text lies; a line of more cells
+    // than a view may have is stored. Either way a row reads as the line's
+    // pieces, trailing empty ones dropped, and saves back as the line did.
+    std::string many;
+    for (std::size_t i = 0; i <= CellRow::kMostViewCells; ++i) {
+        if (i > 0) many += '\t';
+        many += std::to_string(i);
+    }
+    const std::string atMost = many.substr(0, many.rfind('\t'));
+    const std::vector<std::string> lines = {"R1\t10k\t0402",
+                                            "\tleading",
+                                            "trailing\t\t",
+                                            "\t\t",
+                                            "",
+                                            " ",
+                                            "a\t \tb ",
+                                            "cell with spaces\t\t\tfar",
+                                            atMost,
+                                            many,
+                                            "lone"};
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    const CellTable table = Load(text);
+    ASSERT_EQ(table.RowCount(), static_cast<int>(lines.size()) + 1);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::vector<std::string_view> expected;
+        SplitFieldViews(lines[k], expected);
+        while (!expected.empty() && expected.back().empty())
+            expected.pop_back();
+        const CellRow& row = table.RowCells(static_cast<int>(k) + 1);
+        ASSERT_EQ(row.StoredCount(), expected.size()) << lines[k];
+        for (std::size_t c = 0; c < expected.size() + 2; ++c)
+            EXPECT_EQ(row.Get(c), c < expected.size() ? expected[c] : "") << lines[k] << " " << c;
+        EXPECT_EQ(IsBlank(row.Text()), IsBlank(lines[k])) << lines[k];
+    }
+    EXPECT_TRUE(table.RowCells(9).IsView());
+    EXPECT_FALSE(table.RowCells(10).IsView());
+    EXPECT_EQ(table.LastCol(), static_cast<int>(CellRow::kMostViewCells) + 1);
+}
+
+TEST_F(TabFileTest, TheTableKeepsWhatWasLoadedWhateverTheFileBecomes) {
+    const std::string text = "R1\t10k\r\nR2\t22k\r\nC1\t100n\r\n";
+    const CellTable table = Load(text);
+    // Another program writes into the file, cuts it short, then empties it.
+    WriteBytes(PathOf("in.tab"), "X9\t999\r\nX9\t999\r\nX9\t999\r\n");
+    EXPECT_EQ(table.Cell(1, 2), "22k");
+    ASSERT_EQ(::truncate(PathOf("in.tab").c_str(), 3), 0);
+    EXPECT_EQ(table.Cell(0, 3), "C1");
+    ASSERT_EQ(::truncate(PathOf("in.tab").c_str(), 0), 0);
+    SaveTabFile(table, PathOf("out.tab"));
+    EXPECT_EQ(ReadBytes(PathOf("out.tab")), text);
+}
+
+TEST_F(TabFileTest, EditsAfterLoadingTouchOnlyTheEditedRow) {
+    CellTable table = Load("R1\t10k\r\nR2\t22k\r\nC1\t100n\r\n");
+    const TableContents before = table.Contents();
+    table.SetCell(1, 2, "47k");  // the row gets cells of its own
+    table.SetCell(0, 3, "C1");   // the same text: nothing changes
+    EXPECT_FALSE(table.RowCells(2).IsView());
+    EXPECT_TRUE(table.RowCells(1).IsView() && table.RowCells(3).IsView());
+    EXPECT_EQ(Lines(table), (std::vector<std::string>{"R1\t10k", "R2\t47k", "C1\t100n"}));
+    // A copy taken before (the undo history's) still reads the loaded text.
+    CellTable undone = table;
+    undone.RestoreContents(before);
+    EXPECT_EQ(Lines(undone), (std::vector<std::string>{"R1\t10k", "R2\t22k", "C1\t100n"}));
+    // Saved onto the file it came from, the edit is all that changes.
+    SaveTabFile(table, PathOf("in.tab"));
+    EXPECT_EQ(ReadBytes(PathOf("in.tab")), "R1\t10k\r\nR2\t47k\r\nC1\t100n\r\n");
+    SaveTabFile(undone, PathOf("in.tab"));
+    EXPECT_EQ(ReadBytes(PathOf("in.tab")), "R1\t10k\r\nR2\t22k\r\nC1\t100n\r\n");
+}

@@ -106,6 +106,22 @@ TEST_F(BatchCommandLine, OpenReadsStandardInputAsAFile) {
     EXPECT_EQ(empty.out, "");
 }
 
+TEST_F(BatchCommandLine, OpenReadsALongStandardInputWhole) {
+    // Several times the first block a stream is read into, which grows as it
+    // fills, and a last line without a break.
+    std::string list;
+    for (int i = 0; list.size() < (std::size_t{5} << 20); ++i) {
+        list += 'R';
+        list += std::to_string(i);
+        list += "\t10k\t0402\tthick film resistor\r\n";
+    }
+    list += "C1\t100n";
+    const std::string saved = File("saved.tab", "");
+    const BatchResult fromInput = RunBatch({"open", "-", "save", saved}, list);
+    ASSERT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(ReadBytes(saved), list + "\r\n");
+}
+
 TEST_F(BatchCommandLine, QuietKeepsOnlyErrorsAndRefusals) {
     const std::string csv = File("list.csv", "Ref,Value\r\nR1,10k\r\nR2,10k\r\n");
     const std::string missing = PathOf("missing.tab");
