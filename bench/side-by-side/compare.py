@@ -65,6 +65,33 @@ pd.DataFrame({"count": groups.size(), "refs": groups.agg(" ".join)}).to_csv(
 """
 
 
+DUCKDB_JOB = """// The collate job in DuckDB: rows not marked NF grouped by their value
+// (trimmed, lower case), each group's count and references.
+const { DuckDBInstance } = require('@duckdb/node-api');
+const [input, output] = process.argv.slice(2);
+const quote = (text) => "'" + text.replace(/'/g, "''") + "'";
+(async () => {
+  const instance = await DuckDBInstance.create(':memory:');
+  const connection = await instance.connect();
+  await connection.run(
+    `COPY (SELECT count(*), string_agg(column0, ' ') FROM read_csv(${quote(input)},
+       delim = '\\t', header = false, quote = '', escape = '', all_varchar = true,
+       null_padding = true)
+     WHERE column3 IS DISTINCT FROM 'NF' GROUP BY lower(trim(column1)))
+     TO ${quote(output)} (FORMAT csv, DELIMITER '\\t', HEADER false, QUOTE '')`);
+})().catch((error) => { console.error(error.message); process.exit(1); });
+"""
+
+
+def duckdb_folder(work):
+    """Where run.sh installs DuckDB's Node package; None when it is not there."""
+    folder = os.path.join(work, "duckdb")
+    if shutil.which("node") and os.path.isdir(os.path.join(folder, "node_modules", "@duckdb",
+                                                                   "node-api")):
+        return folder
+    return None
+
+
 @dataclass
 class Tool:
     name: str
@@ -105,7 +132,7 @@ def make_tools(batch, work, python):
         return "sqlite3 :memory: " + " ".join(f"-cmd {q(c)}" for c in commands) + \
             f" {q(SQLITE_QUERY)} > {q(o)}"
 
-    return [
+    tools = [
         Tool("tallovar-batch", lambda i, o: f"{q(batch)} open {q(i)} {job} collate save {q(o)}",
              "tallovar", 0),
         Tool("  open only", lambda i, o: f"{q(batch)} open {q(i)}", "phase", check="none"),
@@ -126,6 +153,15 @@ def make_tools(batch, work, python):
         Tool("LC_ALL=C sort", lambda i, o: f"LC_ALL=C sort {q(i)} > {q(o)}", "floor",
              check="lines", program="sort"),
     ]
+    # DuckDB is an optional peer: its Node package comes from the npm registry.
+    folder = duckdb_folder(work)
+    if folder:
+        duckdb_script = os.path.join(folder, "job_duckdb.js")
+        with open(duckdb_script, "w") as f:
+            f.write(DUCKDB_JOB)
+        tools.insert(-2, Tool("duckdb", lambda i, o: f"node {q(duckdb_script)} {q(i)} {q(o)}",
+                              "peer", 0, program="node"))
+    return tools
 
 
 PANDAS_CSV_READ = """import sys

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Times tallovar-batch against datamash, Miller, sqlite3, pandas and awk doing
-# the same collate job on generated parts lists of 10,000, 100,000 and
-# 1,000,000 lines, with wc -l and sort as the floor, and prints a table per
-# size; then reads the largest list written as fully quoted CSV: import-table
+# Times tallovar-batch against datamash, Miller, sqlite3, pandas, awk and (when
+# node and npm are installed) DuckDB doing the same collate job on generated
+# parts lists of 10,000, 100,000 and 1,000,000 lines, with wc -l and sort as
+# the floor, and prints a table per size; then reads the largest list written as fully quoted CSV: import-table
 # against open of the .tab, and Miller, sqlite3 and pandas reading the CSV.
 # Not part of the test command: it takes a quarter of an hour.
 #
@@ -36,6 +36,13 @@ if [ -z "$batch" ]; then
     -DTALLOVAR_BUILD_GUI=OFF -DTALLOVAR_BUILD_TESTS=OFF -DTALLOVAR_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" --target tallovar-batch -j "$(nproc)" >/dev/null
   batch=$build/tools/tallovar-batch
+fi
+
+# DuckDB, an optional peer, from the npm registry when node and npm are there.
+if command -v npm >/dev/null && [ ! -d "$work/duckdb/node_modules/@duckdb/node-api" ]; then
+  mkdir -p "$work/duckdb"
+  npm install --silent --no-audit --no-fund --prefix "$work/duckdb" @duckdb/node-api >/dev/null 2>&1 ||
+    echo "DuckDB's Node package could not be installed: it is left out" >&2
 fi
 
 exec "$python" "$here/compare.py" --batch "$batch" --work "$work" "$@"

@@ -49,12 +49,12 @@ class KeptRowCells {
         const int colCount = colCount_;
         cells_.assign(1, std::string_view());
         if (!HasLineBreak(cells, refs)) {
-            const auto stored = std::min(cells.StoredCount(), static_cast<std::size_t>(colCount));
-            for (std::size_t c = 0; c < stored; ++c) {
-                const std::string_view text = cells.Get(c);
-                cells_.push_back(text.empty() ? kSpace : text);
-            }
+            // All of the row's cells in one go: a view finds each by walking
+            // the ones before it.
+            cells.Views(cells_);
             cells_.resize(static_cast<std::size_t>(colCount) + 1, kSpace);
+            for (std::size_t c = 1; c < cells_.size(); ++c)
+                if (cells_[c].empty()) cells_[c] = kSpace;
             if (refs && refCol_ >= 0 && refCol_ < colCount)
                 cells_[static_cast<std::size_t>(refCol_) + 1] = refs->empty() ? kSpace : *refs;
             return cells_;
@@ -92,7 +92,9 @@ class KeptRowCells {
     static constexpr std::string_view kSpace = " ";
 
     static bool HasLineBreak(const CellRow& cells, std::optional<std::string_view> refs) {
-        return tallovar::HasLineBreak(cells.Text()) || (refs && tallovar::HasLineBreak(*refs));
+        // A view is a line of a file: it holds no line break.
+        return (!cells.IsView() && tallovar::HasLineBreak(cells.Text())) ||
+               (refs && tallovar::HasLineBreak(*refs));
     }
 
     const CellTable& table_;
