@@ -4,13 +4,15 @@
 // by row, the quadratic group pass, compaction through the row text, the
 // column shift. Besides the cell-for-cell match: the quantities add up to the
 // keyed rows that were not skipped, and a collate that stops (message or index
-// error) leaves the table as it was.
+// error) leaves the table as it was; and the skip and group pass in two
+// halves gives what one pass gives.
 
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "core/collate/Collate.h"
+#include "core/collate/CollateGroups.h"
 #include "core/table/Errors.h"
 #include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
@@ -42,6 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         " (ref " + std::to_string(options.CompRefIndex) + ", sort " +
         std::to_string(options.SortIndex) + ", skip " + std::to_string(options.DoSkip) + "/" +
         std::to_string(options.SkipIndex) + " " + Quote(options.Criteria) + ")";
+
+    // The skip and group pass in two halves gives what one pass gives (a
+    // negative reference column always takes the one pass).
+    if (options.CompRefIndex >= 0) {
+        const bool joinRefs = options.CompRefIndex < table.ColCount();
+        const int firstRow = table.FirstRowIsHeader() && table.RowCount() > 1 ? 2 : 1;
+        const CollateGroups halves = GroupCollateRows(table, options, joinRefs, firstRow, 0);
+        const CollateGroups onePass =
+            GroupCollateRows(table, options, joinRefs, firstRow, static_cast<std::size_t>(-1));
+        FUZZ_CHECK(halves.keep == onePass.keep && halves.groupOf == onePass.groupOf &&
+                       halves.groups == onePass.groups,
+                   "the halves' groups differ from one pass's" + context);
+    }
 
     const TableSnapshot before = Capture(table);
     Outcome got;
