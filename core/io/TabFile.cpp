@@ -144,9 +144,9 @@ LoadedLines LoadLines(const InputFile& file, std::uint64_t begin, std::uint64_t 
                       const std::string& path) {
     LoadedLines part;
     const std::string_view text = ReadStretch(file, begin, end, part);
-    // Each line break (CR, LF or CR LF) becomes the NUL that ends its line; a
-    // final line break makes no extra line.
-    // The text is the stretch's own block, read just now.
+    // Each line break (CR, LF or CR LF) becomes the NUL that ends its line
+    // (the text is the stretch's own block, read just now); a final line
+    // break makes no extra line.
     char* const start = const_cast<char*>(text.data());
     start[text.size()] = '\0';
     std::vector<std::string_view> fields;

@@ -120,8 +120,7 @@ class CellRow {
     void Adopt(std::unique_ptr<char[]> block) noexcept;
 
     [[nodiscard]] RowArena* Arena() const {
-        return reinterpret_cast<RowArena*>(owner_ &
-                                           ~kViewTag);  // NOLINT(performance-no-int-to-ptr)
+        return reinterpret_cast<RowArena*>(owner_ & ~kViewTag);
     }
     // A view's cell i, its stored cells and its text.
     [[nodiscard]] std::string_view ViewCell(std::size_t i) const;
