@@ -30,6 +30,8 @@ namespace {
 // judged on their start only: the search stays cheap on any text.
 constexpr std::size_t kMostHeaderBytes = 4096;
 constexpr std::size_t kMostJudgedBytes = std::size_t{64} << 10;
+// The search as a whole stops after judging this much text.
+constexpr std::size_t kSearchBudgetBytes = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -175,6 +177,7 @@ std::optional<std::vector<AlignedColumn>> ColumnsOver(std::string_view header,
 std::optional<AlignedHeader> FindAlignedHeader(std::span<const std::string_view> lines) {
     std::vector<std::string_view> below;
     std::vector<AlignedWord> words;
+    std::size_t judged = 0;
     for (std::size_t h = 0; h < std::min(lines.size(), kAlignedHeaderSearch); ++h) {
         if (lines[h].size() > kMostHeaderBytes) continue;
         SplitWords(lines[h], words);
@@ -183,8 +186,11 @@ std::optional<AlignedHeader> FindAlignedHeader(std::span<const std::string_view>
             }))
             continue;
         below.clear();
-        for (std::size_t l = h + 1; l < lines.size() && below.size() < kAlignedLinesJudged; ++l)
+        for (std::size_t l = h + 1; l < lines.size() && below.size() < kAlignedLinesJudged; ++l) {
             below.push_back(lines[l].substr(0, kMostJudgedBytes));
+            judged += below.back().size();
+        }
+        if (judged > kSearchBudgetBytes) return std::nullopt;
         if (auto columns = ColumnsOver(lines[h], below))
             return AlignedHeader{h, std::move(*columns)};
     }

@@ -80,7 +80,8 @@ struct AlignedHeader {
 // The first of the lines (non-blank lines, in order) that is a header of
 // words holding a letter each, over the lines that follow it (see
 // ColumnsOver). Looks at the first kAlignedHeaderSearch lines, each over the
-// next kAlignedLinesJudged.
+// next kAlignedLinesJudged (their first 64 KiB), and gives up after 16 MiB of
+// text judged.
 inline constexpr std::size_t kAlignedHeaderSearch = 64;
 inline constexpr std::size_t kAlignedLinesJudged = 100;
 [[nodiscard]] std::optional<AlignedHeader> FindAlignedHeader(
