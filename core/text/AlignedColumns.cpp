@@ -58,7 +58,9 @@ void SplitWords(std::string_view line, std::vector<AlignedWord>& words) {
         const std::size_t start = pos;
         const std::size_t startColumn = column;
         while (pos < line.size() && !IsBlankChar(line[pos])) {
-            if (StartsCharacter(line[pos])) ++column;
+            // A word takes a character at least, whatever bytes it starts
+            // with (text that is not UTF-8).
+            if (pos == start || StartsCharacter(line[pos])) ++column;
             ++pos;
         }
         if (pos > start) words.push_back({line.substr(start, pos - start), startColumn, column});

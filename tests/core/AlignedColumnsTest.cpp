@@ -116,6 +116,17 @@ TEST(AlignedColumns, AWordAcrossAColumnStartIsNeverCut) {
     EXPECT_EQ(ColumnsOver("Ref    Value", below), std::nullopt);
 }
 
+// Positions count characters; a word of bytes that are not UTF-8 still
+// takes one at least.
+TEST(AlignedColumns, WordsAreCharactersWide) {
+    std::vector<AlignedWord> words;
+    SplitWords("10\xC2\xB5  \x82\x92 x", words);
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (const AlignedWord& word : words)
+        spans.emplace_back(word.begin, word.end);
+    EXPECT_EQ(spans, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 3}, {5, 6}, {7, 8}}));
+}
+
 TEST(AlignedColumns, FindsTheHeaderOnlyOverLinesThatRespectIt) {
     struct Case {
         const char* name;
