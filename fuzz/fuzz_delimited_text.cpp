@@ -1,7 +1,7 @@
 // The delimited-text reader on any bytes with any options. Control byte 0
-// chooses the separator (bits 0-1), the encoding (bits 2-3), the header (bits
-// 4-5) and the preamble (bit 6); byte 1 the block size for the block decoder
-// and byte 2 where the text is cut for the reader in pieces. Checks:
+// chooses the separator (bits 0-1; aligned columns when bit 7 is set), the
+// encoding (bits 2-3), the header (bits 4-5) and the preamble (bit 6); byte 1 the block size for
+// the block decoder and byte 2 where the text is cut for the reader in pieces. Checks:
 // - no cell holds a tab, CR or LF, every cell is valid UTF-8, no row is blank;
 // - the summary counts the rows and the widest row, and there are never more
 //   rows than the decoded text has lines;
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     const std::string bytes(input.payload);
     const DelimitedTextOptions options{
-        .separator = static_cast<SeparatorChoice>(control(0) & 3),
+        .separator = (control(0) & 0x80) != 0 ? SeparatorChoice::Aligned
+                                              : static_cast<SeparatorChoice>(control(0) & 3),
         .encoding = static_cast<EncodingChoice>((control(0) >> 2) & 3),
         .header = static_cast<HeaderChoice>(((control(0) >> 4) & 3) % 3),
         .preamble = (control(0) & 0x40) != 0 ? PreambleChoice::Keep : PreambleChoice::Auto};

@@ -18,7 +18,7 @@ samples=$root/tests/data
 all_targets="fuzz_split_fields fuzz_tab_file fuzz_paste fuzz_module_positions fuzz_collate
   fuzz_copy_text fuzz_ini fuzz_whole_number fuzz_commands fuzz_delimited_text
   fuzz_references fuzz_bom_options fuzz_placement_file fuzz_compare fuzz_export
-  fuzz_import_sections fuzz_workbook"
+  fuzz_import_sections fuzz_workbook fuzz_aligned_columns"
 targets=${FUZZ_TARGETS:-$all_targets}
 
 if ! command -v clang++ >/dev/null; then

@@ -325,7 +325,7 @@ Arguments ParseArguments(std::span<const std::string> words) {
 
 const char* UsageText() {
     return "usage: tallovar-batch [--ref N] [--sort N] [--skip N | --no-skip] [--criteria TEXT]\n"
-           "                      [--sep auto|tab|comma|semicolon]\n"
+           "                      [--sep auto|tab|comma|semicolon|aligned]\n"
            "                      [--encoding auto|utf-8|utf-16|windows-1252]\n"
            "                      [--header auto|yes|no] [--preamble auto|keep]\n"
            "                      [--header-line N] [--trailer auto|keep] [--table 1|2]\n"
@@ -348,6 +348,8 @@ const char* UsageText() {
            "commands after it, so one after the last command is a usage error;\n"
            "--header yes|no also sets the table's header flag. --opt=value is --opt value.\n"
            "--header-line N takes line N as the header, the lines before it left out.\n"
+           "--sep aligned cuts lines under the header's words (space-aligned text, such\n"
+           "as EAGLE's part list); auto finds it too.\n"
            "-q keeps standard error to errors and refusals; -v brings the summaries back.\n"
            "JSON gives text as its characters and a byte that is not UTF-8 as \\udcXX.\n"
            "Exit status: 0 done, 1 a command refused or failed, 2 usage.\n";

@@ -88,7 +88,8 @@ ImportDialog::ImportDialog(const QString& title, ImportSample sample,
                                               {{SeparatorChoice::Auto, "Automatic"},
                                                {SeparatorChoice::Tab, "Tab"},
                                                {SeparatorChoice::Comma, "Comma"},
-                                               {SeparatorChoice::Semicolon, "Semicolon"}},
+                                               {SeparatorChoice::Semicolon, "Semicolon"},
+                                               {SeparatorChoice::Aligned, "Aligned columns"}},
                                               choices.separator);
     HeaderBox = ChoiceBox<HeaderChoice>(
         this, "HeaderBox",
@@ -188,7 +189,7 @@ void ImportDialog::ShowFound() {
         return QStringLiteral("Automatic (%1)").arg(QString::fromUtf8(what));
     };
     EncodingBox->setItemText(0, automatic(EncodingName(found.reading.encoding)));
-    SeparatorBox->setItemText(0, automatic(SeparatorName(found.separator)));
+    SeparatorBox->setItemText(0, automatic(PlanFormatName(found)));
     HeaderBox->setItemText(0, automatic(found.headerRow ? "yes" : "no"));
     // Kept lines are not counted; the entry then says nothing of them.
     PreambleBox->setItemText(

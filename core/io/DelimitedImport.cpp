@@ -10,6 +10,7 @@
 #include "core/io/Workbook.h"
 #include "core/table/Errors.h"
 #include "core/table/RowArena.h"
+#include "core/text/AlignedColumns.h"
 #include "core/text/DelimitedRecordReader.h"
 
 namespace tallovar {
@@ -52,14 +53,11 @@ class RowPump {
     std::size_t Pump(std::string_view text, bool whole) {
         if (stopped_) return text.size();
         if (!whole && text.size() < wanted_) return 0;
-        if (!reader_)
-            reader_.emplace(text, summary_.plan.separator, whole);
-        else
-            reader_->Resume(text, whole);
+        StartReading(text, whole);
         std::size_t start = 0;
-        while (reader_->Next(fields_)) {
-            if (reader_->Consumed() - start > kMostLineBytes) RefuseLongLine();
-            start = reader_->Consumed();
+        while (NextRecord()) {
+            if (Consumed() - start > kMostLineBytes) RefuseLongLine();
+            start = Consumed();
             if (IsBlankRecord(fields_)) {
                 sections_.Blank();
                 continue;
@@ -70,7 +68,7 @@ class RowPump {
                 break;
             }
         }
-        const std::size_t used = reader_->Consumed();
+        const std::size_t used = Consumed();
         if (!whole && text.size() - used > kMostLineBytes) RefuseLongLine();
         // A record that goes on past the text is read again from its start
         // next time: with twice the text by then, the rereading stays linear.
@@ -91,6 +89,7 @@ class RowPump {
             summary.joinedCells = reader_->JoinedCells();
             summary.unclosedQuotes = reader_->UnclosedQuotes();
         }
+        if (aligned_) summary.joinedCells = aligned_->JoinedCells();
         summary.sections = sections_.Found();
         // The second table's header is found as it starts.
         if (summary.table == 2 && header_ == HeaderChoice::Auto)
@@ -100,6 +99,27 @@ class RowPump {
     }
 
   private:
+    // A plan of aligned columns cuts lines under them; any other, records at
+    // its separator.
+    void StartReading(std::string_view text, bool whole) {
+        if (summary_.plan.aligned) {
+            if (!aligned_)
+                aligned_.emplace(text, summary_.plan.alignedColumns.View(), whole);
+            else
+                aligned_->Resume(text, whole);
+        } else if (!reader_) {
+            reader_.emplace(text, summary_.plan.separator, whole);
+        } else {
+            reader_->Resume(text, whole);
+        }
+    }
+    [[nodiscard]] bool NextRecord() {
+        return aligned_ ? aligned_->Next(fields_) : reader_->Next(fields_);
+    }
+    [[nodiscard]] std::size_t Consumed() const {
+        return aligned_ ? aligned_->Consumed() : reader_->Consumed();
+    }
+
     bool Deliver(std::span<const std::string_view> fields) {
         ++summary_.rows;
         summary_.columns = std::max(summary_.columns, fields.size());
@@ -111,6 +131,7 @@ class RowPump {
     HeaderChoice header_;
     DelimitedTextSummary summary_;
     std::optional<DelimitedRecordReader> reader_;
+    std::optional<AlignedLineReader> aligned_;
     std::vector<std::string_view> fields_;
     std::size_t wanted_ = kChunkBytes;
     std::size_t seen_ = 0;  // non-blank records, the preamble included
@@ -221,9 +242,13 @@ struct TableRows {
     }
 };
 
-// Puts the rows in place of the table's, as Paste does.
+// Puts the rows in place of the table's, as Paste does; name is the text's
+// in a refusal.
 std::optional<std::string> Install(CellTable& table, TableRows loaded,
-                                   const DelimitedTextSummary& summary) {
+                                   const DelimitedTextSummary& summary, std::string_view name) {
+    if (summary.plan.noColumns)
+        return std::string(name) + " has no columns: no delimiter or aligned header explains " +
+               "its lines";
     if (summary.plan.headerLineMissing)
         return "The text has no line " + std::to_string(summary.headerLine) +
                " to take the header from";
@@ -278,8 +303,7 @@ std::string FormatImportSummary(const DelimitedTextSummary& summary) {
     const std::string source =
         summary.sheet.size > 0
             ? "sheet '" + std::string(summary.sheet.Name()) + "' of an Excel workbook"
-            : std::string(SeparatorName(plan.separator)) + ", " +
-                  EncodingName(plan.reading.encoding);
+            : std::string(PlanFormatName(plan)) + ", " + EncodingName(plan.reading.encoding);
     std::string line = "Imported " + Plural(summary.rows, "row", "rows") + " and " +
                        Plural(summary.columns, "column", "columns") + " (" + source + ", " +
                        (plan.headerRow ? "header row" : "no header row");
@@ -397,7 +421,7 @@ std::optional<std::string> ImportDelimitedText(CellTable& table, std::string byt
     summary =
         ReadWholeRows(std::move(bytes), options,
                       [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
-    return Install(table, std::move(loaded), summary);
+    return Install(table, std::move(loaded), summary, "The text");
 }
 
 namespace {
@@ -416,7 +440,8 @@ std::optional<std::string> ImportWorkbook(CellTable& table, std::string_view byt
 // Imports the text that readBlocks hands over block by block; a workbook is
 // gathered whole first (up to kMostWorkbookBytes).
 std::optional<std::string> ImportBlocks(
-    CellTable& table, const DelimitedTextOptions& options, DelimitedTextSummary& summary,
+    CellTable& table, std::string_view name, const DelimitedTextOptions& options,
+    DelimitedTextSummary& summary,
     const std::function<void(const std::function<bool(std::string_view)>&)>& readBlocks) {
     TableRows loaded;
     std::optional<BlockRows> rows;
@@ -444,7 +469,7 @@ std::optional<std::string> ImportBlocks(
     if (!kind) (void)begin();
     if (kind == FileKind::Zip) return ImportWorkbook(table, start, options, summary);
     summary = rows->Finish(true);
-    return Install(table, std::move(loaded), summary);
+    return Install(table, std::move(loaded), summary, name);
 }
 
 }  // namespace
@@ -453,7 +478,7 @@ std::optional<std::string> ImportDelimitedFile(CellTable& table, const std::stri
                                                const DelimitedTextOptions& options,
                                                DelimitedTextSummary& summary) {
     const InputFile file(path, InputFile::Accept::RegularOnly);
-    return ImportBlocks(table, options, summary, [&](const auto& consume) {
+    return ImportBlocks(table, path, options, summary, [&](const auto& consume) {
         file.ReadBlocks(0, InputFile::kToTheEnd, consume);
     });
 }
@@ -461,7 +486,7 @@ std::optional<std::string> ImportDelimitedFile(CellTable& table, const std::stri
 std::optional<std::string> ImportDelimitedStandardInput(CellTable& table,
                                                         const DelimitedTextOptions& options,
                                                         DelimitedTextSummary& summary) {
-    return ImportBlocks(table, options, summary,
+    return ImportBlocks(table, "The standard input", options, summary,
                         [](const auto& consume) { ReadStandardInputBlocks(consume); });
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/io/RowShapes.h"
+#include "core/text/AlignedColumns.h"
 #include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
 
@@ -33,6 +34,7 @@ constexpr std::size_t kMostHeaderTests = 64;
         case SeparatorChoice::Semicolon:
             return ';';
         case SeparatorChoice::Auto:
+        case SeparatorChoice::Aligned:
             break;
     }
     return DetectSeparator(text, whole);
@@ -197,6 +199,162 @@ struct TopRecords {
     return found;
 }
 
+// ---- Aligned columns -------------------------------------------------------
+
+// The non-blank lines at the top of the sample, each with its number (from
+// 1); of a sample that is not whole, the last line, which may go on, is left
+// out.
+struct TopLines {
+    std::vector<std::string_view> text;
+    std::vector<std::size_t> number;
+};
+
+[[nodiscard]] TopLines ReadTopLines(std::string_view text, bool whole) {
+    TopLines top;
+    std::size_t pos = 0;
+    std::size_t number = 1;
+    while (pos < text.size() && top.text.size() < kPreambleSample + kHeaderSample) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            if (!whole) break;
+            end = text.size();
+        }
+        const std::string_view line = text.substr(pos, end - pos);
+        if (!IsBlank(line)) {
+            top.text.push_back(line);
+            top.number.push_back(number);
+        }
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+        ++number;
+    }
+    return top;
+}
+
+// The fields a line gives with the separator, empty ones at the end not
+// counted.
+[[nodiscard]] std::size_t FieldsOfLine(std::string_view line, char separator) {
+    DelimitedRecordReader reader(line, separator);
+    std::vector<std::string_view> fields;
+    return reader.Next(fields) ? CountFieldsTrimmed(fields) : 0;
+}
+
+// The separator gives the header line two fields or more, and two or more
+// to four in five of the lines below it (rows may end early or run past the
+// names).
+[[nodiscard]] bool SeparatorExplains(const TopLines& top, std::size_t header, char separator) {
+    if (FieldsOfLine(top.text[header], separator) < 2) return false;
+    std::size_t lines = 0;
+    std::size_t split = 0;
+    for (std::size_t i = header + 1; i < top.text.size() && lines < kAlignedLinesJudged; ++i) {
+        ++lines;
+        split += FieldsOfLine(top.text[i], separator) >= 2 ? 1 : 0;
+    }
+    return split * 5 >= lines * 4;
+}
+
+// Every word of the line holds a letter: it may name columns.
+[[nodiscard]] bool WordsHoldLetters(std::string_view line) {
+    std::vector<AlignedWord> words;
+    SplitWords(line, words);
+    return !words.empty() && std::all_of(words.begin(), words.end(), [](const AlignedWord& w) {
+        return std::any_of(w.text.begin(), w.text.end(), [](char ch) {
+            return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                   static_cast<unsigned char>(ch) >= 0x80;
+        });
+    });
+}
+
+// The plan of aligned columns under the header found (or named, or, when
+// the user chose aligned columns and none is found, the first line of two
+// words or more).
+[[nodiscard]] ImportPlan AlignedPlan(ImportPlan plan, const TopLines& top,
+                                     const std::optional<AlignedHeader>& found,
+                                     const DelimitedTextOptions& options) {
+    plan.aligned = true;
+    std::optional<std::size_t> header;
+    if (options.headerLine > 0) {
+        for (std::size_t i = 0; i < top.text.size() && !header; ++i)
+            if (top.number[i] >= static_cast<std::size_t>(options.headerLine)) header = i;
+        plan.headerLineMissing = !header;
+    } else if (found) {
+        header = found->line;
+    } else {
+        for (std::size_t i = 0; i < top.text.size() && !header; ++i)
+            if (ColumnsOfWords(top.text[i]).size() >= 2) header = i;
+    }
+    const std::size_t at = header.value_or(0);
+    if (found && header == found->line)
+        plan.alignedColumns = AlignedColumnSet::Of(found->columns);
+    else if (at < top.text.size()) {
+        const auto below = std::span(top.text).subspan(
+            at + 1, std::min(kAlignedLinesJudged, top.text.size() - at - 1));
+        plan.alignedColumns = AlignedColumnSet::Of(
+            ColumnsOver(top.text[at], below).value_or(ColumnsOfWords(top.text[at])));
+    }
+    if (options.headerLine > 0) {
+        plan.preambleLines = at;
+        plan.headerRow = header.has_value();
+        return plan;
+    }
+    if (options.preamble == PreambleChoice::Auto) plan.preambleLines = at;
+    if (options.header == HeaderChoice::Auto)
+        plan.headerRow = header && plan.preambleLines == at && at < top.text.size() &&
+                         WordsHoldLetters(top.text[at]);
+    else
+        plan.headerRow = options.header == HeaderChoice::Yes;
+    return plan;
+}
+
+// A word of letters only, perhaps with a mark of punctuation after it: the
+// stuff of sentences, not of part lists.
+[[nodiscard]] bool IsPlainWord(std::string_view word) {
+    while (!word.empty() &&
+           std::string_view(".,;:!?\"')").find(word.back()) != std::string_view::npos)
+        word.remove_suffix(1);
+    while (!word.empty() && (word.front() == '"' || word.front() == '('))
+        word.remove_prefix(1);
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '\'' || ch == '-' ||
+               static_cast<unsigned char>(ch) >= 0x80;
+    });
+}
+
+// No separator gives half the lines one count of two fields or more, the
+// lines do not share one count of words, nine in ten words are plain words
+// of letters, and the middle line has six words or more: free text. A single
+// column of values (few words a line, numbers and designators) is no such
+// text.
+[[nodiscard]] bool ReadsAsProse(const TopLines& top) {
+    const std::size_t judged = std::min(top.text.size(), kHeaderSample);
+    if (judged < 3) return false;
+    for (const char separator : {'\t', ',', ';'}) {
+        std::map<std::size_t, std::size_t> fields;
+        for (std::size_t i = 0; i < judged; ++i)
+            if (const std::size_t count = FieldsOfLine(top.text[i], separator); count >= 2)
+                if (++fields[count] * 2 >= judged) return false;
+    }
+    std::vector<std::size_t> counts;
+    std::vector<AlignedWord> words;
+    std::size_t allWords = 0;
+    std::size_t plainWords = 0;
+    for (std::size_t i = 0; i < judged; ++i) {
+        SplitWords(top.text[i], words);
+        counts.push_back(words.size());
+        allWords += words.size();
+        for (const AlignedWord& word : words)
+            plainWords += IsPlainWord(word.text) ? 1 : 0;
+    }
+    // Position files, reports and lists hold numbers, designators and marks.
+    if (plainWords * 10 < allWords * 9) return false;
+    std::map<std::size_t, std::size_t> frequency;
+    std::size_t usual = 0;
+    for (const std::size_t count : counts)
+        usual = std::max(usual, ++frequency[count]);
+    std::nth_element(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(judged / 2),
+                     counts.end());
+    return usual * 2 < judged && counts[judged / 2] >= 6;
+}
+
 }  // namespace
 
 ImportPlan MakeImportPlan(std::string_view sample, bool whole,
@@ -212,6 +370,16 @@ ImportPlan MakeImportPlan(std::string_view sample, bool whole,
         .whole = whole || decoder.Ended(),
         .separator = ChosenSeparator(options.separator, text, whole || decoder.Ended())};
     plan.separator = sampleText.separator;
+
+    if (options.separator == SeparatorChoice::Auto ||
+        options.separator == SeparatorChoice::Aligned) {
+        const TopLines lines = ReadTopLines(text, sampleText.whole);
+        const std::optional<AlignedHeader> found = FindAlignedHeader(lines.text);
+        if (options.separator == SeparatorChoice::Aligned ||
+            (found && !SeparatorExplains(lines, found->line, plan.separator)))
+            return AlignedPlan(plan, lines, found, options);
+        plan.noColumns = !found && ReadsAsProse(lines);
+    }
 
     if (options.headerLine > 0) {
         const std::optional<std::size_t> header =
@@ -242,6 +410,10 @@ ImportPlan MakeImportPlan(std::string_view sample, bool whole,
         plan.headerRow = options.header == HeaderChoice::Yes;
     }
     return plan;
+}
+
+const char* PlanFormatName(const ImportPlan& plan) {
+    return plan.aligned ? "aligned columns" : SeparatorName(plan.separator);
 }
 
 }  // namespace tallovar

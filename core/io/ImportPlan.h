@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/AlignedColumns.h"
 #include "core/text/TextDecoding.h"
 
 namespace tallovar {
 
-enum class SeparatorChoice { Auto, Tab, Comma, Semicolon };
+// Aligned: columns of blanks under a header line's words, not a separator.
+enum class SeparatorChoice { Auto, Tab, Comma, Semicolon, Aligned };
 enum class HeaderChoice { Auto, Yes, No };
 enum class PreambleChoice { Auto, Keep };
 enum class TrailerChoice { Auto, Keep };
@@ -30,7 +32,8 @@ inline constexpr std::array kSeparatorWords{
     ChoiceWord<SeparatorChoice>{SeparatorChoice::Auto, "auto"},
     ChoiceWord<SeparatorChoice>{SeparatorChoice::Tab, "tab"},
     ChoiceWord<SeparatorChoice>{SeparatorChoice::Comma, "comma"},
-    ChoiceWord<SeparatorChoice>{SeparatorChoice::Semicolon, "semicolon"}};
+    ChoiceWord<SeparatorChoice>{SeparatorChoice::Semicolon, "semicolon"},
+    ChoiceWord<SeparatorChoice>{SeparatorChoice::Aligned, "aligned"}};
 inline constexpr std::array kEncodingWords{
     ChoiceWord<EncodingChoice>{EncodingChoice::Auto, "auto"},
     ChoiceWord<EncodingChoice>{EncodingChoice::Utf8, "utf-8"},
@@ -109,7 +112,11 @@ inline constexpr std::size_t kPlanSampleBytes = std::size_t{4} << 20;
 
 struct ImportPlan {
     TextReading reading;
-    char separator = '\t';          // '\t', ',' or ';'
+    char separator = '\t';  // '\t', ',' or ';'
+    // The lines are cut under the columns of a header line's words instead
+    // (space-aligned text, such as EAGLE's part list).
+    bool aligned = false;
+    AlignedColumnSet alignedColumns{};
     std::size_t preambleLines = 0;  // non-blank lines before the table, left out
     bool headerRow = false;         // row 1 holds the column names
     // What the automatic choices kept as data although they were close to
@@ -120,6 +127,10 @@ struct ImportPlan {
     bool firstRowLooksLikePart = false;
     // A header line was named and the sample holds no such line.
     bool headerLineMissing = false;
+    // Chosen automatically, no separator gives most lines two fields or more,
+    // no aligned header is found, and the lines are runs of words of every
+    // length: prose, not a table. The import refuses it.
+    bool noColumns = false;
 
     bool operator==(const ImportPlan&) const = default;
 };
@@ -139,7 +150,14 @@ struct ImportPlan {
 // where the rows below hold them, and either its cell in a column of numbers
 // below is text or half of its cells are common column names. A named header
 // line decides both.
+// A text whose lines line up under a header line's words (see
+// FindAlignedHeader) is read as aligned columns when the separator found
+// does not give the header's field count (two or more) to four in five of the
+// lines below; the lines above the header are the preamble.
 [[nodiscard]] ImportPlan MakeImportPlan(std::string_view sample, bool whole,
                                         const DelimitedTextOptions& options);
+
+// "aligned columns", or the separator's name ("comma").
+[[nodiscard]] const char* PlanFormatName(const ImportPlan& plan);
 
 }  // namespace tallovar

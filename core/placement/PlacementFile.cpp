@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/io/FileIO.h"
+#include "core/text/AlignedColumns.h"
 #include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
 #include "core/text/TextDecoding.h"
@@ -52,27 +53,6 @@ constexpr std::size_t kHeaderSearchLines = 64;
     while (end < lower.size() && (lower[end] >= 'a' && lower[end] <= 'z'))
         ++end;
     return LengthUnitFromWord(std::string_view(lower).substr(pos, end - pos));
-}
-
-struct Token {
-    std::string_view text;
-    std::size_t begin = 0;  // byte offsets in the line
-    std::size_t end = 0;
-};
-
-// The runs of non-blank bytes of a line.
-void SplitBlanks(std::string_view line, std::vector<Token>& tokens) {
-    tokens.clear();
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        while (pos < line.size() && IsBlankChar(line[pos]))
-            ++pos;
-        std::size_t end = pos;
-        while (end < line.size() && !IsBlankChar(line[end]))
-            ++end;
-        if (end > pos) tokens.push_back({line.substr(pos, end - pos), pos, end});
-        pos = end;
-    }
 }
 
 [[nodiscard]] std::string_view Unquote(std::string_view text) {
@@ -172,14 +152,14 @@ void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map
     }
     // Reference first, X, Y, rotation and side the last four: values and
     // footprints holding blanks do not shift them.
-    std::vector<Token> tokens;
+    std::vector<AlignedWord> tokens;
     std::vector<std::string_view> fields(5);
     ColumnMap map;
     map.at = {ColumnMap::kNone, 0, 1, 2, 3, 4};
     map.SetUnit(file.unit, declared);
     for (const std::string_view line : lines) {
         if (IsBlank(line) || Trim(line).front() == '#') continue;
-        SplitBlanks(line, tokens);
+        SplitWords(line, tokens);
         if (tokens.size() < 5) {
             ++file.linesLeftOut;
             continue;
@@ -221,14 +201,10 @@ void AddRecord(const std::vector<std::string_view>& fields, const ColumnMap& map
 // A header line's columns: its words, two joined where together they make a
 // name ("Mid X") or where the second is a bare X or Y that qualifies the first
 // ("Pad X" is no X column).
-struct AlignedColumn {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
-
-[[nodiscard]] ColumnMap AlignedHeader(std::string_view line, const std::vector<Token>& tokens,
-                                      LengthUnit fallback, bool fallbackDeclared,
-                                      std::vector<AlignedColumn>& columns) {
+[[nodiscard]] ColumnMap ReadAlignedHeader(std::string_view line,
+                                          const std::vector<AlignedWord>& tokens,
+                                          LengthUnit fallback, bool fallbackDeclared,
+                                          std::vector<AlignedColumn>& columns) {
     columns.clear();
     ColumnMap map;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -252,35 +228,9 @@ struct AlignedColumn {
     return map;
 }
 
-// The column a value lies under: the one its span overlaps most, else the
-// nearest. Columns are in line order, so only those from the last one that
-// begins at or before the value up to the first that begins after its end
-// can be it: a line costs its length, not its values times the columns.
-[[nodiscard]] std::size_t ColumnUnder(const Token& token,
-                                      const std::vector<AlignedColumn>& columns) {
-    const auto after = std::upper_bound(
-        columns.begin(), columns.end(), token.begin,
-        [](std::size_t at, const AlignedColumn& column) { return at < column.begin; });
-    std::size_t c =
-        after == columns.begin() ? 0 : static_cast<std::size_t>(after - columns.begin()) - 1;
-    std::size_t best = c;
-    long long bestScore = LLONG_MIN;
-    for (; c < columns.size(); ++c) {
-        const auto lo = static_cast<long long>(std::max(token.begin, columns[c].begin));
-        const auto hi = static_cast<long long>(std::min(token.end, columns[c].end));
-        const long long score = hi - lo;  // overlap, or minus the gap
-        if (score > bestScore) {
-            bestScore = score;
-            best = c;
-        }
-        if (columns[c].begin >= token.end) break;  // this one and the rest lie after it
-    }
-    return best;
-}
-
 [[nodiscard]] bool ReadSpaceAligned(const std::vector<std::string_view>& lines,
                                     PlacementFile& file) {
-    std::vector<Token> tokens;
+    std::vector<AlignedWord> tokens;
     std::vector<AlignedColumn> columns;
     ColumnMap map;
     LengthUnit fallback = LengthUnit::Millimetre;
@@ -294,8 +244,8 @@ struct AlignedColumn {
             fallback = *unit;
             declared = true;
         }
-        SplitBlanks(lines[header], tokens);
-        map = AlignedHeader(lines[header], tokens, fallback, declared, columns);
+        SplitWords(lines[header], tokens);
+        map = ReadAlignedHeader(lines[header], tokens, fallback, declared, columns);
         if (map.Usable()) break;
     }
     if (header == lines.size()) return false;
@@ -319,14 +269,14 @@ struct AlignedColumn {
     std::vector<std::string_view> fields(read.size());
     for (std::size_t i = header + 1; i < lines.size(); ++i) {
         if (IsBlank(lines[i])) continue;
-        SplitBlanks(lines[i], tokens);
+        SplitWords(lines[i], tokens);
         if (tokens.size() == columns.size()) {
             for (std::size_t f = 0; f < read.size(); ++f)
                 fields[f] = tokens[read[f]].text;
         } else {
             for (std::string& cell : joined)
                 cell.clear();
-            for (const Token& token : tokens) {
+            for (const AlignedWord& token : tokens) {
                 const std::size_t f = fieldOf[ColumnUnder(token, columns)];
                 if (f == kNone) continue;
                 if (!joined[f].empty()) joined[f].push_back(' ');
@@ -346,7 +296,7 @@ struct AlignedColumn {
 // or with bangs, the fields between them, trimmed (Allegro writes
 // "R1 ! 1239.66 ! 4255.44 ! 270 ! m ! RES0603 !", an empty field for a part
 // that is not mirrored).
-void SplitRecordWords(std::string_view line, bool bangs, std::vector<Token>& tokens,
+void SplitRecordWords(std::string_view line, bool bangs, std::vector<AlignedWord>& tokens,
                       std::vector<std::string_view>& words) {
     words.clear();
     if (bangs && line.find('!') != std::string_view::npos) {
@@ -360,8 +310,8 @@ void SplitRecordWords(std::string_view line, bool bangs, std::vector<Token>& tok
         if (!words.empty() && words.back().empty()) words.pop_back();  // after the last bang
         return;
     }
-    SplitBlanks(line, tokens);
-    for (const Token& token : tokens)
+    SplitWords(line, tokens);
+    for (const AlignedWord& token : tokens)
         words.push_back(token.text);
 }
 
@@ -384,7 +334,7 @@ void SplitRecordWords(std::string_view line, bool bangs, std::vector<Token>& tok
 template <typename SideOf>
 void ReadHeaderlessRecords(const std::vector<std::string_view>& lines, std::size_t first,
                            bool bangs, bool unitDeclared, PlacementFile& file, SideOf&& sideOf) {
-    std::vector<Token> tokens;
+    std::vector<AlignedWord> tokens;
     std::vector<std::string_view> words;
     ColumnMap map;
     map.at = {ColumnMap::kNone, 0, 1, 2, 3, 4};
@@ -408,7 +358,7 @@ void ReadHeaderlessRecords(const std::vector<std::string_view>& lines, std::size
 // name tells the side. Its first line and most of the others must be records.
 [[nodiscard]] bool ReadEagle(const std::vector<std::string_view>& lines, std::string_view name,
                              PlacementFile& file) {
-    std::vector<Token> tokens;
+    std::vector<AlignedWord> tokens;
     std::vector<std::string_view> words;
     std::size_t records = 0;
     std::size_t others = 0;

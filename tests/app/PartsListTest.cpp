@@ -124,6 +124,29 @@ TEST(ImportDialogPreview, FollowsEveryChangedChoice) {
     EXPECT_EQ(choices.preamble, PreambleChoice::Auto);
 }
 
+// EAGLE's part list: the dialog finds its aligned columns, and the choice
+// takes the reader from a separator to them and back.
+TEST(ImportDialogPreview, FindsAlignedColumnsAndOffersThem) {
+    ImportDialog dialog(
+        QStringLiteral("Import"),
+        FileSample(QFile::encodeName(kSamples + "/fixtures/eagle-partlist.txt").toStdString()), {});
+    const QTableWidget& table = *dialog.PreviewTable;
+    EXPECT_EQ(dialog.SeparatorBox->itemText(0), "Automatic (aligned columns)");
+    EXPECT_EQ(table.columnCount(), 8);
+    EXPECT_EQ(Cell(table, 0, 4), "Parts");
+    EXPECT_EQ(Cell(table, 1, 4), "C1, C2, C3, C4, C5, C6");
+    EXPECT_EQ(Cell(table, 7, 1), "");  // a blank value
+    EXPECT_EQ(dialog.PreambleBox->itemText(0), "Leave out (3 lines found)");
+
+    Pick(*dialog.SeparatorBox, SeparatorChoice::Comma);
+    EXPECT_EQ(table.columnCount(), 7);
+    Pick(*dialog.SeparatorBox, SeparatorChoice::Aligned);
+    EXPECT_EQ(dialog.SeparatorBox->currentText(), "Aligned columns");
+    EXPECT_EQ(table.columnCount(), 8);
+    EXPECT_EQ(Cell(table, 1, 5), "CAPACITOR, European symbol");
+    EXPECT_EQ(dialog.Choices().separator, SeparatorChoice::Aligned);
+}
+
 TEST(ImportDialogPreview, StartsFromTheGivenChoices) {
     ImportDialog dialog(QStringLiteral("Import"), TextSample("a,b\r\n1,2\r\n"),
                         {.separator = SeparatorChoice::Semicolon,
@@ -408,6 +431,41 @@ TEST_F(PartsList, ARefusedImportChangesNothingAndSaysWhy) {
               std::make_pair(MessageKind::Message, QStringLiteral("No rows to import")));
     EXPECT_EQ(Cell(0, 1), "kept");
     EXPECT_EQ(Status(), "");
+}
+
+TEST_F(PartsList, AlignedColumnsChosenInTheDialogAreImportedAndRemembered) {
+    const QString file = kSamples + "/fixtures/eagle-partlist.txt";
+    Choose(file);
+    answer = [](ImportDialog& dialog) {
+        Pick(*dialog.SeparatorBox, SeparatorChoice::Aligned);
+        return true;
+    };
+    window->ImportPartsList1Click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Cell(4, 2), "C1, C2, C3, C4, C5, C6");
+    EXPECT_EQ(Cell(2, 8), "PINHD-1X4");
+    EXPECT_EQ(window->LastCol(), 8);
+    EXPECT_TRUE(Status().contains("aligned columns, UTF-8, header row, 3 preamble lines left out"))
+        << Status().toStdString();
+    EXPECT_EQ(Stored("Parts List Import", "Separator"), "aligned");
+}
+
+TEST_F(PartsList, ProseIsRefusedByItsNameAndChangesNothing) {
+    WriteFile(Path("parts/letter.txt"),
+              "Dear reader, this is not a parts list at all but a letter.\n"
+              "It goes on for a few lines of words\n"
+              "that do not line up, and the commas, which come here and there, give no\n"
+              "shape; nor do the blanks between the words of it.\n");
+    window->Table().SetCell(0, 1, "kept");
+    Choose(Path("parts/letter.txt"));
+    answer = kImport;
+    window->ImportPartsList1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second.toStdString(),
+              QFile::encodeName(Path("parts/letter.txt")).toStdString() +
+                  " has no columns: no delimiter or aligned header explains its lines");
+    EXPECT_EQ(Cell(0, 1), "kept");
 }
 
 TEST_F(PartsList, AFileThatCannotBeReadShowsItsErrorWithoutADialog) {

@@ -116,4 +116,65 @@ TEST(BatchImport, TablesStartAndEndWhereTheWordsSay) {
     }
 }
 
+// EAGLE's part list is aligned with blanks, its cells holding commas: read as
+// aligned columns it gives one row a line, and the bom counts its 17 parts in
+// 7 groups. --sep comma still reads it as before.
+TEST(BatchImport, AlignedPartListReadsAsItsColumnsAndCollates) {
+    const std::string eagle = TALLOVAR_TEST_DATA "/fixtures/eagle-partlist.txt";
+    const BatchResult bom =
+        RunBatch({"--ref", "4", "--key", "1,2,3", "import-table", eagle, "bom", "save", "-"});
+    EXPECT_EQ(bom.status, 0) << bom.err;
+    EXPECT_EQ(bom.err.substr(0, bom.err.find("bom:")),
+              "Imported 8 rows and 8 columns (aligned columns, UTF-8, header row, 3 preamble "
+              "lines left out)\n");
+    EXPECT_NE(bom.err.find("bom: 7 rows in, 7 groups, 17 parts, 0 do not fit"), std::string::npos)
+        << bom.err;
+    EXPECT_EQ(bom.out,
+              "Qty\tQty\tValue\tDevice\tPackage\tParts\tDescription\tMF\tMPN\r\n"
+              "6\t6\t100n\tC-EUC0402\tC0402\tC1 C2 C3 C4 C5 C6\tCAPACITOR, European "
+              "symbol\tMurata\tGRM155R71C104KA88D\r\n"
+              "2\t2\t10u\tC-EUC0805\tC0805\tC7 C8\tCAPACITOR, European "
+              "symbol\tSamsung\tCL21A106KOQNNNE\r\n"
+              "4\t4\t10k\tR-EU_R0402\tR0402\tR1 R2 R3 R4\tRESISTOR, European "
+              "symbol\tYageo\tRC0402FR-0710KL\r\n"
+              "1\t1\t4k7\tR-EU_R0402\tR0402\tR5\tRESISTOR, European "
+              "symbol\tYageo\tRC0402FR-074K7L\r\n"
+              "2\t2\tGREEN\tLED0603\tLED-0603\tLED1 LED2\tLED\r\n"
+              "1\t1\tATTINY85-20SU\tATTINY85-20SU\tSO-08\tIC1\t8-bit AVR "
+              "Microcontroller\tMicrochip\tATTINY85-20SU\r\n"
+              "1\t1\t\tPINHD-1X4\t1X04\tJP1\tPIN HEADER\r\n");
+
+    const BatchResult comma = RunBatch({"--sep", "comma", "import-table", eagle});
+    EXPECT_EQ(comma.err, "Imported 11 rows and 7 columns (comma, UTF-8, no header row)\n");
+}
+
+// Aligned columns chosen read a text that shows too few lines to be found so.
+TEST(BatchImport, AlignedColumnsChosenCutUnderTheFirstLine) {
+    const BatchResult result = RunBatch({"--sep", "aligned", "import-table", "-", "save", "-"},
+                                        "Ref  Value  Note\nR1   10k    1%, thin film\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "Imported 2 rows and 3 columns (aligned columns, UTF-8, header row)\n");
+    EXPECT_EQ(result.out, "Ref\tValue\tNote\r\nR1\t10k\t1%, thin film\r\n");
+}
+
+// A text that neither a separator nor aligned columns explain is refused by
+// its name, and the table stays as it was.
+TEST(BatchImport, ProseIsRefusedAndChangesNothing) {
+    const TempFolder folder;
+    const std::string list = folder / "list.tab";
+    const std::string prose = folder / "letter.txt";
+    WriteBytes(list, "R1\t10k\r\nR2\t1k\r\n");
+    WriteBytes(prose,
+               "Dear reader, this is not a parts list at all but a letter.\n"
+               "It goes on for a few lines of words\n"
+               "that do not line up, and the commas, which come here and there, give no\n"
+               "shape; nor do the blanks between the words of it.\n");
+    const BatchResult result =
+        RunBatch({"--keep-going", "open", list, "import-table", prose, "save", "-"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              prose + " has no columns: no delimiter or aligned header explains its lines\n");
+    EXPECT_EQ(result.out, "R1\t10k\r\nR2\t1k\r\n");
+}
+
 }  // namespace
