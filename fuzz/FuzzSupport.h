@@ -263,4 +263,15 @@ inline CellTable TableFromText(std::string_view text) {
     return table;
 }
 
+// Every record a reader gives (Next filling views until there are no more),
+// as strings.
+template <class Reader>
+std::vector<std::vector<std::string>> AllRecords(Reader& reader) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string_view> fields;
+    while (reader.Next(fields))
+        rows.emplace_back(fields.begin(), fields.end());
+    return rows;
+}
+
 }  // namespace tallovar::fuzz

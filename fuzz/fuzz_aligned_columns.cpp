@@ -64,14 +64,6 @@ void CheckCut(std::string_view line, std::span<const AlignedColumn> columns) {
     }
 }
 
-Rows Read(AlignedLineReader& reader) {
-    Rows rows;
-    std::vector<std::string_view> fields;
-    while (reader.Next(fields))
-        rows.emplace_back(fields.begin(), fields.end());
-    return rows;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -107,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The reader: the cut lines, whole or in two pieces.
     AlignedLineReader whole(text, columns);
-    const Rows rows = Read(whole);
+    const Rows rows = AllRecords(whole);
     Rows expected;
     std::vector<AlignedWord> words;
     std::vector<std::string_view> cells;
@@ -124,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(rows == expected, Quote(text));
 
     AlignedLineReader pieces(text.substr(0, cut), columns, false);
-    Rows inPieces = Read(pieces);
+    Rows inPieces = AllRecords(pieces);
     const std::size_t taken = pieces.Consumed();
     pieces.Resume(text.substr(taken), true);
-    for (auto& row : Read(pieces))
+    for (auto& row : AllRecords(pieces))
         inPieces.push_back(std::move(row));
     FUZZ_CHECK(inPieces == rows, Quote(text));
     FUZZ_CHECK(pieces.JoinedCells() == whole.JoinedCells(), Quote(text));

@@ -67,14 +67,6 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-Rows Records(DelimitedRecordReader& reader) {
-    Rows rows;
-    std::vector<std::string_view> fields;
-    while (reader.Next(fields))
-        rows.emplace_back(fields.begin(), fields.end());
-    return rows;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -145,13 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The record reader given the text in two pieces agrees with the whole.
     const std::string_view text = decoded.text;
     DelimitedRecordReader whole(text, summary.plan.separator);
-    const Rows records = Records(whole);
+    const Rows records = AllRecords(whole);
     const std::size_t cut = text.empty() ? 0 : control(2) * text.size() / 255;
     DelimitedRecordReader split(text.substr(0, cut), summary.plan.separator, false);
-    Rows pieceRecords = Records(split);
+    Rows pieceRecords = AllRecords(split);
     const std::string rest(text.substr(split.Consumed()));
     split.Resume(rest, true);
-    const Rows more = Records(split);
+    const Rows more = AllRecords(split);
     pieceRecords.insert(pieceRecords.end(), more.begin(), more.end());
     FUZZ_CHECK(pieceRecords == records, Quote(text));
     FUZZ_CHECK(split.JoinedCells() == whole.JoinedCells(), Quote(text));
