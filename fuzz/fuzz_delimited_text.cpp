@@ -1,7 +1,9 @@
 // The delimited-text reader on any bytes with any options. Control byte 0
 // chooses the separator (bits 0-1; aligned columns when bit 7 is set), the
-// encoding (bits 2-3), the header (bits 4-5) and the preamble (bit 6); byte 1 the block size for
-// the block decoder and byte 2 where the text is cut for the reader in pieces. Checks:
+// encoding (bits 2-3), the header (bits 4-5) and the preamble (bit 6); byte 1
+// the block size for the block decoder and the block reads, byte 2 where the
+// text is cut for the reader in pieces and byte 3 the size from which the
+// import reads in two halves. Checks:
 // - no cell holds a tab, CR or LF, every cell is valid UTF-8, no row is blank;
 // - the summary counts the rows and the widest row, and there are never more
 //   rows than the decoded text has lines;
@@ -12,7 +14,10 @@
 // - the record reader given the text in two pieces gives the records of the
 //   whole text;
 // - the table import puts in exactly the rows read, with the header flag and
-//   LastCol from the summary, and a refused import changes nothing.
+//   LastCol from the summary, and a refused import changes nothing;
+// - the import read in blocks, in two halves at once from a small size on,
+//   gives the table, the summary or the error of the import read front to
+//   back.
 
 #include <algorithm>
 #include <string>
@@ -20,6 +25,8 @@
 
 #include "core/io/CsvWriter.h"
 #include "core/io/DelimitedImport.h"
+#include "core/io/DelimitedStretches.h"
+#include "core/io/FileHalves.h"
 #include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
 #include "core/text/TextDecoding.h"
@@ -65,6 +72,34 @@ bool IsValidUtf8(std::string_view text) {
         i += length;
     }
     return true;
+}
+
+// What an import from a source in stretches came to: the table and the
+// summary line, or the error's text.
+struct StretchImport {
+    TableSnapshot table;
+    bool header = false;
+    std::string outcome;
+
+    bool operator==(const StretchImport&) const = default;
+};
+
+StretchImport ImportInStretches(const std::string& bytes, std::size_t blockSize,
+                                std::uint64_t twoHalvesFrom, const DelimitedTextOptions& options) {
+    StretchImport result;
+    CellTable table;
+    DelimitedTextSummary summary;
+    try {
+        const auto refused =
+            ImportDelimitedStretches(table, "The text", StretchOf(bytes, blockSize), bytes.size(),
+                                     twoHalvesFrom, options, summary);
+        result.outcome = refused ? *refused : FormatImportSummary(summary);
+    } catch (const std::exception& error) {
+        result.outcome = std::string("error: ") + error.what();
+    }
+    result.table = Capture(table);
+    result.header = table.FirstRowIsHeader();
+    return result;
 }
 
 }  // namespace
@@ -148,6 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(pieceRecords == records, Quote(text));
     FUZZ_CHECK(split.JoinedCells() == whole.JoinedCells(), Quote(text));
     FUZZ_CHECK(split.UnclosedQuotes() == whole.UnclosedQuotes(), Quote(text));
+
+    // Read in two halves at once, the import is the one read front to back.
+    const std::uint64_t twoHalvesFrom = control(3);
+    const StretchImport halves = ImportInStretches(bytes, block, twoHalvesFrom, options);
+    const StretchImport oneReading = ImportInStretches(bytes, block, UINT64_MAX, options);
+    FUZZ_CHECK(halves == oneReading, Quote(bytes) + "\n" + halves.outcome + "\n" +
+                                         oneReading.outcome + "\n" +
+                                         Difference(oneReading.table, halves.table));
 
     // Into the table: exactly these rows, or nothing changed at all.
     CellTable table;

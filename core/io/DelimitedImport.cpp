@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <utility>
+#include <vector>
 
+#include "core/io/DelimitedStretches.h"
+#include "core/io/FileHalves.h"
 #include "core/io/FileIO.h"
 #include "core/io/Workbook.h"
 #include "core/table/Errors.h"
@@ -29,9 +33,99 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
                     " MiB: not a parts list");
 }
 
-// Reads the rows of a text that arrives in pieces (or whole) by the plan,
-// leaving out blank lines and the preamble, and hands every row to onRow until
-// it returns false.
+// How a piece of text handed to the record reader ends.
+enum class TextEnd {
+    GoesOn,       // more text follows
+    AtLineStart,  // more text follows, and it starts a line
+    Whole,        // the text ends here
+};
+
+// Cuts a text that arrives in pieces (or whole) into records by the plan,
+// at its separator or under its aligned columns, and hands every record to
+// onRecord until it returns false.
+class RecordPump {
+  public:
+    using OnRecord = std::function<bool(std::span<const std::string_view>)>;
+    RecordPump(const ImportPlan& plan, OnRecord onRecord)
+        : separator_(plan.separator), onRecord_(std::move(onRecord)) {
+        if (plan.aligned) columns_ = plan.alignedColumns;
+    }
+    RecordPump(const RecordPump&) = delete;
+    RecordPump& operator=(const RecordPump&) = delete;
+
+    // text: what a previous call did not take, followed by the text that has
+    // arrived since. Returns how many bytes of it were taken (to be dropped
+    // before the next call); nothing while it waits for more text. Text that
+    // ends at a line start is only handed over by a plan with a separator.
+    std::size_t Pump(std::string_view text, TextEnd end) {
+        if (stopped_) return text.size();
+        const bool whole = end == TextEnd::Whole;
+        // Text that stops at a line start is read at once: where its records
+        // end is what the caller asks.
+        if (end == TextEnd::GoesOn && text.size() < wanted_) return 0;
+        StartReading(text, whole);
+        if (end == TextEnd::AtLineStart && reader_) reader_->EndsAtLineStart();
+        std::size_t start = 0;
+        while (NextRecord()) {
+            if (Consumed() - start > kMostLineBytes) RefuseLongLine();
+            start = Consumed();
+            if (!onRecord_(fields_)) {
+                stopped_ = true;
+                break;
+            }
+        }
+        const std::size_t used = Consumed();
+        if (!whole && text.size() - used > kMostLineBytes) RefuseLongLine();
+        // A record that goes on past the text is read again from its start
+        // next time: with twice the text by then, the rereading stays linear.
+        wanted_ = std::max(kChunkBytes, 2 * (text.size() - used));
+        return used;
+    }
+
+    [[nodiscard]] bool Stopped() const { return stopped_; }
+    [[nodiscard]] std::size_t JoinedCells() const {
+        if (aligned_) return aligned_->JoinedCells();
+        return reader_ ? reader_->JoinedCells() : 0;
+    }
+    [[nodiscard]] std::size_t UnclosedQuotes() const {
+        return reader_ ? reader_->UnclosedQuotes() : 0;
+    }
+
+  private:
+    // A plan of aligned columns cuts lines under them; any other, records at
+    // its separator.
+    void StartReading(std::string_view text, bool whole) {
+        if (columns_) {
+            if (!aligned_)
+                aligned_.emplace(text, columns_->View(), whole);
+            else
+                aligned_->Resume(text, whole);
+        } else if (!reader_) {
+            reader_.emplace(text, separator_, whole);
+        } else {
+            reader_->Resume(text, whole);
+        }
+    }
+    [[nodiscard]] bool NextRecord() {
+        return aligned_ ? aligned_->Next(fields_) : reader_->Next(fields_);
+    }
+    [[nodiscard]] std::size_t Consumed() const {
+        return aligned_ ? aligned_->Consumed() : reader_->Consumed();
+    }
+
+    char separator_;
+    std::optional<AlignedColumnSet> columns_;  // of a plan of aligned columns
+    OnRecord onRecord_;
+    std::optional<DelimitedRecordReader> reader_;
+    std::optional<AlignedLineReader> aligned_;
+    std::vector<std::string_view> fields_;
+    std::size_t wanted_ = kChunkBytes;
+    bool stopped_ = false;
+};
+
+// The rows of a text's records by the plan: blank lines and the preamble left
+// out, the rest through the sections, which hand the chosen table's rows to
+// onRow until it returns false.
 class RowPump {
   public:
     using OnRow = std::function<bool(std::span<const std::string_view>)>;
@@ -47,33 +141,17 @@ class RowPump {
     RowPump(const RowPump&) = delete;
     RowPump& operator=(const RowPump&) = delete;
 
-    // text: what a previous call did not take, followed by the text that has
-    // arrived since. Returns how many bytes of it were taken (to be dropped
-    // before the next call); nothing while it waits for more text.
-    std::size_t Pump(std::string_view text, bool whole) {
-        if (stopped_) return text.size();
-        if (!whole && text.size() < wanted_) return 0;
-        StartReading(text, whole);
-        std::size_t start = 0;
-        while (NextRecord()) {
-            if (Consumed() - start > kMostLineBytes) RefuseLongLine();
-            start = Consumed();
-            if (IsBlankRecord(fields_)) {
-                sections_.Blank();
-                continue;
-            }
-            if (seen_++ < summary_.plan.preambleLines) continue;
-            if (!sections_.Row(fields_)) {
-                stopped_ = true;
-                break;
-            }
+    // The next record; false once no more are wanted.
+    bool Record(std::span<const std::string_view> fields) {
+        if (stopped_) return false;
+        if (IsBlankRecord(fields)) {
+            sections_.Blank();
+            return true;
         }
-        const std::size_t used = Consumed();
-        if (!whole && text.size() - used > kMostLineBytes) RefuseLongLine();
-        // A record that goes on past the text is read again from its start
-        // next time: with twice the text by then, the rereading stays linear.
-        wanted_ = std::max(kChunkBytes, 2 * (text.size() - used));
-        return used;
+        if (seen_++ < summary_.plan.preambleLines) return true;
+        if (sections_.Row(fields)) return true;
+        stopped_ = true;
+        return false;
     }
 
     [[nodiscard]] bool Stopped() const { return stopped_; }
@@ -83,13 +161,9 @@ class RowPump {
         if (!stopped_) sections_.Finish(textEnded);
     }
 
+    // The summary without the reader's and the decoder's counts.
     [[nodiscard]] DelimitedTextSummary Summary() const {
         DelimitedTextSummary summary = summary_;
-        if (reader_) {
-            summary.joinedCells = reader_->JoinedCells();
-            summary.unclosedQuotes = reader_->UnclosedQuotes();
-        }
-        if (aligned_) summary.joinedCells = aligned_->JoinedCells();
         summary.sections = sections_.Found();
         // The second table's header is found as it starts.
         if (summary.table == 2 && header_ == HeaderChoice::Auto)
@@ -99,27 +173,6 @@ class RowPump {
     }
 
   private:
-    // A plan of aligned columns cuts lines under them; any other, records at
-    // its separator.
-    void StartReading(std::string_view text, bool whole) {
-        if (summary_.plan.aligned) {
-            if (!aligned_)
-                aligned_.emplace(text, summary_.plan.alignedColumns.View(), whole);
-            else
-                aligned_->Resume(text, whole);
-        } else if (!reader_) {
-            reader_.emplace(text, summary_.plan.separator, whole);
-        } else {
-            reader_->Resume(text, whole);
-        }
-    }
-    [[nodiscard]] bool NextRecord() {
-        return aligned_ ? aligned_->Next(fields_) : reader_->Next(fields_);
-    }
-    [[nodiscard]] std::size_t Consumed() const {
-        return aligned_ ? aligned_->Consumed() : reader_->Consumed();
-    }
-
     bool Deliver(std::span<const std::string_view> fields) {
         ++summary_.rows;
         summary_.columns = std::max(summary_.columns, fields.size());
@@ -130,19 +183,20 @@ class RowPump {
     TableSections sections_;
     HeaderChoice header_;
     DelimitedTextSummary summary_;
-    std::optional<DelimitedRecordReader> reader_;
-    std::optional<AlignedLineReader> aligned_;
-    std::vector<std::string_view> fields_;
-    std::size_t wanted_ = kChunkBytes;
     std::size_t seen_ = 0;  // non-blank records, the preamble included
     bool stopped_ = false;
 };
 
+void AddReading(DelimitedTextSummary& summary, const RecordPump& records) {
+    summary.joinedCells += records.JoinedCells();
+    summary.unclosedQuotes += records.UnclosedQuotes();
+}
+
 void AddDecoding(DelimitedTextSummary& summary, std::size_t nuls, std::size_t windows1252,
                  bool endedAtNuls) {
-    summary.nulsReplaced = nuls;
-    summary.bytesReadAsWindows1252 = windows1252;
-    summary.endedAtNuls = endedAtNuls;
+    summary.nulsReplaced += nuls;
+    summary.bytesReadAsWindows1252 += windows1252;
+    summary.endedAtNuls = summary.endedAtNuls || endedAtNuls;
 }
 
 // How many bytes at a file's start tell what it is.
@@ -162,70 +216,197 @@ DelimitedTextSummary ReadWholeRows(std::string bytes, const DelimitedTextOptions
     const ImportPlan plan =
         MakeImportPlan(std::string_view(bytes).substr(0, kPlanSampleBytes), whole, options);
     const DecodedText decoded = DecodeText(std::move(bytes), plan.reading);
-    RowPump pump(plan, options, std::move(onRow));
-    (void)pump.Pump(decoded.text, true);
-    pump.Finish(true);
-    DelimitedTextSummary summary = pump.Summary();
+    RowPump rows(plan, options, std::move(onRow));
+    RecordPump records(
+        plan, [&](std::span<const std::string_view> fields) { return rows.Record(fields); });
+    (void)records.Pump(decoded.text, TextEnd::Whole);
+    rows.Finish(true);
+    DelimitedTextSummary summary = rows.Summary();
+    AddReading(summary, records);
     AddDecoding(summary, decoded.nulsReplaced, decoded.bytesReadAsWindows1252, decoded.endedAtNuls);
     return summary;
 }
 
+// Records of bytes that arrive in blocks: every block is decoded and cut into
+// records as it comes, so that only a line's worth of text is held at a time.
+class BlockRecords {
+  public:
+    // reading: the plan's, or the one for a stretch of its text.
+    BlockRecords(const TextReading& reading, const ImportPlan& plan, RecordPump::OnRecord onRecord)
+        : decoder_(reading), records_(plan, std::move(onRecord)) {}
+
+    // False once no more bytes are wanted: the text ended at a run of NULs,
+    // or onRecord wanted no more records.
+    bool Feed(std::string_view block) {
+        decoder_.Feed(block, text_);
+        text_.erase(0, records_.Pump(text_, TextEnd::GoesOn));
+        return Wanted();
+    }
+
+    // The bytes fed so far stop where a line starts and the text goes on:
+    // cuts the records they hold. True when the last of them ends right
+    // there, outside any quoted field, and the text has not ended before.
+    bool EndAtLineStart() {
+        if (!Wanted() || decoder_.HoldsPartCharacter()) return false;
+        text_.erase(0, records_.Pump(text_, TextEnd::AtLineStart));
+        return Wanted() && text_.empty();
+    }
+
+    // The bytes ended (whole), or the records of a start of a longer text
+    // are wanted (not whole: its last record, which may go on, is left out).
+    // Returns whether the text ended.
+    bool Finish(bool whole) {
+        if (whole) decoder_.Finish(text_);
+        const bool ended = whole || decoder_.Ended();
+        (void)records_.Pump(text_, ended ? TextEnd::Whole : TextEnd::GoesOn);
+        text_ = std::string();
+        return ended;
+    }
+
+    [[nodiscard]] bool Wanted() const { return !decoder_.Ended() && !records_.Stopped(); }
+    [[nodiscard]] const TextDecoder& Decoder() const { return decoder_; }
+    [[nodiscard]] const RecordPump& Records() const { return records_; }
+
+  private:
+    TextDecoder decoder_;
+    RecordPump records_;
+    std::string text_;  // decoded text not cut into records yet
+};
+
+// The records of a text's second half, read on a thread of their own: the
+// rows as the table takes them, each one's field count (the empty fields at
+// its end, which a row does not store, included) and where the blank records
+// stand between them, to be put through the rows after the first half's.
+struct LaterRecords {
+    RowList rows;
+    RowArena::Hold arena = RowArena::Create();
+    std::vector<std::uint32_t> fieldCounts;  // of every row
+    std::vector<std::size_t> blanksBefore;   // of every blank record, the row after it
+    std::size_t joinedCells = 0;
+    std::size_t unclosedQuotes = 0;
+    std::size_t nulsReplaced = 0;
+    std::size_t bytesReadAsWindows1252 = 0;
+    bool endedAtNuls = false;
+};
+
+LaterRecords ReadLaterRecords(const ByteSource& read, std::uint64_t from, const ImportPlan& plan) {
+    LaterRecords later;
+    TextReading reading = plan.reading;
+    reading.byteOrderMark = false;  // only the text's start has one
+    BlockRecords records(reading, plan, [&](std::span<const std::string_view> fields) {
+        if (IsBlankRecord(fields)) {
+            later.blanksBefore.push_back(later.rows.size());
+            return true;
+        }
+        // A record is at most about 2 x kMostLineBytes long, so far fewer
+        // fields than 2^32.
+        later.fieldCounts.push_back(static_cast<std::uint32_t>(fields.size()));
+        later.rows.emplace_back().AssignInArena(fields, fields.size(), *later.arena);
+        return true;
+    });
+    read(from, InputFile::kToTheEnd, [&](std::string_view block) { return records.Feed(block); });
+    (void)records.Finish(true);
+    later.joinedCells = records.Records().JoinedCells();
+    later.unclosedQuotes = records.Records().UnclosedQuotes();
+    later.nulsReplaced = records.Decoder().NulsReplaced();
+    later.bytesReadAsWindows1252 = records.Decoder().BytesReadAsWindows1252();
+    later.endedAtNuls = records.Decoder().Ended();
+    return later;
+}
+
 // Rows of bytes that arrive in blocks: the first kPlanSampleBytes are
-// gathered for the plan, then every block is decoded and cut into rows as it
-// comes, so that only a line's worth of text is held at a time.
+// gathered for the plan (unless it is made already), then every block is
+// decoded and cut into rows as it comes.
 class BlockRows {
   public:
     BlockRows(const DelimitedTextOptions& options, RowPump::OnRow onRow)
         : options_(options), onRow_(std::move(onRow)) {}
+    // By a plan made on the text's start.
+    BlockRows(const ImportPlan& plan, const DelimitedTextOptions& options, RowPump::OnRow onRow)
+        : options_(options) {
+        Start(plan, std::move(onRow));
+    }
+    BlockRows(const BlockRows&) = delete;
+    BlockRows& operator=(const BlockRows&) = delete;
 
     // False once no more bytes are wanted: the text ended at a run of NULs,
     // or onRow wanted no more rows.
     bool Feed(std::string_view block) {
-        if (!pump_) {
+        if (!records_) {
             gathered_.append(block);
             if (gathered_.size() <= kPlanSampleBytes) return true;
-            Start(false);
-            return Wanted();
+            Plan(false);
+            return records_->Wanted();
         }
-        decoder_->Feed(block, text_);
-        text_.erase(0, pump_->Pump(text_, false));
-        return Wanted();
+        return records_->Feed(block);
+    }
+
+    // As BlockRecords::EndAtLineStart; false before the plan is made.
+    bool EndAtLineStart() { return records_ && records_->EndAtLineStart(); }
+
+    // Puts the records of the text's second half through the rows as if they
+    // had been read here, after the first half's; offer is told of every row
+    // before it goes in, with the fields it goes in by.
+    void TakeLater(LaterRecords& later,
+                   const std::function<void(CellRow*, const std::string_view*)>& offer) {
+        std::vector<std::string_view> fields;
+        std::size_t blank = 0;
+        for (std::size_t r = 0; r <= later.rows.size() && !rows_->Stopped(); ++r) {
+            for (; blank < later.blanksBefore.size() && later.blanksBefore[blank] == r; ++blank)
+                (void)rows_->Record({});
+            if (r == later.rows.size()) break;
+            fields.clear();
+            for (std::size_t i = 0; i < later.fieldCounts[r]; ++i)
+                fields.push_back(later.rows[r].Get(i));
+            offer(&later.rows[r], fields.data());
+            (void)rows_->Record(fields);
+        }
+        offer(nullptr, nullptr);
+        later_.joinedCells += later.joinedCells;
+        later_.unclosedQuotes += later.unclosedQuotes;
+        AddDecoding(later_, later.nulsReplaced, later.bytesReadAsWindows1252, later.endedAtNuls);
     }
 
     // The bytes ended (whole), or the rows of a sample that is only the start
     // of a longer text are wanted (not whole: its last line, which may go
     // on, is left out).
     DelimitedTextSummary Finish(bool whole) {
-        if (!pump_) Start(whole);
-        if (whole) decoder_->Finish(text_);
-        (void)pump_->Pump(text_, whole || decoder_->Ended());
-        pump_->Finish(whole || decoder_->Ended());
-        text_ = std::string();
-        DelimitedTextSummary summary = pump_->Summary();
-        AddDecoding(summary, decoder_->NulsReplaced(), decoder_->BytesReadAsWindows1252(),
-                    decoder_->Ended());
+        if (!records_) Plan(whole);
+        rows_->Finish(records_->Finish(whole));
+        DelimitedTextSummary summary = rows_->Summary();
+        AddReading(summary, records_->Records());
+        const TextDecoder& decoder = records_->Decoder();
+        AddDecoding(summary, decoder.NulsReplaced(), decoder.BytesReadAsWindows1252(),
+                    decoder.Ended());
+        summary.joinedCells += later_.joinedCells;
+        summary.unclosedQuotes += later_.unclosedQuotes;
+        AddDecoding(summary, later_.nulsReplaced, later_.bytesReadAsWindows1252,
+                    later_.endedAtNuls);
         return summary;
     }
 
   private:
-    void Start(bool whole) {
-        const ImportPlan plan = MakeImportPlan(
-            std::string_view(gathered_).substr(0, kPlanSampleBytes), whole, options_);
-        decoder_.emplace(plan.reading);
-        pump_.emplace(plan, options_, std::move(onRow_));
-        decoder_->Feed(gathered_, text_);
-        gathered_ = std::string();
-        text_.erase(0, pump_->Pump(text_, false));
+    void Start(const ImportPlan& plan, RowPump::OnRow onRow) {
+        rows_.emplace(plan, options_, std::move(onRow));
+        records_.emplace(plan.reading, plan, [this](std::span<const std::string_view> fields) {
+            return rows_->Record(fields);
+        });
     }
 
-    [[nodiscard]] bool Wanted() const { return !decoder_->Ended() && !pump_->Stopped(); }
+    void Plan(bool whole) {
+        Start(MakeImportPlan(std::string_view(gathered_).substr(0, kPlanSampleBytes), whole,
+                             options_),
+              std::move(onRow_));
+        (void)records_->Feed(gathered_);
+        gathered_ = std::string();
+    }
 
     DelimitedTextOptions options_;
     RowPump::OnRow onRow_;
     std::string gathered_;  // the bytes before the plan
-    std::optional<TextDecoder> decoder_;
-    std::optional<RowPump> pump_;
-    std::string text_;  // decoded text not cut into rows yet
+    std::optional<RowPump> rows_;
+    std::optional<BlockRecords> records_;
+    DelimitedTextSummary later_;  // the counts of the second half's reading
 };
 
 constexpr std::size_t kMostRows = static_cast<std::size_t>(INT_MAX) - 1;
@@ -234,10 +415,20 @@ constexpr std::size_t kMostRows = static_cast<std::size_t>(INT_MAX) - 1;
 struct TableRows {
     RowList rows;
     RowArena::Hold arena = RowArena::Create();
+    // A row built already (the second half's reader built it) for the fields
+    // now going through the sections: when they hand on those very fields,
+    // it goes in as it is instead of a copy.
+    CellRow* offered = nullptr;
+    const std::string_view* offeredFields = nullptr;
 
     bool Add(std::span<const std::string_view> fields) {
         if (rows.size() >= kMostRows) throw ETooLarge("The text has too many rows for the table");
-        rows.emplace_back().AssignInArena(fields, fields.size(), *arena);
+        if (offered != nullptr && fields.data() == offeredFields) {
+            rows.push_back(std::move(*offered));
+            offered = nullptr;
+        } else {
+            rows.emplace_back().AssignInArena(fields, fields.size(), *arena);
+        }
         return true;
     }
 };
@@ -472,15 +663,85 @@ std::optional<std::string> ImportBlocks(
     return Install(table, std::move(loaded), summary, name);
 }
 
+// A text whose line breaks are its bytes CR and LF, wherever they stand.
+bool BreaksAreBytes(const TextReading& reading) {
+    return reading.encoding == TextEncoding::Utf8 || reading.encoding == TextEncoding::Windows1252;
+}
+
 }  // namespace
+
+std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::string_view name,
+                                                    const ByteSource& read, std::uint64_t size,
+                                                    std::uint64_t twoHalvesFrom,
+                                                    const DelimitedTextOptions& options,
+                                                    DelimitedTextSummary& summary) {
+    const auto readAll = [&](const std::function<bool(std::string_view)>& consume) {
+        read(0, InputFile::kToTheEnd, consume);
+    };
+    if (size < twoHalvesFrom) return ImportBlocks(table, name, options, summary, readAll);
+    // Both halves are read by the plan, so it is made first.
+    std::string start;
+    start.reserve(kPlanSampleBytes + 1);
+    read(0, kPlanSampleBytes + 1, [&](std::string_view block) {
+        start.append(block);
+        return true;
+    });
+    if (KindOfStart(start) != FileKind::Text)
+        return ImportBlocks(table, name, options, summary, readAll);
+    const ImportPlan plan = MakeImportPlan(std::string_view(start).substr(0, kPlanSampleBytes),
+                                           start.size() <= kPlanSampleBytes, options);
+    // In UTF-16 a byte CR or LF may be half of another character, and aligned
+    // columns are cut line by line with no record start to guess.
+    std::optional<std::uint64_t> split;
+    if (!plan.aligned && !plan.noColumns && BreaksAreBytes(plan.reading))
+        split = LineStartNear(read, size / 2, LineStartGuess::EvenQuotes);
+
+    TableRows loaded;
+    BlockRows rows(plan, options,
+                   [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
+    bool wanted = true;
+    // Feeds the bytes from begin up to end, those of the start from memory.
+    const auto feed = [&](std::uint64_t begin, std::uint64_t end) {
+        if (wanted && begin < start.size()) {
+            const std::uint64_t stop = std::min<std::uint64_t>(end, start.size());
+            wanted = rows.Feed(std::string_view(start).substr(begin, stop - begin));
+            begin = stop;
+        }
+        if (wanted && begin < end)
+            read(begin, end, [&](std::string_view block) { return wanted = rows.Feed(block); });
+    };
+    ReadInHalves(
+        split, [&](std::uint64_t from) { return ReadLaterRecords(read, from, plan); },
+        [&](std::optional<std::uint64_t> at) {
+            feed(0, at.value_or(InputFile::kToTheEnd));
+            if (!at) return false;
+            if (wanted && rows.EndAtLineStart()) return true;
+            // A record goes on past the split (a quoted field holds a line
+            // break there), or the text ended before it.
+            feed(*at, InputFile::kToTheEnd);
+            return false;
+        },
+        [&](LaterRecords later) {
+            // One more for the header row that goes in front when the table takes them.
+            loaded.rows.reserve(loaded.rows.size() + later.rows.size() + 1);
+            rows.TakeLater(later, [&](CellRow* row, const std::string_view* fields) {
+                loaded.offered = row;
+                loaded.offeredFields = fields;
+            });
+        });
+    summary = rows.Finish(true);
+    return Install(table, std::move(loaded), summary, name);
+}
 
 std::optional<std::string> ImportDelimitedFile(CellTable& table, const std::string& path,
                                                const DelimitedTextOptions& options,
                                                DelimitedTextSummary& summary) {
     const InputFile file(path, InputFile::Accept::RegularOnly);
-    return ImportBlocks(table, path, options, summary, [&](const auto& consume) {
-        file.ReadBlocks(0, InputFile::kToTheEnd, consume);
-    });
+    const ByteSource read = [&file](std::uint64_t begin, std::uint64_t end, const auto& consume) {
+        file.ReadBlocks(begin, end, consume);
+    };
+    return ImportDelimitedStretches(table, path, read, file.RegularSize().value_or(0),
+                                    kTwoHalvesFrom, options, summary);
 }
 
 std::optional<std::string> ImportDelimitedStandardInput(CellTable& table,

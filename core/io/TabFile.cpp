@@ -4,13 +4,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <iterator>
 #include <limits>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "core/io/FileHalves.h"
 #include "core/io/FileIO.h"
 #include "core/table/Errors.h"
 #include "core/table/LargeAllocator.h"
@@ -49,12 +48,6 @@ constexpr std::size_t kMostLines = static_cast<std::size_t>(INT_MAX) - 1;
 ETooLarge TooManyLines(const std::string& path) {
     return ETooLarge("The file " + path + " has too many lines for the table");
 }
-
-// A file of at least this many bytes is read in two halves at once: on two
-// cores that takes a tenth off opening, collating and saving a big list.
-constexpr std::uint64_t kTwoHalvesFrom = std::uint64_t{8} << 20;
-// How far past the middle of the file a line break is looked for.
-constexpr std::uint64_t kSplitWindow = std::uint64_t{1} << 16;
 
 // The rows of a stretch of a file, one for each line up to the first NUL, in
 // an arena of their own.
@@ -163,22 +156,6 @@ LoadedLines LoadLines(const InputFile& file, std::uint64_t begin, std::uint64_t 
     return part;
 }
 
-// Where the first line that starts at or after middle begins: just past the
-// first line break at or after middle - 1 (past its LF too, for a CR LF).
-// Nothing when there is no break near enough.
-std::optional<std::uint64_t> LineStartNear(const InputFile& file, std::uint64_t middle) {
-    std::string window;
-    file.ReadBlocks(middle - 1, middle - 1 + kSplitWindow, [&](std::string_view block) {
-        window.append(block);
-        return true;
-    });
-    const std::size_t at = window.find_first_of("\r\n");
-    // The byte after a CR tells whether an LF belongs to it.
-    if (at == std::string::npos || at + 1 >= window.size()) return std::nullopt;
-    const std::size_t next = window[at] == '\r' && window[at + 1] == '\n' ? at + 2 : at + 1;
-    return middle - 1 + next;
-}
-
 // Puts the rows of the stretch after part's at the end of part's.
 void Append(LoadedLines& part, LoadedLines rest, const std::string& path) {
     if (rest.rows.size() > kMostLines - part.rows.size()) throw TooManyLines(path);
@@ -193,35 +170,24 @@ void Append(LoadedLines& part, LoadedLines rest, const std::string& path) {
 // once, the second from the first line start past its middle; the second
 // half's rows count only when the first half held no NUL.
 LoadedLines LoadLines(const InputFile& file, const std::string& path) {
+    const ByteSource read = [&file](std::uint64_t begin, std::uint64_t end, const auto& consume) {
+        file.ReadBlocks(begin, end, consume);
+    };
     std::optional<std::uint64_t> split;
     if (const auto size = file.RegularSize(); size && *size >= kTwoHalvesFrom)
-        split = LineStartNear(file, *size / 2);
-    std::future<LoadedLines> second;
-    if (split) {
-        try {
-            second = std::async(std::launch::async, [&file, &path, from = *split] {
-                return LoadLines(file, from, InputFile::kToTheEnd, path);
-            });
-        } catch (const std::system_error&) {
-            split.reset();  // no thread to be had: the file is read front to back
-        }
-    }
-    // Should the first half throw, the future from std::async waits for the
-    // second half's thread as it goes, before file and path do.
-    LoadedLines loaded = LoadLines(file, 0, split.value_or(InputFile::kToTheEnd), path);
-    if (split) {
-        if (!loaded.endedAtNul) {
-            Append(loaded, second.get(), path);
-        } else {
-            // Read front to back, the text ends at the NUL: whatever became of
+        split = LineStartNear(read, *size / 2, LineStartGuess::AnyLine);
+    std::optional<LoadedLines> loaded;
+    ReadInHalves(
+        split,
+        [&](std::uint64_t from) { return LoadLines(file, from, InputFile::kToTheEnd, path); },
+        [&](std::optional<std::uint64_t> at) {
+            loaded.emplace(LoadLines(file, 0, at.value_or(InputFile::kToTheEnd), path));
+            // Read front to back, the text ends at a NUL: whatever became of
             // the rest does not count.
-            try {
-                (void)second.get();
-            } catch (...) {
-            }
-        }
-    }
-    return loaded;
+            return !loaded->endedAtNul;
+        },
+        [&](LoadedLines rest) { Append(*loaded, std::move(rest), path); });
+    return std::move(*loaded);
 }
 
 // Puts the lines into the table, or tells why not; the table stays as it was

@@ -215,6 +215,7 @@ std::size_t DelimitedRecordReader::ReadQuoted(std::size_t at) {
 void DelimitedRecordReader::Resume(std::string_view text, bool textIsWhole) {
     text_ = text;
     whole_ = textIsWhole;
+    endsAtLineStart_ = false;
     pos_ = 0;
 }
 
@@ -240,8 +241,8 @@ bool DelimitedRecordReader::Next(std::vector<std::string_view>& fields) {
         }
     }
     // Only a line break seen whole ends a record in a text that goes on (a
-    // CR may be the first half of CR LF).
-    if (!whole_ && (i >= n || (text_[i] == '\r' && i + 1 >= n))) {
+    // CR may be the first half of CR LF, unless a line starts after it).
+    if (!whole_ && (i >= n || (text_[i] == '\r' && i + 1 >= n && !endsAtLineStart_))) {
         joinedCells_ = joined;
         unclosedQuotes_ = unclosed;
         pieces_.clear();

@@ -42,6 +42,11 @@ class DelimitedRecordReader {
     // one. For the linear time, the text should have grown (doubled, say)
     // when Next stopped before a record that went on.
     void Resume(std::string_view text, bool textIsWhole);
+    // Of a text that is not whole: the text to come starts a line, so a CR at
+    // the end of this one is a whole line break, until the next Resume. A
+    // record that ends at the end of the text then ends there as it would in
+    // the whole text.
+    void EndsAtLineStart() { endsAtLineStart_ = true; }
 
     // Bytes that stop a scan: the separator, tab, CR, LF.
     using ByteSet = std::array<bool, 256>;
@@ -65,6 +70,7 @@ class DelimitedRecordReader {
     std::string_view text_;
     char separator_;
     bool whole_;
+    bool endsAtLineStart_ = false;
     ByteSet plainStops_;
     std::size_t pos_ = 0;
     std::size_t joinedCells_ = 0;

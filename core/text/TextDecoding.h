@@ -80,6 +80,8 @@ class TextDecoder {
 
     // A run of NULs ended the text: the bytes after it need not be read.
     [[nodiscard]] bool Ended() const { return ended_; }
+    // Bytes of a character that a block cut wait for the next one.
+    [[nodiscard]] bool HoldsPartCharacter() const { return !pending_.empty(); }
     [[nodiscard]] std::size_t NulsReplaced() const { return nulsReplaced_; }
     [[nodiscard]] std::size_t BytesReadAsWindows1252() const { return bytesReadAsWindows1252_; }
 
