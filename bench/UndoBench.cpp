@@ -67,9 +67,10 @@ void Step(UndoHistory& history, Loaded& loaded, Command&& command) {
     if (!loaded.table.Holds(before.Table)) history.Push("step", std::move(before), loaded.table);
 }
 
-void Report(benchmark::State& state, const UndoHistory& history, double residentBefore) {
+void Report(benchmark::State& state, const UndoHistory& history, const CellTable& table,
+            double residentBefore) {
     state.counters["steps"] = static_cast<double>(history.UndoSteps());
-    state.counters["history_MB"] = static_cast<double>(history.Bytes()) / 1048576.0;
+    state.counters["history_MB"] = static_cast<double>(history.Bytes(table)) / 1048576.0;
     state.counters["rss_growth_MB"] = ResidentMegabytes() - residentBefore;
 }
 
@@ -84,7 +85,7 @@ void BM_TwentyCellEditSteps(benchmark::State& state) {
         for (int i = 0; i < kSteps; ++i)
             Step(history, loaded, [&] { loaded.table.SetCell(1, 1 + i * 40000, "4k7"); });
         state.PauseTiming();
-        Report(state, history, resident);
+        Report(state, history, loaded.table, resident);
         state.ResumeTiming();
     }
 }
@@ -105,7 +106,7 @@ void BM_TwentyWholeTableSteps(benchmark::State& state) {
                 Step(history, loaded, [&] { Load(loaded); });
         }
         state.PauseTiming();
-        Report(state, history, resident);
+        Report(state, history, loaded.table, resident);
         state.ResumeTiming();
     }
 }

@@ -41,7 +41,7 @@ void UndoHistory::Push(const std::string& name, UndoState before, const CellTabl
         step.Whole = std::move(before);
     }
     undo_.push_back(std::move(step));
-    Trim();
+    Trim(table);
 }
 
 void UndoHistory::Cross(Step& step, CellTable& table, bool backwards) {
@@ -76,36 +76,74 @@ void UndoHistory::Redo(CellTable& table) {
     undo_.push_back(std::move(step));
 }
 
-std::size_t UndoHistory::Bytes(const Step& step) {
+namespace {
+
+// Adds the text row views, when it does, to texts; last saves a look-up for
+// the rows of one file, which mostly follow one another.
+void AddViewedText(const CellRow& row, std::unordered_set<const RowArena*>& texts,
+                   const RowArena*& last) {
+    const RowArena* arena = row.ViewedArena();
+    if (arena == nullptr || arena == last) return;
+    texts.insert(arena);
+    last = arena;
+}
+
+}  // namespace
+
+UndoHistory::ViewedTexts UndoHistory::TextsViewedBy(const CellTable& table) {
+    ViewedTexts texts;
+    const RowArena* last = nullptr;
+    for (int r = 0; r < table.RowCount(); ++r)
+        AddViewedText(table.RowCells(r), texts, last);
+    return texts;
+}
+
+std::size_t UndoHistory::Bytes(const Step& step, const ViewedTexts& tableTexts) {
     std::size_t bytes = step.Rows.size() * sizeof(RowChange);
-    for (const RowChange& change : step.Rows)
+    ViewedTexts texts;
+    const RowArena* last = nullptr;
+    for (const RowChange& change : step.Rows) {
         bytes += change.Before.UnsharedBytes() + change.After.UnsharedBytes();
+        AddViewedText(change.Before, texts, last);
+        AddViewedText(change.After, texts, last);
+    }
     if (step.Whole) {
         const TableContents& whole = step.Whole->Table;
         bytes += whole.Rows.size() * sizeof(CellRow) + whole.RowHeights.size() * sizeof(int);
-        for (const CellRow& row : whole.Rows)
+        for (const CellRow& row : whole.Rows) {
             bytes += row.UnsharedBytes();
+            AddViewedText(row, texts, last);
+        }
     }
+    // A file's text that only the history views: two steps that view it
+    // both count it.
+    for (const RowArena* text : texts)
+        if (!tableTexts.contains(text)) bytes += text->ViewedBytes();
     return bytes;
 }
 
-std::size_t UndoHistory::Bytes() const {
+std::size_t UndoHistory::Bytes(const CellTable& table) const {
+    return Bytes(TextsViewedBy(table));
+}
+
+std::size_t UndoHistory::Bytes(const ViewedTexts& tableTexts) const {
     std::size_t bytes = 0;
     for (const Step& step : undo_)
-        bytes += Bytes(step);
+        bytes += Bytes(step, tableTexts);
     for (const Step& step : redo_)
-        bytes += Bytes(step);
+        bytes += Bytes(step, tableTexts);
     return bytes;
 }
 
-void UndoHistory::Trim() {
+void UndoHistory::Trim(const CellTable& table) {
     while (undo_.size() > maxSteps_)
         undo_.erase(undo_.begin());
     // The newest step always stays, however large: the command just run can
     // be undone.
-    std::size_t bytes = Bytes();
+    const ViewedTexts tableTexts = TextsViewedBy(table);
+    std::size_t bytes = Bytes(tableTexts);
     while (undo_.size() > 1 && bytes > memoryCap_) {
-        bytes -= std::min(bytes, Bytes(undo_.front()));
+        bytes -= std::min(bytes, Bytes(undo_.front(), tableTexts));
         undo_.erase(undo_.begin());
     }
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/table/CellTable.h"
@@ -48,8 +49,10 @@ class UndoHistory {
     void Redo(CellTable& table);
     [[nodiscard]] std::size_t UndoSteps() const { return undo_.size(); }
     // What the steps hold now that nothing else does, with the handles and
-    // heights of whole-table steps.
-    [[nodiscard]] std::size_t Bytes() const;
+    // heights of whole-table steps: the blocks of rows that table no longer
+    // has, and the text of every loaded file whose lines a step's rows view
+    // and table's rows do not.
+    [[nodiscard]] std::size_t Bytes(const CellTable& table) const;
 
   private:
     // What differs outside the rows.
@@ -78,10 +81,14 @@ class UndoHistory {
         Side After;
     };
 
-    [[nodiscard]] static std::size_t Bytes(const Step& step);
+    // The loaded files' texts (their arenas) that rows view.
+    using ViewedTexts = std::unordered_set<const RowArena*>;
+    [[nodiscard]] static ViewedTexts TextsViewedBy(const CellTable& table);
+    [[nodiscard]] static std::size_t Bytes(const Step& step, const ViewedTexts& tableTexts);
+    [[nodiscard]] std::size_t Bytes(const ViewedTexts& tableTexts) const;
     // Moves the table across step: backwards (undo) or forwards (redo).
     static void Cross(Step& step, CellTable& table, bool backwards);
-    void Trim();
+    void Trim(const CellTable& table);
 
     std::size_t maxSteps_;
     std::size_t memoryCap_;

@@ -86,8 +86,12 @@ class CellRow {
     [[nodiscard]] bool SameBlock(const CellRow& other) const { return data_ == other.data_; }
     // The same cells, whether or not in the same block.
     [[nodiscard]] bool SameCells(const CellRow& other) const;
-    // The bytes of the block when this row is its only holder, else 0.
+    // The bytes of the block when this row is its only holder, else 0 (and
+    // 0 for a view).
     [[nodiscard]] std::size_t UnsharedBytes() const;
+    // The arena whose text a view views; nothing for a row that is not one.
+    // The text stays in memory as long as any row views it.
+    [[nodiscard]] const RowArena* ViewedArena() const { return IsView() ? Arena() : nullptr; }
 
   private:
     // The block: the cell count, then the end of every cell (offsets into the

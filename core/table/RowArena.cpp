@@ -48,6 +48,7 @@ void RowArena::Adopt(char* block, std::size_t size) {
         // as the only chunk, it is full.
         if (chunks_.empty()) used_ = size;
         chunks_.insert(chunks_.begin(), Chunk{block, size});
+        viewed_ += size;
     } catch (...) {
         UnmapLargeBlock(block, size);
         throw;

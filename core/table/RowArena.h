@@ -34,6 +34,8 @@ class RowArena {
     // to be unmapped with the arena's chunks.
     void Adopt(char* block, std::size_t size);
     void AddUser() noexcept { ++users_; }
+    // The bytes of the blocks adopted: the text its rows view.
+    [[nodiscard]] std::size_t ViewedBytes() const { return viewed_; }
     void Release() noexcept;
 
   private:
@@ -48,6 +50,7 @@ class RowArena {
     std::vector<Chunk> chunks_;
     std::size_t used_ = 0;  // bytes handed out of the last chunk
     std::size_t users_ = 1;
+    std::size_t viewed_ = 0;
 };
 
 }  // namespace tallovar

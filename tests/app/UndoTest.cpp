@@ -20,6 +20,8 @@
 #include "app/window/SpinEdit.h"
 #include "app/window/ToolBar.h"
 #include "app/window/UndoHistory.h"
+#include "core/io/TabFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 
 namespace tallovar::testing {
@@ -358,7 +360,7 @@ TEST(UndoHistory, AStepOfFewRowsKeepsOnlyThoseRows) {
     table.SetLastCol(3);
     history.Push("Edit", std::move(before), table);
     // The old row's text and a little bookkeeping: no handle a row.
-    EXPECT_LT(history.Bytes(), 1000u);
+    EXPECT_LT(history.Bytes(table), 1000u);
 
     const std::string after = TableState(table);
     history.Undo(table);
@@ -379,13 +381,57 @@ TEST(UndoHistory, AStepThatRemadeTheTableKeepsTheOldOneSharingItsRows) {
     for (int r = 1; r < table.RowCount(); ++r)
         table.SetCell(1, r, "z");
     history.Push("Remake", std::move(state), table);
-    EXPECT_GT(history.Bytes(), 10000u * 100);
+    EXPECT_GT(history.Bytes(table), 10000u * 100);
 
     history.Undo(table);
     EXPECT_EQ(TableState(table), before);
     // Undone, the old rows are the table's again and the redo step holds the
     // new ones: their one-letter texts, not the hundred-letter ones.
-    EXPECT_LT(history.Bytes(), 10001u * 50);
+    EXPECT_LT(history.Bytes(table), 10001u * 50);
+}
+
+// The rows of a loaded file view its text where it was read: a step that
+// keeps such rows keeps the whole text, which must count against the cap
+// once the table no longer views it.
+TEST(UndoHistory, AStepCountsTheLoadedTextOnlyItsRowsStillView) {
+    const TempFolder folder;
+    std::string list;
+    for (int r = 1; r <= 2000; ++r) {
+        list += 'R';
+        list += std::to_string(r);
+        list += "\t10k\t" + std::string(200, 'x') + "\r\n";
+    }
+    WriteBytes(folder / "a.tab", list);
+    WriteBytes(folder / "b.tab", list);
+    auto load = [&](CellTable& table, const char* name) {
+        ClearGrid(table);
+        ASSERT_EQ(LoadTabFile(table, folder / name), std::nullopt);
+    };
+    CellTable table;
+    load(table, "a.tab");
+    UndoHistory history;
+    {
+        // An edit keeps one row, whose text the table still views.
+        UndoState before{table.Contents()};
+        table.SetCell(1, 5, "22k");
+        history.Push("Edit", std::move(before), table);
+        EXPECT_LT(history.Bytes(table), 1000u);
+    }
+    {
+        // Another file in its place: the step alone holds the first file's text.
+        UndoState before{table.Contents()};
+        load(table, "b.tab");
+        history.Push("Open", std::move(before), table);
+        EXPECT_GE(history.Bytes(table), list.size());
+    }
+    // A cap under one file's text keeps the newest step only.
+    UndoHistory small(20, list.size());
+    for (const char* name : {"a.tab", "b.tab", "a.tab"}) {
+        UndoState before{table.Contents()};
+        load(table, name);
+        small.Push(name, std::move(before), table);
+    }
+    EXPECT_EQ(small.UndoSteps(), 1u);
 }
 
 }  // namespace
