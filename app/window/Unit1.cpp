@@ -78,7 +78,11 @@ std::optional<std::string> LoadWithoutHeader(CellTable& table, std::optional<std
 QString PasteRefusalHint(const std::string& text) {
     const std::string_view sample = std::string_view(text).substr(0, kPlanSampleBytes);
     const ImportPlan plan = MakeImportPlan(sample, sample.size() == text.size(), {});
-    if (plan.separator == '\t') return {};
+    if (plan.noColumns || (plan.separator == '\t' && !plan.aligned)) return {};
+    if (plan.aligned)
+        return QStringLiteral(
+            "The clipboard holds space-aligned columns: use Edit > Paste "
+            "Special\u2026");
     return QStringLiteral("The clipboard holds %1-separated text: use Edit > Paste Special\u2026")
         .arg(plan.separator == ',' ? QStringLiteral("comma") : QStringLiteral("semicolon"));
 }

@@ -213,8 +213,21 @@ TEST_F(TableLoads, APasteRefusedForItsSeparatorPointsAtPasteSpecial) {
         {"semicolon", "Ref;Value;Footprint\r\nC1;100n;C0402\r\nR1;10k;R0402\r\n",
          QStringLiteral("The clipboard holds semicolon-separated text: use Edit > Paste "
                         "Special…")},
-        // Tab-delimited text too narrow for the sort index: nothing to add.
+        {"aligned",
+         "Part     Value          Package\r\n"
+         "C1       100n           C0402\r\n"
+         "C2       10u            C0805\r\n"
+         "R1       10k            R0402\r\n"
+         "R2       4k7            R0402\r\n",
+         QStringLiteral("The clipboard holds space-aligned columns: use Edit > Paste Special…")},
+        // Tab-delimited text too narrow for the sort index, or prose: nothing
+        // to add.
         {"tab", "C1\t100n\r\nR1\t10k\r\n", QStringLiteral("before")},
+        {"prose",
+         "Bring the board up slowly and watch the current of the supply\r\n"
+         "Then check that every rail sits where it should be\r\n"
+         "Only then is the firmware loaded onto the part\r\n",
+         QStringLiteral("before")},
     };
     for (const PasteCase& c : cases) {
         messages.clear();
