@@ -1,7 +1,7 @@
 // Where the imported table starts and ends, on any text: the header found or
 // named by its line, the trailer and the second table. Control byte 0 chooses
-// the separator (bits 0-1), the trailer (bit 2), the table (bit 3) and the
-// header (bits 4-5); byte 1 the header line (0 for found). Checks:
+// the separator (bits 0-1 and 6), the trailer (bit 2), the table (bit 3) and
+// the header (bits 4-5); byte 1 the header line (0 for found). Checks:
 // - the rows of the chosen table are those handed on, and each table's count
 //   is what the summary says; no row is blank;
 // - the rows with the trailer left out are the rows with it kept, less the
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     const std::string bytes(input.payload);
     const DelimitedTextOptions options{
-        .separator = static_cast<SeparatorChoice>(control(0) & 3),
+        .separator = static_cast<SeparatorChoice>(((control(0) & 3) | ((control(0) >> 4) & 4)) % 5),
         .encoding = EncodingChoice::Utf8,
         .header = static_cast<HeaderChoice>(((control(0) >> 4) & 3) % 3),
         .trailer = (control(0) & 4) != 0 ? TrailerChoice::Keep : TrailerChoice::Auto,
