@@ -58,7 +58,7 @@ void LookUpAhead(const GroupIndex& index, const LargeVector<CollateGroup>& group
         read(i, ahead);
         if (ahead.hashed) index.PrefetchSlot(ahead.hash);
     };
-    for (int i = first; i < std::min(end, first + kSlotAhead); ++i)
+    for (int i = first; i < end && i - first < kSlotAhead; ++i)
         readAhead(i);
     for (int i = first; i < end; ++i) {
         if (end - i > kSlotAhead) readAhead(i + kSlotAhead);
