@@ -10,6 +10,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
 #include "core/collate/Collate.h"
+#include "core/collate/CollateGroups.h"
 #include "core/io/TabFile.h"
 #include "core/table/CellTable.h"
 #include "tests/support/CraftedKeys.h"
@@ -88,6 +89,26 @@ void BM_SideBySideList(benchmark::State& state) {
     }
 }
 
+// The skip and group pass alone of the side-by-side job on the list named by
+// TALLOVAR_BENCH_LIST, in one pass from the front (range(0) 0) or in two
+// halves at once (1), for the group index's look-ups.
+void BM_SideBySideGrouping(benchmark::State& state) {
+    const char* path = std::getenv("TALLOVAR_BENCH_LIST");
+    if (path == nullptr) {
+        state.SkipWithError("TALLOVAR_BENCH_LIST names no list");
+        return;
+    }
+    const ColumnOptions options{
+        .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 3, .Criteria = "NF"};
+    CellTable table;
+    ClearGrid(table);
+    (void)LoadTabFile(table, path);
+    const std::size_t halvesFrom = state.range(0) != 0 ? 0 : static_cast<std::size_t>(-1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GroupCollateRows(table, options, true, 1, halvesFrom));
+    state.SetItemsProcessed(state.iterations() * table.RowCount());
+}
+
 // A collate of rows whose keys all differ: keys crafted against a fixed hash
 // (range(1) 1) against the candidates they were picked from, in order (0). With the index's hash
 // keyed at random both take the same time; the fixed hash took minutes on the crafted ones.
@@ -128,6 +149,7 @@ void BM_SaveTabFile(benchmark::State& state) {
 BENCHMARK(BM_LoadTabFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collate)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SideBySideList)->ArgName("collate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideBySideGrouping)->ArgName("halves")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollateCraftedKeys)
     ->ArgNames({"rows", "crafted"})
     ->Args({100000, 0})

@@ -33,9 +33,8 @@ std::size_t GroupIndex::SlotOf(std::string_view key, std::uint64_t hash) const {
     }
 }
 
-int GroupIndex::FindOrAdd(std::string_view key, bool& added) {
+int GroupIndex::FindOrAdd(std::string_view key, std::uint64_t hash, bool& added) {
     if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
-    const std::uint64_t hash = Hash(key);
     Slot& slot = slots_[SlotOf(key, hash)];
     added = slot.id < 0;
     if (added) {
@@ -44,6 +43,31 @@ int GroupIndex::FindOrAdd(std::string_view key, bool& added) {
         keys_.push_back(Entry{hash, text_.size()});
     }
     return slot.id;
+}
+
+int GroupIndex::LikelyId(std::uint64_t hash) const {
+    if (slots_.empty()) return -1;
+    const std::uint32_t tag = TagOf(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot candidate = slots_[slot];
+        if (candidate.id < 0 || candidate.tag == tag) return candidate.id;
+    }
+}
+
+void GroupIndex::PrefetchEntry(int id) const {
+    if (id < 0) return;
+    const auto at = static_cast<std::size_t>(id);
+    __builtin_prefetch(&keys_[at]);
+    if (at > 0) __builtin_prefetch(&keys_[at - 1]);  // where the key starts
+}
+
+void GroupIndex::PrefetchKey(int id) const {
+    if (id < 0) return;
+    const std::string_view key = Key(id);
+    if (key.empty()) return;
+    __builtin_prefetch(key.data());
+    __builtin_prefetch(key.data() + key.size() - 1);
 }
 
 int GroupIndex::Find(std::string_view key) const {

@@ -29,7 +29,9 @@ class GroupIndex {
 
     // The id of the group holding key; a new group when there is none yet, and
     // then added is set.
-    int FindOrAdd(std::string_view key, bool& added);
+    int FindOrAdd(std::string_view key, bool& added) { return FindOrAdd(key, Hash(key), added); }
+    // The same with the key's hash as Hash gave it.
+    int FindOrAdd(std::string_view key, std::uint64_t hash, bool& added);
     // The id of the group holding key, or -1.
     [[nodiscard]] int Find(std::string_view key) const;
     // The key as it first came.
@@ -41,6 +43,23 @@ class GroupIndex {
     [[nodiscard]] std::uint64_t Hash(std::string_view key) const {
         return compare_ == Compare::FoldedAscii ? hash_.FoldedAscii(key) : hash_(key);
     }
+
+    // A look-up mostly waits for memory: for the slot, then the key's place
+    // in the list of keys, then its text, each found through the one before.
+    // A caller that knows the next keys it looks up asks for these a few keys
+    // ahead, one step after the other, and its look-ups then find them at
+    // hand. Asking changes nothing.
+    // The slot where a key of this hash is first looked for.
+    void PrefetchSlot(std::uint64_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+    // The id a look-up of a key of this hash most likely gives: that of the
+    // first key on its way through the slots whose tag is the hash's, or -1
+    // when there is none (a new key, most likely). It reads the slots alone.
+    [[nodiscard]] int LikelyId(std::uint64_t hash) const;
+    // The place of key id in the list of keys; then its text.
+    void PrefetchEntry(int id) const;
+    void PrefetchKey(int id) const;
 
   private:
     struct Slot {

@@ -36,6 +36,35 @@ std::uint64_t LoadLittleEndian(const char* bytes, std::size_t count) {
     return word;
 }
 
+template <typename Word>
+Word LoadNative(const char* bytes) {
+    Word word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The last count (fewer than eight) bytes of text, as LoadLittleEndian
+// gives them, read in whole words: a short copy into a buffer costs a call
+// and a stall of its own on every key.
+std::uint64_t LoadTail(std::string_view text, std::size_t count) {
+    if constexpr (std::endian::native != std::endian::little)
+        return LoadLittleEndian(text.data() + text.size() - count, count);
+    if (count == 0) return 0;
+    const char* const end = text.data() + text.size();
+    // The eight bytes up to the end, the ones before the tail shifted out.
+    if (text.size() >= 8) return LoadNative<std::uint64_t>(end - 8) >> (8 * (8 - count));
+    const char* const start = end - count;
+    if (count >= 4) {
+        // Two words of four that overlap when count is under eight.
+        const std::uint64_t low = LoadNative<std::uint32_t>(start);
+        const std::uint64_t high = LoadNative<std::uint32_t>(end - 4);
+        return low | (high << (8 * (count - 4)));
+    }
+    const auto byte = [](char ch) { return std::uint64_t{static_cast<unsigned char>(ch)}; };
+    return byte(start[0]) | (byte(start[count / 2]) << (8 * (count / 2))) |
+           (byte(end[-1]) << (8 * (count - 1)));
+}
+
 struct SipState {
     std::uint64_t v0, v1, v2, v3;
 
@@ -89,7 +118,7 @@ std::uint64_t KeyedHash::Of(std::string_view text) const {
         s.Absorb(Fold ? LowerAscii(word) : word);
     }
     // The last word: the remaining bytes and the length in its top byte.
-    std::uint64_t last = LoadLittleEndian(text.data() + whole, text.size() - whole);
+    std::uint64_t last = LoadTail(text, text.size() - whole);
     if (Fold) last = LowerAscii(last);
     s.Absorb(last | (std::uint64_t{text.size() & 0xff} << 56));
     s.v2 ^= 0xff;

@@ -92,6 +92,41 @@ TEST(GroupIndex, ManyKeysKeepTheirIdsAsTheIndexGrows) {
     EXPECT_EQ(index.Size(), 200000);
 }
 
+TEST(GroupIndex, LooksUpByAHashTakenBeforehandAsByTheKey) {
+    // The look-ahead of the collate: hashes taken and memory asked for a few
+    // keys early, ids that are the plain look-ups', likely ids that name the
+    // key a look-up finds (and none for a key not held).
+    GroupIndex ahead;
+    GroupIndex plain;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 20000; ++i) {
+        std::string key = i % 3 == 0 ? "R" : "r";
+        key += std::to_string(i * 7919 % 6007);
+        keys.push_back(key);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + 4 < keys.size()) {
+            const std::uint64_t next = ahead.Hash(keys[i + 4]);
+            ahead.PrefetchSlot(next);
+            ahead.PrefetchEntry(ahead.LikelyId(next));
+            ahead.PrefetchKey(ahead.LikelyId(next));
+        }
+        bool addedAhead = false;
+        bool addedPlain = false;
+        const int id = ahead.FindOrAdd(keys[i], ahead.Hash(keys[i]), addedAhead);
+        ASSERT_EQ(id, plain.FindOrAdd(keys[i], addedPlain)) << keys[i];
+        ASSERT_EQ(addedAhead, addedPlain) << keys[i];
+    }
+    EXPECT_EQ(ahead.Size(), 6007);
+    for (int id = 0; id < ahead.Size(); ++id) {
+        std::string key(ahead.Key(id));
+        ASSERT_EQ(ahead.LikelyId(ahead.Hash(key)), id) << key;
+        key += 'x';
+        ASSERT_EQ(ahead.LikelyId(ahead.Hash(key)), -1) << key;
+    }
+    EXPECT_EQ(GroupIndex().LikelyId(0), -1);
+}
+
 TEST(GroupIndex, KeysCraftedAgainstAFixedHashSpreadOverTheSlots) {
     // 2,048 keys in 2^21 slots: spread at random, about one lands in the
     // first 1,024, and no slot holds more than a few.
