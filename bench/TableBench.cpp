@@ -61,18 +61,27 @@ void BM_Collate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The list named by TALLOVAR_BENCH_LIST, or nothing (the benchmark then
+// skips with an error).
+const char* SideBySideList(benchmark::State& state) {
+    const char* path = std::getenv("TALLOVAR_BENCH_LIST");
+    if (path == nullptr) state.SkipWithError("TALLOVAR_BENCH_LIST names no list");
+    return path;
+}
+
+// The side-by-side job: grouped by column 1, lines whose column 3 holds NF
+// dropped.
+const ColumnOptions kSideBySideJob{
+    .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 3, .Criteria = "NF"};
+
 // The list named by TALLOVAR_BENCH_LIST (one the side-by-side benchmark
 // made), opened and collated as the side-by-side job does it: grouped by
 // column 1, lines whose column 3 holds NF dropped. Phase by phase, for
 // profiling that job.
 void BM_SideBySideList(benchmark::State& state) {
-    const char* path = std::getenv("TALLOVAR_BENCH_LIST");
-    if (path == nullptr) {
-        state.SkipWithError("TALLOVAR_BENCH_LIST names no list");
-        return;
-    }
-    const ColumnOptions options{
-        .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 3, .Criteria = "NF"};
+    const char* path = SideBySideList(state);
+    if (path == nullptr) return;
+    const ColumnOptions options = kSideBySideJob;
     const bool collate = state.range(0) != 0;
     for (auto _ : state) {
         CellTable table;
@@ -93,13 +102,9 @@ void BM_SideBySideList(benchmark::State& state) {
 // TALLOVAR_BENCH_LIST, in one pass from the front (range(0) 0) or in two
 // halves at once (1), for the group index's look-ups.
 void BM_SideBySideGrouping(benchmark::State& state) {
-    const char* path = std::getenv("TALLOVAR_BENCH_LIST");
-    if (path == nullptr) {
-        state.SkipWithError("TALLOVAR_BENCH_LIST names no list");
-        return;
-    }
-    const ColumnOptions options{
-        .CompRefIndex = 0, .SortIndex = 1, .DoSkip = true, .SkipIndex = 3, .Criteria = "NF"};
+    const char* path = SideBySideList(state);
+    if (path == nullptr) return;
+    const ColumnOptions options = kSideBySideJob;
     CellTable table;
     ClearGrid(table);
     (void)LoadTabFile(table, path);
