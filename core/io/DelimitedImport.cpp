@@ -11,6 +11,7 @@
 #include "core/io/DelimitedStretches.h"
 #include "core/io/FileHalves.h"
 #include "core/io/FileIO.h"
+#include "core/io/RecordsInPlace.h"
 #include "core/io/Workbook.h"
 #include "core/table/Errors.h"
 #include "core/table/RowArena.h"
@@ -26,11 +27,6 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
 [[nodiscard]] std::string Plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-[[noreturn]] void RefuseLongLine() {
-    throw ETooLarge("A line of the text is longer than " + std::to_string(kMostLineBytes >> 20) +
-                    " MiB: not a parts list");
 }
 
 // How a piece of text handed to the record reader ends.
@@ -156,6 +152,21 @@ class RowPump {
 
     [[nodiscard]] bool Stopped() const { return stopped_; }
 
+    // Whether a run of rows, none blank, may be recorded at once by RecordRun.
+    [[nodiscard]] bool TakesRuns() const {
+        return !stopped_ && seen_ >= summary_.plan.preambleLines && sections_.PassesRowsOn();
+    }
+    // Records count rows, none blank, the widest of widest fields, as Record
+    // would one by one while TakesRuns holds; returns whether they are the
+    // chosen table's rows, which the caller then hands on itself.
+    [[nodiscard]] bool RecordRun(std::size_t count, std::size_t widest) {
+        seen_ += count;
+        if (!sections_.PassedOn(count)) return false;
+        summary_.rows += count;
+        summary_.columns = std::max(summary_.columns, widest);
+        return true;
+    }
+
     // The records ended; textEnded: the text did too.
     void Finish(bool textEnded) {
         if (!stopped_) sections_.Finish(textEnded);
@@ -273,10 +284,11 @@ class BlockRecords {
     std::string text_;  // decoded text not cut into records yet
 };
 
-// The records of a text's second half, read on a thread of their own: the
-// rows as the table takes them, each one's field count (the empty fields at
-// its end, which a row does not store, included) and where the blank records
-// stand between them, to be put through the rows after the first half's.
+// The records of a stretch of a text read apart from the rows (its second
+// half, on a thread of its own, or either half cut in place): the rows as the
+// table takes them, each one's field count (the empty fields at its end,
+// which a row does not store, included) and where the blank records stand
+// between them, to be put through the rows after the records before them.
 struct LaterRecords {
     RowList rows;
     RowArena::Hold arena = RowArena::Create();
@@ -287,6 +299,9 @@ struct LaterRecords {
     std::size_t nulsReplaced = 0;
     std::size_t bytesReadAsWindows1252 = 0;
     bool endedAtNuls = false;
+    // Cut where it lay, the stretch turned out not to be read so (core/io/
+    // RecordsInPlace.h): a byte is not UTF-8, or a record runs past its end.
+    bool usable = true;
 };
 
 LaterRecords ReadLaterRecords(const ByteSource& read, std::uint64_t from, const ImportPlan& plan) {
@@ -344,27 +359,50 @@ class BlockRows {
     // As BlockRecords::EndAtLineStart; false before the plan is made.
     bool EndAtLineStart() { return records_ && records_->EndAtLineStart(); }
 
-    // Puts the records of the text's second half through the rows as if they
-    // had been read here, after the first half's; offer is told of every row
-    // before it goes in, with the fields it goes in by.
+    // Puts the records of a stretch read elsewhere through the rows as if
+    // they had been read here, after those before them; offer is told of
+    // every row before it goes in, with the fields it goes in by, and a run
+    // of rows that the sections hand on as they are goes to takeRun at once.
     void TakeLater(LaterRecords& later,
-                   const std::function<void(CellRow*, const std::string_view*)>& offer) {
+                   const std::function<void(CellRow*, const std::string_view*)>& offer,
+                   const std::function<void(std::span<CellRow>)>& takeRun) {
         std::vector<std::string_view> fields;
         std::size_t blank = 0;
-        for (std::size_t r = 0; r <= later.rows.size() && !rows_->Stopped(); ++r) {
+        std::size_t r = 0;
+        for (;;) {
             for (; blank < later.blanksBefore.size() && later.blanksBefore[blank] == r; ++blank)
                 (void)rows_->Record({});
-            if (r == later.rows.size()) break;
+            if (r == later.rows.size() || rows_->Stopped()) break;
+            // The rows up to the next blank record.
+            const std::size_t end =
+                blank < later.blanksBefore.size() ? later.blanksBefore[blank] : later.rows.size();
+            if (rows_->TakesRuns()) {
+                const auto counts = std::span(later.fieldCounts).subspan(r, end - r);
+                if (rows_->RecordRun(end - r, *std::max_element(counts.begin(), counts.end())))
+                    takeRun(std::span(later.rows).subspan(r, end - r));
+                r = end;
+                continue;
+            }
             fields.clear();
-            for (std::size_t i = 0; i < later.fieldCounts[r]; ++i)
-                fields.push_back(later.rows[r].Get(i));
+            later.rows[r].Views(fields);
+            fields.resize(later.fieldCounts[r]);  // the empty fields at its end
             offer(&later.rows[r], fields.data());
             (void)rows_->Record(fields);
+            ++r;
         }
         offer(nullptr, nullptr);
-        later_.joinedCells += later.joinedCells;
-        later_.unclosedQuotes += later.unclosedQuotes;
-        AddDecoding(later_, later.nulsReplaced, later.bytesReadAsWindows1252, later.endedAtNuls);
+        AddCounts(later.joinedCells, later.unclosedQuotes, later.nulsReplaced,
+                  later.bytesReadAsWindows1252, later.endedAtNuls);
+    }
+
+    // A record read elsewhere, through the rows after those before it.
+    bool Record(std::span<const std::string_view> fields) { return rows_->Record(fields); }
+    // Adds the counts of a reading elsewhere to the summary.
+    void AddCounts(std::size_t joinedCells, std::size_t unclosedQuotes, std::size_t nuls,
+                   std::size_t windows1252, bool endedAtNuls) {
+        later_.joinedCells += joinedCells;
+        later_.unclosedQuotes += unclosedQuotes;
+        AddDecoding(later_, nuls, windows1252, endedAtNuls);
     }
 
     // The bytes ended (whole), or the rows of a sample that is only the start
@@ -420,6 +458,14 @@ struct TableRows {
     // it goes in as it is instead of a copy.
     CellRow* offered = nullptr;
     const std::string_view* offeredFields = nullptr;
+
+    // Puts in rows built already, as they are.
+    void AddRun(std::span<CellRow> run) {
+        if (run.size() > kMostRows - rows.size())
+            throw ETooLarge("The text has too many rows for the table");
+        rows.insert(rows.end(), std::make_move_iterator(run.begin()),
+                    std::make_move_iterator(run.end()));
+    }
 
     bool Add(std::span<const std::string_view> fields) {
         if (rows.size() >= kMostRows) throw ETooLarge("The text has too many rows for the table");
@@ -668,34 +714,109 @@ bool BreaksAreBytes(const TextReading& reading) {
     return reading.encoding == TextEncoding::Utf8 || reading.encoding == TextEncoding::Windows1252;
 }
 
-}  // namespace
+// Whether the plan's text may be cut where it lies (core/io/RecordsInPlace.h):
+// UTF-8, cut at a separator.
+bool CutsInPlace(const ImportPlan& plan) {
+    return plan.reading.encoding == TextEncoding::Utf8 && !plan.aligned && !plan.noColumns;
+}
 
-std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::string_view name,
-                                                    const ByteSource& read, std::uint64_t size,
-                                                    std::uint64_t twoHalvesFrom,
-                                                    const DelimitedTextOptions& options,
-                                                    DelimitedTextSummary& summary) {
-    const auto readAll = [&](const std::function<bool(std::string_view)>& consume) {
-        read(0, InputFile::kToTheEnd, consume);
-    };
-    if (size < twoHalvesFrom) return ImportBlocks(table, name, options, summary, readAll);
-    // Both halves are read by the plan, so it is made first.
-    std::string start;
-    start.reserve(kPlanSampleBytes + 1);
-    read(0, kPlanSampleBytes + 1, [&](std::string_view block) {
-        start.append(block);
-        return true;
-    });
-    if (KindOfStart(start) != FileKind::Text)
-        return ImportBlocks(table, name, options, summary, readAll);
-    const ImportPlan plan = MakeImportPlan(std::string_view(start).substr(0, kPlanSampleBytes),
-                                           start.size() <= kPlanSampleBytes, options);
-    // In UTF-16 a byte CR or LF may be half of another character, and aligned
-    // columns are cut line by line with no record start to guess.
-    std::optional<std::uint64_t> split;
-    if (!plan.aligned && !plan.noColumns && BreaksAreBytes(plan.reading))
-        split = LineStartNear(read, size / 2, LineStartGuess::EvenQuotes);
+// Puts the records of a stretch read elsewhere through the rows, into loaded.
+void TakeInto(BlockRows& rows, TableRows& loaded, LaterRecords& later) {
+    // One more for the header row that goes in front when the table takes them.
+    loaded.rows.reserve(loaded.rows.size() + later.rows.size() + 1);
+    rows.TakeLater(
+        later,
+        [&](CellRow* row, const std::string_view* fields) {
+            loaded.offered = row;
+            loaded.offeredFields = fields;
+        },
+        [&](std::span<CellRow> run) { loaded.AddRun(run); });
+}
 
+// The records of a stretch's bytes, cut where they lie; goesOn as CutInPlace's.
+// Not usable when it found bytes that are not UTF-8 or a record left running
+// past the end.
+LaterRecords CutRecordsInPlace(StretchBytes& bytes, const TextReading& reading, char separator,
+                               bool goesOn) {
+    LaterRecords later;
+    const InPlaceStretch cut =
+        CutInPlace(bytes, reading, separator, goesOn, *later.arena,
+                   [&](CellRow& row, std::span<const std::string_view> fields) {
+                       if (fields.empty()) {
+                           later.blanksBefore.push_back(later.rows.size());
+                           return;
+                       }
+                       // A record is at most about 2 x kMostLineBytes long,
+                       // so far fewer fields than 2^32.
+                       later.fieldCounts.push_back(static_cast<std::uint32_t>(fields.size()));
+                       later.rows.push_back(std::move(row));
+                   });
+    later.usable = cut.utf8 && cut.endsWhole;
+    later.joinedCells = cut.joinedCells;
+    later.unclosedQuotes = cut.unclosedQuotes;
+    later.nulsReplaced = cut.nulsReplaced;
+    later.endedAtNuls = cut.endedAtNuls;
+    return later;
+}
+
+// The records of a text's second half, from from on, cut where they lie.
+LaterRecords CutLaterInPlace(const ByteSource& read, std::uint64_t from, std::uint64_t size,
+                             const ImportPlan& plan) {
+    TextReading reading = plan.reading;
+    reading.byteOrderMark = false;  // only the text's start has one
+    StretchBytes bytes(static_cast<std::size_t>(size > from ? size - from : 0));
+    bytes.ReadOn(read, from, InputFile::kToTheEnd);
+    return CutRecordsInPlace(bytes, reading, plan.separator, false);
+}
+
+// Imports a big text by CutsInPlace's plan, each half read whole and cut where
+// it lies, its rows viewing their lines as an opened tab-separated file's do:
+// the text is held once and no cell is copied. The first half goes on from
+// start, read already. False, with the table as it was, when the text cannot
+// be read so after all (a byte that is not UTF-8, a record running across the
+// split, a run of NULs ending the text before it), for the caller to read it
+// the usual way.
+bool ImportInPlace(CellTable& table, std::string_view name, const ByteSource& read,
+                   std::uint64_t size, std::optional<std::uint64_t> split, StretchBytes& start,
+                   const ImportPlan& plan, const DelimitedTextOptions& options,
+                   DelimitedTextSummary& summary, std::optional<std::string>& refused) {
+    TableRows loaded;
+    BlockRows rows(plan, options,
+                   [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
+    bool cut = true;
+    ReadInHalves(
+        split, [&](std::uint64_t from) { return CutLaterInPlace(read, from, size, plan); },
+        [&](std::optional<std::uint64_t> at) {
+            const std::uint64_t end = at.value_or(InputFile::kToTheEnd);
+            if (end < start.Size())
+                start.KeepFirst(static_cast<std::size_t>(end));
+            else
+                start.ReadOn(read, start.Size(), end);
+            LaterRecords first =
+                CutRecordsInPlace(start, plan.reading, plan.separator, at.has_value());
+            cut = first.usable;
+            if (cut) TakeInto(rows, loaded, first);
+            return cut && at.has_value();
+        },
+        [&](LaterRecords later) {
+            cut = later.usable;
+            if (cut) TakeInto(rows, loaded, later);
+        });
+    if (!cut) return false;
+    summary = rows.Finish(true);
+    refused = Install(table, std::move(loaded), summary, name);
+    return true;
+}
+
+// Imports a big text by its plan, decoded as it is read: the second half
+// from split on on a thread of its own while the first is read here, the
+// bytes of start from memory.
+std::optional<std::string> ImportDecodingInHalves(CellTable& table, std::string_view name,
+                                                  const ByteSource& read,
+                                                  std::optional<std::uint64_t> split,
+                                                  std::string_view start, const ImportPlan& plan,
+                                                  const DelimitedTextOptions& options,
+                                                  DelimitedTextSummary& summary) {
     TableRows loaded;
     BlockRows rows(plan, options,
                    [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
@@ -704,7 +825,7 @@ std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::strin
     const auto feed = [&](std::uint64_t begin, std::uint64_t end) {
         if (wanted && begin < start.size()) {
             const std::uint64_t stop = std::min<std::uint64_t>(end, start.size());
-            wanted = rows.Feed(std::string_view(start).substr(begin, stop - begin));
+            wanted = rows.Feed(start.substr(begin, stop - begin));
             begin = stop;
         }
         if (wanted && begin < end)
@@ -721,16 +842,45 @@ std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::strin
             feed(*at, InputFile::kToTheEnd);
             return false;
         },
-        [&](LaterRecords later) {
-            // One more for the header row that goes in front when the table takes them.
-            loaded.rows.reserve(loaded.rows.size() + later.rows.size() + 1);
-            rows.TakeLater(later, [&](CellRow* row, const std::string_view* fields) {
-                loaded.offered = row;
-                loaded.offeredFields = fields;
-            });
-        });
+        [&](LaterRecords later) { TakeInto(rows, loaded, later); });
     summary = rows.Finish(true);
     return Install(table, std::move(loaded), summary, name);
+}
+
+}  // namespace
+
+std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::string_view name,
+                                                    const ByteSource& read, std::uint64_t size,
+                                                    std::uint64_t twoHalvesFrom,
+                                                    const DelimitedTextOptions& options,
+                                                    DelimitedTextSummary& summary) {
+    const auto readAll = [&](const std::function<bool(std::string_view)>& consume) {
+        read(0, InputFile::kToTheEnd, consume);
+    };
+    if (size < twoHalvesFrom) return ImportBlocks(table, name, options, summary, readAll);
+    // Both halves are read by the plan, so it is made first. The start lies
+    // where the first half, cut in place, goes on reading.
+    StretchBytes start(static_cast<std::size_t>(size));
+    start.ReadOn(read, 0, kPlanSampleBytes + 1);
+    if (KindOfStart(start.View()) != FileKind::Text)
+        return ImportBlocks(table, name, options, summary, readAll);
+    const ImportPlan plan = MakeImportPlan(start.View().substr(0, kPlanSampleBytes),
+                                           start.Size() <= kPlanSampleBytes, options);
+    // In UTF-16 a byte CR or LF may be half of another character, and aligned
+    // columns are cut line by line with no record start to guess.
+    std::optional<std::uint64_t> split;
+    if (!plan.aligned && !plan.noColumns && BreaksAreBytes(plan.reading))
+        split = LineStartNear(read, size / 2, LineStartGuess::EvenQuotes);
+    if (!CutsInPlace(plan))
+        return ImportDecodingInHalves(table, name, read, split, start.View(), plan, options,
+                                      summary);
+    std::optional<std::string> refused;
+    if (ImportInPlace(table, name, read, size, split, start, plan, options, summary, refused))
+        return refused;
+    // The start was cut where it lay: it is read again.
+    StretchBytes again(kPlanSampleBytes + 1);
+    again.ReadOn(read, 0, kPlanSampleBytes + 1);
+    return ImportDecodingInHalves(table, name, read, split, again.View(), plan, options, summary);
 }
 
 std::optional<std::string> ImportDelimitedFile(CellTable& table, const std::string& path,

@@ -11,6 +11,7 @@
 #include "core/text/AlignedColumns.h"
 #include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
+#include "core/text/TextEncoding.h"
 
 namespace tallovar {
 
@@ -361,10 +362,19 @@ ImportPlan MakeImportPlan(std::string_view sample, bool whole,
                           const DelimitedTextOptions& options) {
     ImportPlan plan;
     plan.reading = DecideTextReading(sample, whole, options.encoding);
-    std::string text;
+    std::string decoded;
+    std::string_view text;
     TextDecoder decoder(plan.reading);
-    decoder.Feed(sample, text);
-    if (whole) decoder.Finish(text);
+    if (plan.reading.encoding == TextEncoding::Utf8 && IsValidUtf8(sample) &&
+        sample.find('\0') == std::string_view::npos) {
+        // It decodes to itself past its mark: a big file's sample is read
+        // where it lies, without a copy into fresh memory.
+        text = sample.substr(std::min(ByteOrderMarkLength(plan.reading), sample.size()));
+    } else {
+        decoder.Feed(sample, decoded);
+        if (whole) decoder.Finish(decoded);
+        text = decoded;
+    }
     const SampleText sampleText{
         .text = text,
         .whole = whole || decoder.Ended(),

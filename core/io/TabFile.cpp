@@ -74,44 +74,30 @@ std::string_view ReadStretch(const InputFile& file, std::uint64_t begin, std::ui
     std::uint64_t expected = kFirstStreamBlock;
     if (const auto size = file.RegularSize())
         expected = *size > begin ? std::min(*size, end) - begin : 0;
-    struct Block {
-        char* start = nullptr;
-        std::size_t capacity = 0;
-        ~Block() {
-            if (start != nullptr) UnmapLargeBlock(start, capacity);
-        }
-    } block;
     // Two bytes over: a read at the end of a file that did not grow finds it
     // ended without a copy into a bigger block.
-    block.capacity = LargeBlockSize(static_cast<std::size_t>(expected) + 2);
-    block.start = static_cast<char*>(MapLargeBlock(block.capacity));
+    GrowingBlock block(static_cast<std::size_t>(expected) + 2);
     std::size_t size = 0;
     for (;;) {
-        if (size + 1 == block.capacity) {
-            Block bigger;
-            bigger.capacity = LargeBlockSize(block.capacity * 2);
-            bigger.start = static_cast<char*>(MapLargeBlock(bigger.capacity));
-            std::memcpy(bigger.start, block.start, size);
-            std::swap(block.start, bigger.start);
-            std::swap(block.capacity, bigger.capacity);
-        }
+        if (size + 1 == block.Capacity()) block.Grow(block.Capacity() * 2, size);
         const std::uint64_t left = end - begin - size;
         if (left == 0) break;
         const std::size_t got = file.ReadSome(
-            begin + size, block.start + size,
-            static_cast<std::size_t>(std::min<std::uint64_t>(left, block.capacity - 1 - size)));
+            begin + size, block.Data() + size,
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, block.Capacity() - 1 - size)));
         if (got == 0) break;
         // The text ends at its first NUL: reading stops there (a device such
         // as /dev/zero never ends).
-        if (const void* nul = std::memchr(block.start + size, '\0', got)) {
-            size = static_cast<std::size_t>(static_cast<const char*>(nul) - block.start);
+        if (const void* nul = std::memchr(block.Data() + size, '\0', got)) {
+            size = static_cast<std::size_t>(static_cast<const char*>(nul) - block.Data());
             part.endedAtNul = true;
             break;
         }
         size += got;
     }
-    char* const text = std::exchange(block.start, nullptr);
-    part.arena->Adopt(text, block.capacity);
+    const std::size_t capacity = block.Capacity();
+    char* const text = block.Release();
+    part.arena->Adopt(text, capacity);
     return {text, size};
 }
 

@@ -117,6 +117,17 @@ bool TableSections::Emit(std::span<const std::string_view> fields) {
     return false;
 }
 
+bool TableSections::PassesRowsOn() const {
+    return !stopped_ && !blankSeen_ && !holding_ && !headerPending_ && partRows_ >= kShapeRows;
+}
+
+bool TableSections::PassedOn(std::size_t rows) {
+    partRows_ += rows;
+    const bool first = part_ == Part::First;
+    (first ? found_.firstRows : found_.secondRows) += rows;
+    return first == (options_.table != 2);
+}
+
 bool TableSections::EmitHeld(const std::vector<HeldRow>& rows) {
     for (const HeldRow& row : rows) {
         const std::vector<std::string_view> views = Views(row);

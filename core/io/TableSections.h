@@ -58,6 +58,16 @@ class TableSections {
 
     [[nodiscard]] const TableSectionsFound& Found() const { return found_; }
 
+    // Whether rows now go on as they are, up to the next blank record: no
+    // block is held, no header row is due and the table's shape is known, so
+    // Row would only count each one and hand it on (or leave it out, when it
+    // belongs to the table not chosen).
+    [[nodiscard]] bool PassesRowsOn() const;
+    // Counts rows that went on so, without Row, while PassesRowsOn held;
+    // returns whether they belong to the chosen table, for the caller to
+    // hand them on itself.
+    [[nodiscard]] bool PassedOn(std::size_t rows);
+
   private:
     using HeldRow = std::vector<std::string>;
     enum class Part { First, Second };

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace tallovar {
 
@@ -96,6 +98,25 @@ void* MapLargeBlock(std::size_t size) {
 
 void UnmapLargeBlock(void* start, std::size_t size) noexcept {
     munmap(start, LargeBlockSize(size));
+}
+
+GrowingBlock::GrowingBlock(std::size_t capacity)
+    : start_(static_cast<char*>(MapLargeBlock(capacity))), capacity_(LargeBlockSize(capacity)) {}
+
+GrowingBlock::~GrowingBlock() {
+    if (start_ != nullptr) UnmapLargeBlock(start_, capacity_);
+}
+
+void GrowingBlock::Grow(std::size_t capacity, std::size_t kept) {
+    if (capacity <= capacity_) return;
+    GrowingBlock bigger(capacity);
+    std::memcpy(bigger.start_, start_, kept);
+    std::swap(start_, bigger.start_);
+    std::swap(capacity_, bigger.capacity_);
+}
+
+char* GrowingBlock::Release() noexcept {
+    return std::exchange(start_, nullptr);
 }
 
 void* AllocateLarge(std::size_t size) {

@@ -37,6 +37,28 @@ void UnmapLargeBlock(void* start, std::size_t size) noexcept;
 // The size MapLargeBlock maps for a request of size bytes.
 [[nodiscard]] std::size_t LargeBlockSize(std::size_t size);
 
+// Bytes read whole into one block of MapLargeBlock's, which doubles when it
+// fills; the block can then be handed on (to an arena) without a copy.
+class GrowingBlock {
+  public:
+    // Room for at least capacity bytes.
+    explicit GrowingBlock(std::size_t capacity);
+    ~GrowingBlock();
+    GrowingBlock(const GrowingBlock&) = delete;
+    GrowingBlock& operator=(const GrowingBlock&) = delete;
+
+    [[nodiscard]] char* Data() const { return start_; }
+    [[nodiscard]] std::size_t Capacity() const { return capacity_; }
+    // Room for at least capacity bytes, the first kept bytes kept.
+    void Grow(std::size_t capacity, std::size_t kept);
+    // The block, then the caller's to unmap (Capacity() bytes).
+    [[nodiscard]] char* Release() noexcept;
+
+  private:
+    char* start_ = nullptr;
+    std::size_t capacity_ = 0;
+};
+
 [[nodiscard]] void* AllocateLarge(std::size_t size);
 void FreeLarge(void* start, std::size_t size) noexcept;
 

@@ -218,26 +218,33 @@ void TextDecoder::Decode(std::string_view block, bool last, std::string& out) {
 }
 
 void TextDecoder::ReplaceNuls(std::string& out, std::size_t from) {
+    out.resize(ReplaceNuls(out.data(), out.size(), from));
+}
+
+std::size_t TextDecoder::ReplaceNuls(char* text, std::size_t size, std::size_t from) {
     std::size_t at = from;
-    while (!ended_ && at < out.size()) {
-        char* const nul = static_cast<char*>(std::memchr(out.data() + at, 0, out.size() - at));
-        const std::size_t found =
-            nul == nullptr ? out.size() : static_cast<std::size_t>(nul - out.data());
+    while (!ended_ && at < size) {
+        char* const nul = static_cast<char*>(std::memchr(text + at, 0, size - at));
+        const std::size_t found = nul == nullptr ? size : static_cast<std::size_t>(nul - text);
         if (found > at) nulRun_ = 0;  // text between: the run starts again
-        if (nul == nullptr) return;
+        if (nul == nullptr) break;
         *nul = ' ';
         ++nulsReplaced_;
         at = found + 1;
         if (++nulRun_ == kNulRunEndsText) {
             // The run's NULs, made spaces, are the last bytes of the text
             // before it: cut there.
-            out.resize(at - std::min(at, kNulRunEndsText));
             nulsReplaced_ -= kNulRunEndsText;
             pending_.clear();
             ended_ = true;
-            return;
+            return at - std::min(at, kNulRunEndsText);
         }
     }
+    return size;
+}
+
+std::size_t ByteOrderMarkLength(const TextReading& reading) {
+    return MarkLength(reading);
 }
 
 }  // namespace tallovar

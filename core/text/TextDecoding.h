@@ -44,6 +44,9 @@ struct TextReading {
 [[nodiscard]] TextReading DecideTextReading(std::string_view start, bool whole,
                                             EncodingChoice choice);
 
+// The bytes of the byte-order mark that the reading skips at the text's start.
+[[nodiscard]] std::size_t ByteOrderMarkLength(const TextReading& reading);
+
 struct DecodedText {
     std::string text;  // UTF-8, without the byte-order mark, NULs made spaces
     TextEncoding encoding = TextEncoding::Utf8;
@@ -77,6 +80,9 @@ class TextDecoder {
     // Text that needs no decoding (UTF-8 in place of its bytes): its NULs
     // from `from` on become spaces and a run of them ends it, as Feed does.
     void ReplaceNuls(std::string& text, std::size_t from);
+    // As above on the size bytes at text, where they lie; returns how many
+    // of them the text keeps.
+    [[nodiscard]] std::size_t ReplaceNuls(char* text, std::size_t size, std::size_t from);
 
     // A run of NULs ended the text: the bytes after it need not be read.
     [[nodiscard]] bool Ended() const { return ended_; }

@@ -39,6 +39,18 @@ std::string Filler(std::size_t n, const std::string& line = kLine) {
     return text + std::string(n - text.size(), 'y');
 }
 
+// One record of count quoted cells.
+std::string ManyCells(std::size_t count) {
+    std::string record;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) record += ',';
+        record += "\"c";
+        record += std::to_string(i);
+        record += '"';
+    }
+    return record;
+}
+
 struct Import {
     CellTable table;
     DelimitedTextSummary summary;
@@ -100,6 +112,11 @@ TEST(DelimitedHalves, WhateverStandsAtTheMiddleTheImportIsThatOfOneReading) {
         {"UnclosedQuote", "\"Q1\",\"NPN\",\"SOT23\",\"never closed\r\n"},
         {"NotUtf8", "\"L1\",\"10\xB5H\",\"0805\",\"\xE9t\xE9\"\r\n"},
         {"TabsAndBreaksJoined", "\"J1\",\"a\tb\",\"c\r\nd\",e\tf\r\n"},
+        // More cells than a row viewing its line may have, blank cells
+        // only, and empty cells at a record's end, which count as columns
+        // but are not stored.
+        {"ManyCellsOnOneRecord", ManyCells(70) + "\r\n" + ManyCells(200) + "\r\n"},
+        {"BlankCellsOnly", "\" \", ,\t,\r\n  \r\n\"B1\",\"x\",,,,,,,,,,\r\n"},
     };
     for (const Case& c : cases) {
         for (const std::size_t k : {0, 1, 4, 7, 20}) {
@@ -186,8 +203,31 @@ TEST(DelimitedHalves, AFileOfEverySizeImportsAsItsTextDoes) {
         WriteBytes(folder / "list.csv", text);
         Import file;
         file.refused = ImportDelimitedFile(file.table, folder / "list.csv", {}, file.summary);
+        // The table holds what it read, whatever becomes of the file.
+        WriteBytes(folder / "list.csv", "cut short");
         EXPECT_TRUE(Same(file, Read(text, kNeverInHalves))) << size;
     }
+}
+
+TEST(DelimitedHalves, ACellWrittenAfterTheImportChangesThatCellAlone) {
+    // Rows of a big text view their lines where the import cut them; a
+    // write gives the row cells of its own and leaves its neighbours be.
+    const std::string text = kTop + Filler(kSize - kTop.size() - kLine.size()) + kLine;
+    Import read = Read(text, kTwoHalvesFrom);
+    const Import untouched = Read(text, kTwoHalvesFrom);
+    const int row = read.table.RowCount() / 2;
+    read.table.SetCell(1, row, "R99");
+    read.table.SetCell(3, row + 1, "");
+    for (const int r : {row - 1, row, row + 1, row + 2}) {
+        for (int c = 0; c < 4; ++c) {
+            const bool written = (r == row && c == 1) || (r == row + 1 && c == 3);
+            if (written) continue;
+            EXPECT_EQ(read.table.Cell(c, r), untouched.table.Cell(c, r)) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(read.table.Cell(1, row), "R99");
+    EXPECT_EQ(read.table.Cell(3, row + 1), "");
+    EXPECT_EQ(read.table.Cell(0, row), "R12");
 }
 
 }  // namespace
