@@ -739,6 +739,10 @@ void TakeInto(BlockRows& rows, TableRows& loaded, LaterRecords& later) {
 LaterRecords CutRecordsInPlace(StretchBytes& bytes, const TextReading& reading, char separator,
                                bool goesOn) {
     LaterRecords later;
+    // Room for as many rows as lines of 32 bytes would give, made at once:
+    // only what the rows fill is ever touched.
+    later.rows.reserve(bytes.Size() / 32);
+    later.fieldCounts.reserve(bytes.Size() / 32);
     const InPlaceStretch cut =
         CutInPlace(bytes, reading, separator, goesOn, *later.arena,
                    [&](CellRow& row, std::span<const std::string_view> fields) {

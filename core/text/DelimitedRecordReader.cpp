@@ -1,12 +1,17 @@
 #include "core/text/DelimitedRecordReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <map>
 
 #include "core/text/Text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tallovar {
 
@@ -36,17 +41,39 @@ constexpr DelimitedRecordReader::ByteSet kQuotedStops = MakeByteSet({'"', '\t', 
     return set[static_cast<unsigned char>(ch)];
 }
 
-// The first byte at or after i that is in stops, or the text's size. Every
-// stop must be the byte special or a byte below 0x0E (tab, LF, CR): eight
-// bytes at a time are skipped while none of them can be one. On the quoted
-// 1,000,000-line list this took the import's CPU time from about 0.4 s to
-// 0.16 s (bench/README.md).
+// The first byte at or after i that is in stops, or the text's size. The
+// stops must be the byte special, tab, CR and LF: a block of bytes is
+// skipped at once while none of them can be one. Eight bytes at
+// a time took the quoted 1,000,000-line list's import from about 0.4 s of CPU
+// time to 0.16 s, sixteen at a time (SSE2, which every x86-64 processor has)
+// took a further tenth off the cutting (bench/README.md).
 [[nodiscard]] std::size_t FindStop(std::string_view text, std::size_t i,
                                    const DelimitedRecordReader::ByteSet& stops, char special) {
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    // The stops are exactly special, tab, CR and LF: the first of them in a
+    // block is its first match.
+    const __m128i specials = _mm_set1_epi8(special);
+    const __m128i tabs = _mm_set1_epi8('\t');
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, specials), _mm_cmpeq_epi8(bytes, tabs)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, crs), _mm_cmpeq_epi8(bytes, lfs)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(mask));
+        i += 16;
+    }
+    for (; i < n; ++i) {
+        if (In(stops, text[i])) return i;
+    }
+    return n;
+#else
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     const std::uint64_t specials = kOnes * static_cast<unsigned char>(special);
-    const std::size_t n = text.size();
     for (;;) {
         while (i + 8 <= n) {
             std::uint64_t word = 0;
@@ -63,6 +90,7 @@ constexpr DelimitedRecordReader::ByteSet kQuotedStops = MakeByteSet({'"', '\t', 
         }
         if (i >= n) return n;
     }
+#endif
 }
 
 // Past the line break at text[i] (CR LF counts as one).
