@@ -764,12 +764,12 @@ LaterRecords CutRecordsInPlace(StretchBytes& bytes, const TextReading& reading, 
 }
 
 // The records of a text's second half, from from on, cut where they lie.
-LaterRecords CutLaterInPlace(const ByteSource& read, std::uint64_t from, std::uint64_t size,
-                             const ImportPlan& plan) {
+LaterRecords CutLaterInPlace(const ByteSource& read, const ReadInto& readInto,
+                             std::uint64_t from, std::uint64_t size, const ImportPlan& plan) {
     TextReading reading = plan.reading;
     reading.byteOrderMark = false;  // only the text's start has one
     StretchBytes bytes(static_cast<std::size_t>(size > from ? size - from : 0));
-    bytes.ReadOn(read, from, InputFile::kToTheEnd);
+    bytes.ReadOn(read, readInto, from, InputFile::kToTheEnd);
     return CutRecordsInPlace(bytes, reading, plan.separator, false);
 }
 
@@ -781,7 +781,7 @@ LaterRecords CutLaterInPlace(const ByteSource& read, std::uint64_t from, std::ui
 // split, a run of NULs ending the text before it), for the caller to read it
 // the usual way.
 bool ImportInPlace(CellTable& table, std::string_view name, const ByteSource& read,
-                   std::uint64_t size, std::optional<std::uint64_t> split, StretchBytes& start,
+                   const ReadInto& readInto, std::uint64_t size, std::optional<std::uint64_t> split, StretchBytes& start,
                    const ImportPlan& plan, const DelimitedTextOptions& options,
                    DelimitedTextSummary& summary, std::optional<std::string>& refused) {
     TableRows loaded;
@@ -789,13 +789,14 @@ bool ImportInPlace(CellTable& table, std::string_view name, const ByteSource& re
                    [&](std::span<const std::string_view> fields) { return loaded.Add(fields); });
     bool cut = true;
     ReadInHalves(
-        split, [&](std::uint64_t from) { return CutLaterInPlace(read, from, size, plan); },
+        split,
+        [&](std::uint64_t from) { return CutLaterInPlace(read, readInto, from, size, plan); },
         [&](std::optional<std::uint64_t> at) {
             const std::uint64_t end = at.value_or(InputFile::kToTheEnd);
             if (end < start.Size())
                 start.KeepFirst(static_cast<std::size_t>(end));
             else
-                start.ReadOn(read, start.Size(), end);
+                start.ReadOn(read, readInto, start.Size(), end);
             LaterRecords first =
                 CutRecordsInPlace(start, plan.reading, plan.separator, at.has_value());
             cut = first.usable;
@@ -857,7 +858,8 @@ std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::strin
                                                     const ByteSource& read, std::uint64_t size,
                                                     std::uint64_t twoHalvesFrom,
                                                     const DelimitedTextOptions& options,
-                                                    DelimitedTextSummary& summary) {
+                                                    DelimitedTextSummary& summary,
+                                                    const ReadInto& readInto) {
     const auto readAll = [&](const std::function<bool(std::string_view)>& consume) {
         read(0, InputFile::kToTheEnd, consume);
     };
@@ -865,7 +867,7 @@ std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::strin
     // Both halves are read by the plan, so it is made first. The start lies
     // where the first half, cut in place, goes on reading.
     StretchBytes start(static_cast<std::size_t>(size));
-    start.ReadOn(read, 0, kPlanSampleBytes + 1);
+    start.ReadOn(read, readInto, 0, kPlanSampleBytes + 1);
     if (KindOfStart(start.View()) != FileKind::Text)
         return ImportBlocks(table, name, options, summary, readAll);
     const ImportPlan plan = MakeImportPlan(start.View().substr(0, kPlanSampleBytes),
@@ -879,11 +881,12 @@ std::optional<std::string> ImportDelimitedStretches(CellTable& table, std::strin
         return ImportDecodingInHalves(table, name, read, split, start.View(), plan, options,
                                       summary);
     std::optional<std::string> refused;
-    if (ImportInPlace(table, name, read, size, split, start, plan, options, summary, refused))
+    if (ImportInPlace(table, name, read, readInto, size, split, start, plan, options, summary,
+                      refused))
         return refused;
     // The start was cut where it lay: it is read again.
     StretchBytes again(kPlanSampleBytes + 1);
-    again.ReadOn(read, 0, kPlanSampleBytes + 1);
+    again.ReadOn(read, readInto, 0, kPlanSampleBytes + 1);
     return ImportDecodingInHalves(table, name, read, split, again.View(), plan, options, summary);
 }
 
@@ -894,8 +897,11 @@ std::optional<std::string> ImportDelimitedFile(CellTable& table, const std::stri
     const ByteSource read = [&file](std::uint64_t begin, std::uint64_t end, const auto& consume) {
         file.ReadBlocks(begin, end, consume);
     };
+    const ReadInto readInto = [&file](std::uint64_t at, char* buffer, std::size_t size) {
+        return file.ReadSome(at, buffer, size);
+    };
     return ImportDelimitedStretches(table, path, read, file.RegularSize().value_or(0),
-                                    kTwoHalvesFrom, options, summary);
+                                    kTwoHalvesFrom, options, summary, readInto);
 }
 
 std::optional<std::string> ImportDelimitedStandardInput(CellTable& table,

@@ -18,10 +18,11 @@ namespace tallovar {
 // As ImportDelimitedFile on the size bytes that read gives, name being the
 // text's in a refusal. Text of at least twoHalvesFrom bytes cut at a
 // separator whose line breaks are bytes (UTF-8, Windows-1252) is read in two
-// halves at once; the result is always that of a read front to back.
+// halves at once; the result is always that of a read front to back. A
+// source that can read straight into memory offers readInto too.
 [[nodiscard]] std::optional<std::string> ImportDelimitedStretches(
     CellTable& table, std::string_view name, const ByteSource& read, std::uint64_t size,
     std::uint64_t twoHalvesFrom, const DelimitedTextOptions& options,
-    DelimitedTextSummary& summary);
+    DelimitedTextSummary& summary, const ReadInto& readInto = {});
 
 }  // namespace tallovar

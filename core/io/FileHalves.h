@@ -27,6 +27,11 @@ inline constexpr std::uint64_t kTwoHalvesFrom = std::uint64_t{8} << 20;
 using ByteSource = std::function<void(std::uint64_t begin, std::uint64_t end,
                                       const std::function<bool(std::string_view)>& consume)>;
 
+// Reads up to size bytes at `at` straight into buffer, as InputFile::ReadSome
+// does; 0 at the end. Where a source offers it, a stretch read whole skips the
+// copy from ByteSource's blocks.
+using ReadInto = std::function<std::size_t(std::uint64_t at, char* buffer, std::size_t size)>;
+
 // Bytes in memory as a source, handed over in blocks of at most blockSize.
 [[nodiscard]] ByteSource StretchOf(std::string_view bytes, std::size_t blockSize = 1 << 16);
 

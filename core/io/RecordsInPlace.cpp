@@ -13,14 +13,53 @@
 
 namespace tallovar {
 
-void StretchBytes::ReadOn(const ByteSource& read, std::uint64_t begin, std::uint64_t end) {
-    read(begin, end, [&](std::string_view piece) {
-        const std::size_t needed = size_ + piece.size() + kSpare;
-        if (needed > block_.Capacity()) block_.Grow(std::max(block_.Capacity() * 2, needed), size_);
-        std::memcpy(block_.Data() + size_, piece.data(), piece.size());
-        size_ += piece.size();
-        return true;
-    });
+namespace {
+
+// How much is read straight into the block at a time: checked right after,
+// it is still in the cache.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+}  // namespace
+
+std::size_t StretchBytes::Room() {
+    if (block_.Capacity() - kSpare - size_ == 0) block_.Grow(block_.Capacity() * 2, size_);
+    return block_.Capacity() - kSpare - size_;
+}
+
+void StretchBytes::Check() {
+    const std::string_view fresh(block_.Data() + checked_, size_ - checked_);
+    nul_ = nul_ || fresh.find('\0') != std::string_view::npos;
+    if (!utf8_) return;
+    const std::size_t valid = ValidUtf8Prefix(fresh);
+    checked_ += valid;
+    // A character cut by the end of what arrived is checked whole later.
+    if (valid < fresh.size() && !IsCutUtf8Sequence(fresh, valid)) utf8_ = false;
+}
+
+void StretchBytes::ReadOn(const ByteSource& read, const ReadInto& readInto, std::uint64_t begin,
+                          std::uint64_t end) {
+    if (!readInto) {
+        read(begin, end, [&](std::string_view piece) {
+            const std::size_t needed = size_ + piece.size() + kSpare;
+            if (needed > block_.Capacity())
+                block_.Grow(std::max(block_.Capacity() * 2, needed), size_);
+            std::memcpy(block_.Data() + size_, piece.data(), piece.size());
+            size_ += piece.size();
+            Check();
+            return true;
+        });
+        return;
+    }
+    for (std::uint64_t at = begin; at < end;) {
+        const std::size_t room = Room();
+        const std::size_t got = readInto(
+            at, block_.Data() + size_,
+            static_cast<std::size_t>(std::min<std::uint64_t>({kReadChunk, room, end - at})));
+        if (got == 0) break;
+        size_ += got;
+        at += got;
+        Check();
+    }
 }
 
 void RefuseLongLine() {
@@ -35,7 +74,7 @@ InPlaceStretch CutInPlace(StretchBytes& bytes, const TextReading& reading, char 
     const std::size_t capacity = bytes.block_.Capacity();
     char* const start = bytes.block_.Release();
     arena.Adopt(start, capacity);
-    if (!IsValidUtf8({start, filled})) {
+    if (!bytes.utf8_ || bytes.checked_ != filled) {
         found.utf8 = false;
         found.endsWhole = false;
         return found;
@@ -43,10 +82,13 @@ InPlaceStretch CutInPlace(StretchBytes& bytes, const TextReading& reading, char 
     // Valid UTF-8 decodes to itself, but for its mark and its NULs.
     const std::size_t mark = std::min(ByteOrderMarkLength(reading), filled);
     char* const text = start + mark;
-    TextDecoder decoder(reading);
-    const std::size_t kept = decoder.ReplaceNuls(text, filled - mark, 0);
-    found.nulsReplaced = decoder.NulsReplaced();
-    found.endedAtNuls = decoder.Ended();
+    std::size_t kept = filled - mark;
+    if (bytes.nul_) {
+        TextDecoder decoder(reading);
+        kept = decoder.ReplaceNuls(text, kept, 0);
+        found.nulsReplaced = decoder.NulsReplaced();
+        found.endedAtNuls = decoder.Ended();
+    }
 
     DelimitedRecordReader reader({text, kept}, separator, !goesOn);
     if (goesOn) reader.EndsAtLineStart();

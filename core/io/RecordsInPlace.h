@@ -48,18 +48,25 @@ using OnRecordInPlace = std::function<void(CellRow& row, std::span<const std::st
 
 // Bytes of a stretch read whole into one block, on huge pages where the
 // system allows, with room to spare after them: the line of a last record
-// without a line break takes one byte more than the record, for its NUL.
+// without a line break takes one byte more than the record, for its NUL. As
+// they arrive, while they are in the cache, they are checked for UTF-8 and
+// for NULs.
 class StretchBytes {
   public:
     // Room for about expected bytes at first.
-    explicit StretchBytes(std::size_t expected) : block_(expected + kSpare) {}
+    explicit StretchBytes(std::size_t expected) : block_(expected + kSpare + 1) {}
 
-    // Appends the bytes from begin up to end of read.
-    void ReadOn(const ByteSource& read, std::uint64_t begin, std::uint64_t end);
+    // Appends the bytes from begin up to end, read straight into the block
+    // by readInto when there is one, else through read.
+    void ReadOn(const ByteSource& read, const ReadInto& readInto, std::uint64_t begin,
+                std::uint64_t end);
     [[nodiscard]] std::string_view View() const { return {block_.Data(), size_}; }
     [[nodiscard]] std::size_t Size() const { return size_; }
     // Forgets the bytes past the first size.
-    void KeepFirst(std::size_t size) { size_ = std::min(size, size_); }
+    void KeepFirst(std::size_t size) {
+        size_ = std::min(size, size_);
+        checked_ = std::min(checked_, size_);
+    }
 
   private:
     friend InPlaceStretch CutInPlace(StretchBytes& bytes, const TextReading& reading,
@@ -67,8 +74,17 @@ class StretchBytes {
                                      const OnRecordInPlace& onRecord);
     static constexpr std::size_t kSpare = 2;
 
+    // Room for at least one more byte (and the spare ones), where the block
+    // ends; returns how much.
+    std::size_t Room();
+    // Checks the bytes that arrived since the last check.
+    void Check();
+
     GrowingBlock block_;
     std::size_t size_ = 0;
+    std::size_t checked_ = 0;  // bytes known to be UTF-8 (a cut character waits)
+    bool utf8_ = true;         // no byte so far is not UTF-8
+    bool nul_ = false;         // a NUL is among the bytes
 };
 
 // Hands the bytes' block to arena and cuts them into records at separator.
