@@ -71,6 +71,9 @@ InPlaceStretch CutInPlace(StretchBytes& bytes, const TextReading& reading, char 
                           bool goesOn, RowArena& arena, const OnRecordInPlace& onRecord) {
     InPlaceStretch found;
     const std::size_t filled = bytes.size_;
+    // The first half's block was made for the whole text: what it did not
+    // fill goes back, so that the arena counts the text its rows view.
+    bytes.block_.Trim(filled + StretchBytes::kSpare);
     const std::size_t capacity = bytes.block_.Capacity();
     char* const start = bytes.block_.Release();
     arena.Adopt(start, capacity);

@@ -115,6 +115,13 @@ void GrowingBlock::Grow(std::size_t capacity, std::size_t kept) {
     std::swap(capacity_, bigger.capacity_);
 }
 
+void GrowingBlock::Trim(std::size_t size) noexcept {
+    const std::size_t kept = LargeBlockSize(size);
+    if (kept >= capacity_) return;
+    munmap(start_ + kept, capacity_ - kept);
+    capacity_ = kept;
+}
+
 char* GrowingBlock::Release() noexcept {
     return std::exchange(start_, nullptr);
 }

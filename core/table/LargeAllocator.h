@@ -51,6 +51,8 @@ class GrowingBlock {
     [[nodiscard]] std::size_t Capacity() const { return capacity_; }
     // Room for at least capacity bytes, the first kept bytes kept.
     void Grow(std::size_t capacity, std::size_t kept);
+    // Gives back the whole pages past the first size bytes.
+    void Trim(std::size_t size) noexcept;
     // The block, then the caller's to unmap (Capacity() bytes).
     [[nodiscard]] char* Release() noexcept;
 

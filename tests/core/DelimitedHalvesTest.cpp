@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,24 @@ TEST(DelimitedHalves, AFileOfEverySizeImportsAsItsTextDoes) {
         WriteBytes(folder / "list.csv", "cut short");
         EXPECT_TRUE(Same(file, Read(text, kNeverInHalves))) << size;
     }
+}
+
+TEST(DelimitedHalves, TheRowsHoldTheTextOnce) {
+    // Each half is read into a block of its own that its rows view; the
+    // blocks hold the text and less than a huge page more each, which is
+    // what the undo history counts for them.
+    const std::string text = kTop + Filler(kSize - kTop.size() - kLine.size()) + kLine;
+    const Import read = Read(text, kTwoHalvesFrom);
+    std::set<const RowArena*> arenas;
+    for (int r = 0; r < read.table.RowCount(); ++r) {
+        if (const RowArena* arena = read.table.RowCells(r).ViewedArena()) arenas.insert(arena);
+    }
+    ASSERT_EQ(arenas.size(), 2U);
+    std::size_t viewed = 0;
+    for (const RowArena* arena : arenas)
+        viewed += arena->ViewedBytes();
+    EXPECT_GE(viewed, text.size());
+    EXPECT_LE(viewed, text.size() + 2 * (std::size_t{2} << 20));
 }
 
 TEST(DelimitedHalves, ACellWrittenAfterTheImportChangesThatCellAlone) {
