@@ -43,10 +43,10 @@ constexpr DelimitedRecordReader::ByteSet kQuotedStops = MakeByteSet({'"', '\t', 
 
 // The first byte at or after i that is in stops, or the text's size. The
 // stops must be the byte special, tab, CR and LF: a block of bytes is
-// skipped at once while none of them can be one. Eight bytes at
-// a time took the quoted 1,000,000-line list's import from about 0.4 s of CPU
-// time to 0.16 s, sixteen at a time (SSE2, which every x86-64 processor has)
-// took a further tenth off the cutting (bench/README.md).
+// skipped at once while none of them can be one. Eight bytes at a time took
+// the quoted 1,000,000-line list's import from about 0.4 s of CPU time to
+// 0.16 s; sixteen at a time (SSE2, which every x86-64 processor has) took
+// about a tenth more off it (bench/README.md).
 [[nodiscard]] std::size_t FindStop(std::string_view text, std::size_t i,
                                    const DelimitedRecordReader::ByteSet& stops, char special) {
     const std::size_t n = text.size();
