@@ -391,18 +391,9 @@ class BlockRows {
             ++r;
         }
         offer(nullptr, nullptr);
-        AddCounts(later.joinedCells, later.unclosedQuotes, later.nulsReplaced,
-                  later.bytesReadAsWindows1252, later.endedAtNuls);
-    }
-
-    // A record read elsewhere, through the rows after those before it.
-    bool Record(std::span<const std::string_view> fields) { return rows_->Record(fields); }
-    // Adds the counts of a reading elsewhere to the summary.
-    void AddCounts(std::size_t joinedCells, std::size_t unclosedQuotes, std::size_t nuls,
-                   std::size_t windows1252, bool endedAtNuls) {
-        later_.joinedCells += joinedCells;
-        later_.unclosedQuotes += unclosedQuotes;
-        AddDecoding(later_, nuls, windows1252, endedAtNuls);
+        later_.joinedCells += later.joinedCells;
+        later_.unclosedQuotes += later.unclosedQuotes;
+        AddDecoding(later_, later.nulsReplaced, later.bytesReadAsWindows1252, later.endedAtNuls);
     }
 
     // The bytes ended (whole), or the rows of a sample that is only the start
@@ -764,8 +755,8 @@ LaterRecords CutRecordsInPlace(StretchBytes& bytes, const TextReading& reading, 
 }
 
 // The records of a text's second half, from from on, cut where they lie.
-LaterRecords CutLaterInPlace(const ByteSource& read, const ReadInto& readInto,
-                             std::uint64_t from, std::uint64_t size, const ImportPlan& plan) {
+LaterRecords CutLaterInPlace(const ByteSource& read, const ReadInto& readInto, std::uint64_t from,
+                             std::uint64_t size, const ImportPlan& plan) {
     TextReading reading = plan.reading;
     reading.byteOrderMark = false;  // only the text's start has one
     StretchBytes bytes(static_cast<std::size_t>(size > from ? size - from : 0));
@@ -781,8 +772,8 @@ LaterRecords CutLaterInPlace(const ByteSource& read, const ReadInto& readInto,
 // split, a run of NULs ending the text before it), for the caller to read it
 // the usual way.
 bool ImportInPlace(CellTable& table, std::string_view name, const ByteSource& read,
-                   const ReadInto& readInto, std::uint64_t size, std::optional<std::uint64_t> split, StretchBytes& start,
-                   const ImportPlan& plan, const DelimitedTextOptions& options,
+                   const ReadInto& readInto, std::uint64_t size, std::optional<std::uint64_t> split,
+                   StretchBytes& start, const ImportPlan& plan, const DelimitedTextOptions& options,
                    DelimitedTextSummary& summary, std::optional<std::string>& refused) {
     TableRows loaded;
     BlockRows rows(plan, options,

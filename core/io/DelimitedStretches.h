@@ -22,7 +22,7 @@ namespace tallovar {
 // source that can read straight into memory offers readInto too.
 [[nodiscard]] std::optional<std::string> ImportDelimitedStretches(
     CellTable& table, std::string_view name, const ByteSource& read, std::uint64_t size,
-    std::uint64_t twoHalvesFrom, const DelimitedTextOptions& options,
-    DelimitedTextSummary& summary, const ReadInto& readInto = {});
+    std::uint64_t twoHalvesFrom, const DelimitedTextOptions& options, DelimitedTextSummary& summary,
+    const ReadInto& readInto = {});
 
 }  // namespace tallovar

@@ -32,9 +32,9 @@ namespace tallovar {
 
 // What cutting a stretch found.
 struct InPlaceStretch {
-    bool utf8 = true;           // false: a byte is not UTF-8, and no record was cut
-    bool endsWhole = true;      // the last record ended exactly at the stretch's end
-    bool endedAtNuls = false;   // a run of NULs ended the text
+    bool utf8 = true;          // false: a byte is not UTF-8, and no record was cut
+    bool endsWhole = true;     // the last record ended exactly at the stretch's end
+    bool endedAtNuls = false;  // a run of NULs ended the text
     std::size_t joinedCells = 0;
     std::size_t unclosedQuotes = 0;
     std::size_t nulsReplaced = 0;
