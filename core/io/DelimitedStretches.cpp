@@ -111,8 +111,12 @@ bool ImportInPlace(CellTable& table, std::string_view name, const ByteSource& re
             LaterRecords first =
                 CutRecordsInPlace(start, plan.reading, plan.separator, at.has_value());
             cut = first.usable;
-            if (cut) TakeInto(rows, loaded, first);
-            return cut && at.has_value();
+            if (!cut) return false;
+            // The second half holds about as many rows: room for them too,
+            // so that the rows are not moved again when it is joined.
+            if (at) loaded.rows.reserve(2 * first.rows.size() + 1);
+            TakeInto(rows, loaded, first);
+            return at.has_value();
         },
         [&](LaterRecords later) {
             cut = later.usable;

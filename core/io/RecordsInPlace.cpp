@@ -27,9 +27,10 @@ std::size_t StretchBytes::Room() {
 }
 
 void StretchBytes::Check() {
+    // Bytes that are not UTF-8 are not cut in place: nothing more to learn.
+    if (!utf8_) return;
     const std::string_view fresh(block_.Data() + checked_, size_ - checked_);
     nul_ = nul_ || fresh.find('\0') != std::string_view::npos;
-    if (!utf8_) return;
     const std::size_t valid = ValidUtf8Prefix(fresh);
     checked_ += valid;
     // A character cut by the end of what arrived is checked whole later.
