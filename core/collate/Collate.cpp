@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
+#include <future>
 #include <limits>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/collate/CollateGroups.h"
+#include "core/collate/KeptRows.h"
 #include "core/table/Errors.h"
 #include "core/table/LargeAllocator.h"
 #include "core/table/RowArena.h"
@@ -27,118 +29,6 @@ constexpr double kBytesPerFilledCell = 5;
 
 using Group = CollateGroup;
 using RowGroups = CollateGroups;
-
-// memchr twice: find_first_of with a two-character set tests byte by byte.
-bool HasLineBreak(std::string_view text) {
-    return !text.empty() && (std::memchr(text.data(), '\n', text.size()) != nullptr ||
-                             std::memchr(text.data(), '\r', text.size()) != nullptr);
-}
-
-// The cells a kept row holds after it went back into the cleared table
-// through its row text: every cell up to the last column, an empty one as a
-// single space. Item 0 is left for the quantity that the column shift makes
-// room for.
-class KeptRowCells {
-  public:
-    KeptRowCells(const CellTable& table, int colCount, int refCol)
-        : table_(table), colCount_(colCount), refCol_(refCol) {}
-
-    // refs, when there are any, take the place of the reference cell.
-    std::vector<std::string_view>& Build(int row, std::optional<std::string_view> refs) {
-        const CellRow& cells = table_.RowCells(row);
-        const int colCount = colCount_;
-        cells_.assign(1, std::string_view());
-        if (!HasLineBreak(cells, refs)) {
-            // All of the row's cells in one go: a view finds each by walking
-            // the ones before it.
-            cells.Views(cells_);
-            cells_.resize(static_cast<std::size_t>(colCount) + 1, kSpace);
-            for (std::size_t c = 1; c < cells_.size(); ++c)
-                if (cells_[c].empty()) cells_[c] = kSpace;
-            if (refs && refCol_ >= 0 && refCol_ < colCount)
-                cells_[static_cast<std::size_t>(refCol_) + 1] = refs->empty() ? kSpace : *refs;
-            return cells_;
-        }
-        // A line break inside a cell splits it into several cells on the way
-        // back, pushing the cells after it right.
-        rowText_.clear();
-        for (int c = 0; c < colCount; ++c) {
-            rowText_.append((refs && c == refCol_) ? *refs
-                                                   : cells.Get(static_cast<std::size_t>(c)));
-            rowText_.append("\r\n");
-        }
-        const auto limit = static_cast<std::size_t>(colCount) + 1;
-        ForEachLine(rowText_, [&](std::string_view line) {
-            if (cells_.size() < limit) cells_.push_back(line.empty() ? kSpace : line);
-        });
-        return cells_;
-    }
-
-    // Whether the rebuilt row holds text in the cell that the column shift
-    // moves past the last column.
-    bool FillsLastColumn(int row, std::optional<std::string_view> refs) {
-        if (colCount_ == 0) return false;
-        const CellRow& cells = table_.RowCells(row);
-        if (!HasLineBreak(cells, refs)) {
-            const int last = colCount_ - 1;
-            return !IsBlank(refs && refCol_ == last ? *refs
-                                                    : cells.Get(static_cast<std::size_t>(last)));
-        }
-        const std::vector<std::string_view>& built = Build(row, refs);
-        return built.size() == static_cast<std::size_t>(colCount_) + 1 && !IsBlank(built.back());
-    }
-
-  private:
-    static constexpr std::string_view kSpace = " ";
-
-    static bool HasLineBreak(const CellRow& cells, std::optional<std::string_view> refs) {
-        // A view is a line of a file: it holds no line break.
-        return (!cells.IsView() && tallovar::HasLineBreak(cells.Text())) ||
-               (refs && tallovar::HasLineBreak(*refs));
-    }
-
-    const CellTable& table_;
-    int colCount_;  // the count before the last column gets room to move into
-    int refCol_;
-    std::vector<std::string_view> cells_;
-    std::string rowText_;
-};
-
-// The joined reference list of every group of more than one row, laid end to
-// end in one text.
-class ReferenceLists {
-  public:
-    // Fills each list in row order: the first row's reference, then a space
-    // and the reference of every row merged into it.
-    ReferenceLists(const CellTable& table, int refCol, const RowGroups& rows) {
-        const LargeVector<Group>& groups = rows.groups;
-        start_.resize(groups.size());
-        std::size_t total = 0;
-        for (std::size_t id = 0; id < groups.size(); ++id) {
-            start_[id] = total;
-            if (groups[id].count > 1) total += groups[id].refsSize;
-        }
-        text_.assign(total, ' ');
-        LargeVector<std::size_t> filled(start_);
-        for (std::size_t r = 1; r < rows.groupOf.size(); ++r) {
-            const int id = rows.groupOf[r];
-            if (id == kNoGroup || groups[static_cast<std::size_t>(id)].count < 2) continue;
-            std::size_t& at = filled[static_cast<std::size_t>(id)];
-            if (static_cast<int>(r) != groups[static_cast<std::size_t>(id)].headRow) ++at;
-            const std::string_view ref = CollateCell(table, refCol, static_cast<int>(r));
-            if (!ref.empty()) std::memcpy(text_.data() + at, ref.data(), ref.size());
-            at += ref.size();
-        }
-    }
-
-    [[nodiscard]] std::string_view Of(int id, const Group& group) const {
-        return {text_.data() + start_[static_cast<std::size_t>(id)], group.refsSize};
-    }
-
-  private:
-    LargeVector<char> text_;
-    LargeVector<std::size_t> start_;  // for each group, where its list begins
-};
 
 // The rows a collate stands for: each group's rows and each row without a key.
 int RowsKept(const RowGroups& rows, int firstRow) {
@@ -168,6 +58,26 @@ void CountCollate(CommandOutcome& outcome, int rowsIn, const RowGroups& rows, in
                       " rows skipped";
 }
 
+// Runs first on this thread and second beside it on another, on a big table;
+// one after the other without a thread to be had.
+template <typename First, typename Second>
+void RunBeside(bool big, First first, Second second) {
+    std::future<void> secondDone;
+    if (big) {
+        try {
+            secondDone = std::async(std::launch::async, second);
+        } catch (const std::system_error&) {
+            big = false;
+        }
+    }
+    // Should first throw, the future waits for second as it goes.
+    first();
+    if (big)
+        secondDone.get();
+    else
+        second();
+}
+
 }  // namespace
 
 std::optional<std::string> Collate(CellTable& table, const ColumnOptions& options,
@@ -183,15 +93,6 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     const bool joinRefs = refCol < colCount;
     const RowGroups rows = GroupCollateRows(table, options, joinRefs, firstRow);
     const LargeVector<std::uint8_t>& keep = rows.keep;
-    std::optional<ReferenceLists> refLists;
-    if (joinRefs) refLists.emplace(table, refCol, rows);
-    auto refsOf = [&](int r) -> std::optional<std::string_view> {
-        const int id = rows.groupOf[static_cast<std::size_t>(r)];
-        if (!refLists || id == kNoGroup) return std::nullopt;
-        const Group& group = rows.groups[static_cast<std::size_t>(id)];
-        if (group.count < 2) return std::nullopt;
-        return refLists->Of(id, group);
-    };
 
     // Everything that could stop the collate is known before the table changes:
     // too few rows, a result too big to hold, a row too long to store, and
@@ -207,22 +108,55 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     // is left: refuse rather than be killed half-way.
     if (!FitsInAvailableMemory(static_cast<double>(keptCount) * colCount * kBytesPerFilledCell))
         throw std::bad_alloc();
+
+    // Most kept rows are written as lines while the reference lists are
+    // joined beside them; the lists then go into the lines.
+    std::optional<CollateReferenceLists> refLists;
+    const auto joinLists = [&] {
+        if (joinRefs) refLists.emplace(table, refCol, rows);
+    };
+    std::optional<KeptRowLines> lines;
+    if (KeptRowLines::Fit(colCount)) {
+        lines.emplace(table, rows, colCount, joinRefs ? refCol : -1, header,
+                      static_cast<std::size_t>(keptCount));
+        RunBeside(
+            rows.groupOf.size() >= kGroupInHalvesFrom, [&] { lines->Write(); }, joinLists);
+        // A list with a tab or a line break in it: every row takes its cells.
+        if (refLists && !refLists->FitInLines()) lines.reset();
+    } else {
+        joinLists();
+    }
+    auto refsOf = [&](int r) -> std::optional<std::string_view> {
+        return refLists ? refLists->OfRow(rows, r) : std::nullopt;
+    };
     KeptRowCells kept(table, colCount, refCol);
     bool lastColumnUsed = false;
-    for (int r = 1; r < rowCount && !lastColumnUsed; ++r)
-        lastColumnUsed = keep[static_cast<std::size_t>(r)] && kept.FillsLastColumn(r, refsOf(r));
+    for (int r = 1, k = 0; r < rowCount && !lastColumnUsed; ++r) {
+        if (!keep[static_cast<std::size_t>(r)]) continue;
+        const auto line = static_cast<std::size_t>(k++);
+        lastColumnUsed = lines && lines->Has(line) ? lines->FillsLastColumn(line, refsOf(r))
+                                                   : kept.FillsLastColumn(r, refsOf(r));
+    }
 
     // The new rows are built beside the table, each group's quantity in
     // column 0, and put in at the end.
     const int newColCount = lastColumnUsed ? colCount + 1 : colCount;
     const auto limit = static_cast<std::size_t>(newColCount);
     const RowArena::Hold arena = RowArena::Create();
+    if (lines) lines->HandTo(*arena);
     RowList result;
     result.reserve(static_cast<std::size_t>(keptCount) + 1);  // + the header row, put in later
     int newLastCol = 0;
     char quantity[16];
-    for (int r = 1; r < rowCount; ++r) {
+    for (int r = 1, k = 0; r < rowCount; ++r) {
         if (!keep[static_cast<std::size_t>(r)]) continue;
+        const auto line = static_cast<std::size_t>(k++);
+        if (lines && lines->Has(line)) {
+            const char* text = lines->Finish(line, refsOf(r), lastColumnUsed, newLastCol);
+            CellRow& row = result.emplace_back();
+            if (text != nullptr) row.AssignView(text, *arena);
+            continue;
+        }
         std::vector<std::string_view>& cells = kept.Build(r, refsOf(r));
         // A row with a blank key started no group: its column 0 stays empty.
         if (const int id = rows.groupOf[static_cast<std::size_t>(r)]; id != kNoGroup) {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/collate/Collate.h"
+#include "core/io/TabFile.h"
 #include "core/table/CellTable.h"
 #include "core/table/Errors.h"
 #include "core/text/Text.h"
+#include "tests/support/Files.h"
 #include "tests/support/ReferenceCollate.h"
 #include "tests/support/TableState.h"
 
@@ -70,6 +72,31 @@ class RandomTables {
             "1",      "2",     "R1 R2",     "\x01",
             "a\r\nb", "c\r",   "\nd",       std::string("n\0ul", 4)};
         return kTexts[static_cast<std::size_t>(Pick(0, static_cast<int>(kTexts.size()) - 1))];
+    }
+
+    // What a line of a file can hold: no tab, line break or NUL.
+    std::string FileText() {
+        static const std::vector<std::string> kTexts = {
+            "",  "",   " ",  "  ",        "10k", "10K", " 10k", "R1",   "r1",
+            "x", "NF", "nf", "\xe9t\xe9", "1",   "2",   "a b",  "R1 R2"};
+        if (Chance(3)) return std::string(static_cast<std::size_t>(Pick(100, 400)), 'd');
+        return kTexts[static_cast<std::size_t>(Pick(0, static_cast<int>(kTexts.size()) - 1))];
+    }
+
+    // A parts list as a file holds it, mostly a few columns wide, sometimes
+    // about as wide as a row that views its line may be.
+    std::string FileLines() {
+        const int cols = Chance(10) ? Pick(60, 66) : Pick(1, 8);
+        const int lines = Pick(2, 24);
+        std::string text;
+        for (int r = 0; r < lines; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                if (c > 0) text.push_back('\t');
+                text.append(FileText());
+            }
+            text.append(Chance(50) ? "\r\n" : "\n");
+        }
+        return text;
     }
 
     void Fill(CellTable& table) {
@@ -183,4 +210,34 @@ TEST(CollateDifferential, AgreesOnLargerTablesWithFewKeys) {
         ASSERT_EQ(actual.report, expected.report) << "seed " << seed;
         ASSERT_EQ(actual.state, expected.state) << "seed " << seed;
     }
+}
+
+// Rows that view a loaded file's lines, some of them then edited (which gives
+// them cells of their own, a tab, a line break or a NUL among them).
+TEST(CollateDifferential, AgreesOnLoadedFilesAndRowsEditedAfter) {
+    const TempFolder folder;
+    const std::string path = folder / "parts.tab";
+    int viewed = 0;
+    for (int seed = 1; seed <= 3000; ++seed) {
+        RandomTables random(static_cast<unsigned>(seed));
+        WriteBytes(path, random.FileLines());
+        CellTable table;
+        ASSERT_EQ(LoadTabFile(table, path), std::nullopt) << "seed " << seed;
+        for (int r = 1; r < table.RowCount(); ++r)
+            if (table.RowCells(r).IsView()) ++viewed;
+        const int edits = random.Chance(50) ? random.Pick(1, 4) : 0;
+        for (int e = 0; e < edits; ++e)
+            table.SetCell(random.Pick(0, table.ColCount() - 1),
+                          random.Pick(1, table.RowCount() - 1), random.Text());
+        ColumnOptions options = random.Options(table);
+        options.SortIndex = random.Pick(0, table.ColCount() - 1);
+
+        const Outcome expected = ExpectedCollate(table, options);
+        const Outcome actual = ActualCollate(table, options);
+        ASSERT_EQ(actual.report, expected.report) << "seed " << seed;
+        ASSERT_EQ(actual.state, expected.state)
+            << "seed " << seed << ", ref " << options.CompRefIndex << ", sort " << options.SortIndex
+            << ", skip " << options.DoSkip << " " << options.SkipIndex;
+    }
+    EXPECT_GT(viewed, 10000);
 }

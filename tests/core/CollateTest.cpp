@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,11 +12,14 @@
 #include "core/io/TabFile.h"
 #include "core/table/CellTable.h"
 #include "core/table/Errors.h"
+#include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;
 using tallovar::testing::TableState;
 using tallovar::testing::TableWithRows;
+using tallovar::testing::TempFolder;
+using tallovar::testing::WriteBytes;
 using Rows = std::vector<std::vector<std::string>>;
 using Lines = std::vector<std::string>;
 
@@ -479,3 +483,90 @@ TEST(Collate, AHeaderAndOneGroupAreTooFewToSort) {
     EXPECT_EQ(Collate(table, kSkipNf), "Can't sort less than two lines");
     EXPECT_EQ(TableState(table), before);
 }
+
+// A list big enough to be grouped in two halves and to have its reference
+// lists joined beside the kept rows, loaded so that its rows view the file,
+// with rows edited after the load in both halves: an edited row holds cells
+// of its own, and a tab in one of them (or in a reference) keeps that row
+// (or every row) from being written as a line.
+struct BigListCase {
+    const char* name;
+    const char* description;  // written into rows 7 and 90,007
+    const char* reference;    // written into row 80,001
+};
+
+void PrintTo(const BigListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BigLoadedLists : public ::testing::TestWithParam<BigListCase> {};
+
+TEST_P(BigLoadedLists, KeepEveryGroupsRowsInTheirOrder) {
+    const BigListCase& param = GetParam();
+    constexpr int kRows = 120000;
+    // ref, key, skip mark, description: keys K0..K996 come from the start, and
+    // keys L0..L100 first appear in the second half.
+    std::vector<std::vector<std::string>> rows(kRows + 1);
+    std::string text;
+    for (int r = 1; r <= kRows; ++r) {
+        // (Built by appending: GCC 12 warns falsely on "L" + std::to_string.)
+        const bool late = r > 70000 && r % 2 == 0;
+        std::string key = late ? "L" : "K";
+        key.append(std::to_string(late ? r % 101 : r % 997));
+        std::string ref = "R";
+        ref.append(std::to_string(r));
+        const std::string description(static_cast<std::size_t>(100 + r % 300),
+                                      static_cast<char>('a' + r % 26));
+        std::vector<std::string>& row = rows[static_cast<std::size_t>(r)];
+        row = {ref, key, r % 13 == 0 ? "NF" : "", description};
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text.append(row[i]).push_back(i + 1 < row.size() ? '\t' : '\n');
+    }
+    const TempFolder folder;
+    WriteBytes(folder / "parts.tab", text);
+    CellTable table;
+    ASSERT_EQ(LoadTabFile(table, folder / "parts.tab"), std::nullopt);
+    ASSERT_TRUE(table.RowCells(1).IsView());
+    for (const int r : {7, 90007}) {
+        table.SetCell(3, r, param.description);
+        rows[static_cast<std::size_t>(r)][3] = param.description;
+    }
+    table.SetCell(0, 80001, param.reference);
+    rows[80001][0] = param.reference;
+
+    // The groups in the order their keys first come, each with its rows.
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<int>> members;
+    for (int r = 1; r <= kRows; ++r) {
+        const std::vector<std::string>& row = rows[static_cast<std::size_t>(r)];
+        if (row[2] == "NF") continue;
+        std::vector<int>& group = members[row[1]];
+        if (group.empty()) order.push_back(row[1]);
+        group.push_back(r);
+    }
+    // Every column up to the last holds a cell, an empty one as a space.
+    const int colCount = table.ColCount();  // the grid's least width, past the file's
+    std::string blanks;
+    for (int col = 5; col < colCount; ++col)
+        blanks.append("| ");
+    Lines expected;
+    for (const std::string& key : order) {
+        const std::vector<int>& group = members[key];
+        std::string refs;
+        for (const int r : group)
+            refs.append(refs.empty() ? "" : " ").append(rows[static_cast<std::size_t>(r)][0]);
+        expected.push_back(std::to_string(group.size()) + "|" + refs + "|" + key + "| |" +
+                           rows[static_cast<std::size_t>(group.front())][3] + blanks);
+    }
+
+    ASSERT_EQ(Collate(table, kSkipNf), std::nullopt);
+    EXPECT_EQ(tallovar::testing::DataLines(table), expected);
+    EXPECT_EQ(table.ColCount(), colCount);
+    EXPECT_EQ(table.LastCol(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collate, BigLoadedLists,
+                         ::testing::Values(BigListCase{"RowsViewingTheFile", "edited", "R80001"},
+                                           BigListCase{"ARowWithATab", "a\ttab", "R80001"},
+                                           BigListCase{"AReferenceWithATab", "edited", "R\t80001"}),
+                         ::testing::PrintToStringParamName());
