@@ -36,9 +36,12 @@ bool FitsInLine(std::string_view cell) {
 // The longest line a row views: as long as a row's own block may be.
 constexpr std::size_t kMostLine = std::numeric_limits<std::uint32_t>::max();
 
-// Room for the lines of a typical parts list at first; the block doubles when
-// that runs out, and gives back what it did not fill.
-constexpr std::size_t kFirstBytesPerCell = 24;
+// Room for the lines of a typical parts list at first: an empty cell takes
+// two bytes with its tab, and a row's text a few hundred. The block doubles
+// when that runs out, and gives back what it did not fill.
+constexpr std::size_t kFirstBytesPerCell = 2;
+constexpr std::size_t kFirstBytesPerRow = 256;
+constexpr std::size_t kMostFirstRoom = std::size_t{1} << 30;
 
 }  // namespace
 
@@ -138,8 +141,9 @@ std::size_t KeptRowLines::FirstRoom(const CollateGroups& rows, int colCount,
     std::size_t lists = 0;
     for (const CollateGroup& group : rows.groups)
         if (group.count > 1) lists += group.refsSize;
-    return lists + std::max<std::size_t>(keptCount, 1) * static_cast<std::size_t>(colCount) *
-                       kFirstBytesPerCell;
+    const std::size_t rowsRoom =
+        keptCount * (static_cast<std::size_t>(colCount) * kFirstBytesPerCell + kFirstBytesPerRow);
+    return lists + std::min(rowsRoom, kMostFirstRoom);
 }
 
 char* KeptRowLines::Room(std::size_t size) {
@@ -221,6 +225,7 @@ bool KeptRowLines::FillsLastColumn(std::size_t kept, std::optional<std::string_v
 }
 
 void KeptRowLines::HandTo(RowArena& arena) {
+    if (used_ == 0) return;  // no row has a line
     block_.Trim(used_);
     const std::size_t capacity = block_.Capacity();
     text_ = block_.Release();

@@ -485,7 +485,8 @@ TEST(Collate, AHeaderAndOneGroupAreTooFewToSort) {
 }
 
 // A list big enough to be grouped in two halves and to have its reference
-// lists joined beside the kept rows, loaded so that its rows view the file,
+// lists joined beside the kept rows, with kept rows long enough to outgrow
+// the room first made for their lines, loaded so that its rows view the file,
 // with rows edited after the load in both halves: an edited row holds cells
 // of its own, and a tab in one of them (or in a reference) keeps that row
 // (or every row) from being written as a line.
@@ -504,7 +505,7 @@ class BigLoadedLists : public ::testing::TestWithParam<BigListCase> {};
 TEST_P(BigLoadedLists, KeepEveryGroupsRowsInTheirOrder) {
     const BigListCase& param = GetParam();
     constexpr int kRows = 120000;
-    // ref, key, skip mark, description: keys K0..K996 come from the start, and
+    // ref, key, skip mark, description: keys K0..K29988 come from the start, and
     // keys L0..L100 first appear in the second half.
     std::vector<std::vector<std::string>> rows(kRows + 1);
     std::string text;
@@ -512,10 +513,10 @@ TEST_P(BigLoadedLists, KeepEveryGroupsRowsInTheirOrder) {
         // (Built by appending: GCC 12 warns falsely on "L" + std::to_string.)
         const bool late = r > 70000 && r % 2 == 0;
         std::string key = late ? "L" : "K";
-        key.append(std::to_string(late ? r % 101 : r % 997));
+        key.append(std::to_string(late ? r % 101 : r % 29989));
         std::string ref = "R";
         ref.append(std::to_string(r));
-        const std::string description(static_cast<std::size_t>(100 + r % 300),
+        const std::string description(static_cast<std::size_t>(300 + r % 300),
                                       static_cast<char>('a' + r % 26));
         std::vector<std::string>& row = rows[static_cast<std::size_t>(r)];
         row = {ref, key, r % 13 == 0 ? "NF" : "", description};
