@@ -11,8 +11,8 @@
 #include "bench/BenchSupport.h"
 #include "bench/PartsListGenerator.h"
 #include "core/io/CsvWriter.h"
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/table/CellTable.h"
 #include "core/text/Text.h"
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "core/io/CsvWriter.h"
-#include "core/io/DelimitedImport.h"
-#include "core/io/DelimitedStretches.h"
 #include "core/io/FileHalves.h"
+#include "core/io/import/DelimitedImport.h"
+#include "core/io/import/DelimitedStretches.h"
 #include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"
 #include "core/text/TextDecoding.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/DelimitedImport.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/text/Text.h"
 #include "fuzz/FuzzSupport.h"
 

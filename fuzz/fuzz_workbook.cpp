@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/io/DelimitedImport.h"
 #include "core/io/Workbook.h"
+#include "core/io/import/DelimitedImport.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace tallovar;

@@ -5,7 +5,7 @@
 // Header=auto|yes|no, Preamble=auto|keep, Trailer=auto|keep, HeaderLine=N, 0
 // for found). The table and the sheet belong to one file and are not kept.
 
-#include "core/io/ImportPlan.h"
+#include "core/io/import/ImportPlan.h"
 #include "lib/PlixCustIni.h"
 
 namespace tallovar {

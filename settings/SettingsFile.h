@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/collate/OptionsCollate.h"
-#include "core/io/ImportPlan.h"
+#include "core/io/import/ImportPlan.h"
 #include "lib/PlixCustIni.h"
 #include "settings/ExportChoices.h"
 #include "settings/PlacementChoices.h"

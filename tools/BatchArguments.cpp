@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/io/ImportPlan.h"
+#include "core/io/import/ImportPlan.h"
 
 namespace tallovar::batch {
 

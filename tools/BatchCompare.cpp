@@ -1,9 +1,9 @@
 #include "tools/BatchCompare.h"
 
 #include "core/compare/CompareFindings.h"
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
 #include "core/io/JsonText.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/table/Errors.h"
 #include "tools/BatchArguments.h"
 #include "tools/BatchRunner.h"

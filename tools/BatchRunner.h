@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/io/CsvWriter.h"
-#include "core/io/DelimitedImport.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/placement/PlacementImport.h"
 #include "core/table/CellTable.h"
 #include "core/table/ColumnOptions.h"

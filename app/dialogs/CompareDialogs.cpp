@@ -21,8 +21,8 @@
 #include "app/window/TableChange.h"
 #include "core/compare/CompareFindings.h"
 #include "core/io/CsvWriter.h"
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/table/Errors.h"
 
 namespace tallovar {

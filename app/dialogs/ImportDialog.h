@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/dialogs/FileDialogs.h"
-#include "core/io/DelimitedImport.h"
+#include "core/io/import/DelimitedImport.h"
 
 class QComboBox;
 class QLabel;

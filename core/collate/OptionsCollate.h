@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/collate/DoNotFit.h"
-#include "core/io/ImportPlan.h"
+#include "core/io/import/ImportPlan.h"
 #include "core/table/CellTable.h"
 
 namespace tallovar {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/io/ImportPlan.h"
+#include "core/io/import/ImportPlan.h"
 #include "core/table/Errors.h"
 
 namespace tallovar {

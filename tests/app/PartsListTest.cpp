@@ -28,8 +28,8 @@
 #include "app/grid/CellTableModel.h"
 #include "app/grid/StringGrid.h"
 #include "app/window/CsvExport.h"
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
+#include "core/io/import/DelimitedImport.h"
 #include "lib/PlixCustIni.h"
 #include "tests/support/Files.h"
 

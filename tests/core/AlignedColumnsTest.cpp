@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
-#include "core/io/ImportPlan.h"
+#include "core/io/import/DelimitedImport.h"
+#include "core/io/import/ImportPlan.h"
 #include "core/table/CellTable.h"
 #include "tests/support/TableState.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/io/DelimitedImport.h"
-#include "core/io/DelimitedStretches.h"
 #include "core/io/FileHalves.h"
+#include "core/io/import/DelimitedImport.h"
+#include "core/io/import/DelimitedStretches.h"
 #include "tests/support/Files.h"
 
 using namespace tallovar;

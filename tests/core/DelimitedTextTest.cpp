@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/io/CsvWriter.h"
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/table/Errors.h"
 #include "core/text/Text.h"
 #include "tests/support/Files.h"

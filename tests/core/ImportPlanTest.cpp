@@ -1,7 +1,7 @@
 // The import's plan: what detection keeps as data, lists the program wrote
 // read back as written, the preview's plan against the import's, and the
 // reads that must end (NUL runs, FIFOs, devices).
-#include "core/io/ImportPlan.h"
+#include "core/io/import/ImportPlan.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/io/CsvWriter.h"
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
 #include "core/io/TabFile.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/table/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/TableState.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/collate/OptionsCollate.h"
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
+#include "core/io/import/DelimitedImport.h"
 #include "tests/support/TableState.h"
 
 using namespace tallovar;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/DelimitedImport.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/placement/PlacementCheck.h"
 #include "core/placement/PlacementImport.h"
 #include "core/table/Errors.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileIO.h"
+#include "core/io/import/DelimitedImport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TableState.h"
 

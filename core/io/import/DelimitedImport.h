@@ -1,7 +1,7 @@
 #pragma once
 // Delimited text into the table: spreadsheet and BOM exports (CSV, TSV,
 // semicolons; UTF-8, UTF-16 or Windows-1252; a preamble and a header row,
-// perhaps) read by the plan made on their start (core/io/ImportPlan.h), with
+// perhaps) read by the plan made on their start (core/io/import/ImportPlan.h), with
 // a summary of what was found and changed. The import dialog's preview reads
 // the same start with the same plan. Reading never fails on odd input and
 // stays linear in the text's length; a text ends at a run of NULs, and a line
@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/io/ImportPlan.h"
-#include "core/io/TableSections.h"
+#include "core/io/import/ImportPlan.h"
+#include "core/io/import/TableSections.h"
 #include "core/table/CellTable.h"
 
 namespace tallovar {

@@ -1,11 +1,11 @@
-#include "core/io/RecordsInPlace.h"
+#include "core/io/import/RecordsInPlace.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/io/DelimitedImport.h"
+#include "core/io/import/DelimitedImport.h"
 #include "core/table/Errors.h"
 #include "core/table/LargeAllocator.h"
 #include "core/text/DelimitedRecordReader.h"

@@ -1,4 +1,4 @@
-#include "core/io/RowShapes.h"
+#include "core/io/import/RowShapes.h"
 
 #include <algorithm>
 #include <string>

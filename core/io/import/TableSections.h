@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/io/ImportPlan.h"
-#include "core/io/RowShapes.h"
+#include "core/io/import/ImportPlan.h"
+#include "core/io/import/RowShapes.h"
 
 namespace tallovar {
 

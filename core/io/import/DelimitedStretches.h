@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileHalves.h"
+#include "core/io/import/DelimitedImport.h"
 
 namespace tallovar {
 

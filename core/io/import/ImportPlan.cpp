@@ -1,4 +1,4 @@
-#include "core/io/ImportPlan.h"
+#include "core/io/import/ImportPlan.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/RowShapes.h"
+#include "core/io/import/RowShapes.h"
 #include "core/text/AlignedColumns.h"
 #include "core/text/DelimitedRecordReader.h"
 #include "core/text/Text.h"

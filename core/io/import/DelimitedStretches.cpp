@@ -1,4 +1,4 @@
-#include "core/io/DelimitedStretches.h"
+#include "core/io/import/DelimitedStretches.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,11 +8,11 @@
 #include <string_view>
 #include <utility>
 
-#include "core/io/DelimitedRows.h"
 #include "core/io/FileHalves.h"
 #include "core/io/FileIO.h"
-#include "core/io/RecordsInPlace.h"
 #include "core/io/Workbook.h"
+#include "core/io/import/DelimitedRows.h"
+#include "core/io/import/RecordsInPlace.h"
 
 namespace tallovar {
 
@@ -25,7 +25,7 @@ bool BreaksAreBytes(const TextReading& reading) {
     return reading.encoding == TextEncoding::Utf8 || reading.encoding == TextEncoding::Windows1252;
 }
 
-// Whether the plan's text may be cut where it lies (core/io/RecordsInPlace.h):
+// Whether the plan's text may be cut where it lies (core/io/import/RecordsInPlace.h):
 // UTF-8, cut at a separator.
 bool CutsInPlace(const ImportPlan& plan) {
     return plan.reading.encoding == TextEncoding::Utf8 && !plan.aligned && !plan.noColumns;

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/io/DelimitedImport.h"
 #include "core/io/FileHalves.h"
 #include "core/io/FileIO.h"
-#include "core/io/RecordsInPlace.h"
+#include "core/io/import/DelimitedImport.h"
+#include "core/io/import/RecordsInPlace.h"
 #include "core/table/Errors.h"
 #include "core/table/RowArena.h"
 #include "core/text/AlignedColumns.h"

@@ -1,4 +1,4 @@
-#include "core/io/TableSections.h"
+#include "core/io/import/TableSections.h"
 
 #include <algorithm>
 #include <map>

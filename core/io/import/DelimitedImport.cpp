@@ -1,4 +1,4 @@
-#include "core/io/DelimitedImport.h"
+#include "core/io/import/DelimitedImport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/io/DelimitedRows.h"
 #include "core/io/FileIO.h"
 #include "core/io/Workbook.h"
+#include "core/io/import/DelimitedRows.h"
 #include "core/table/Errors.h"
 
 namespace tallovar {
