@@ -1,7 +1,6 @@
 #include "core/collate/Collate.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <future>
 #include <limits>
@@ -147,7 +146,7 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
     RowList result;
     result.reserve(static_cast<std::size_t>(keptCount) + 1);  // + the header row, put in later
     int newLastCol = 0;
-    char quantity[16];
+    QuantityText quantity;
     for (int r = 1, k = 0; r < rowCount; ++r) {
         if (!keep[static_cast<std::size_t>(r)]) continue;
         const auto line = static_cast<std::size_t>(k++);
@@ -158,14 +157,7 @@ std::optional<std::string> Collate(CellTable& table, const ColumnOptions& option
             continue;
         }
         std::vector<std::string_view>& cells = kept.Build(r, refsOf(r));
-        // A row with a blank key started no group: its column 0 stays empty.
-        if (const int id = rows.groupOf[static_cast<std::size_t>(r)]; id != kNoGroup) {
-            const int count = rows.groups[static_cast<std::size_t>(id)].count;
-            const auto end = std::to_chars(quantity, quantity + sizeof quantity, count).ptr;
-            cells[0] = std::string_view(quantity, static_cast<std::size_t>(end - quantity));
-        } else if (r == 1 && header) {
-            cells[0] = "Qty";  // the header's cells move right with their columns
-        }
+        cells[0] = KeptRowQuantity(rows, r, header, quantity);
         for (std::size_t c = std::min(cells.size(), limit); c-- > 1;) {
             if (!IsBlank(cells[c])) {
                 newLastCol = std::max(newLastCol, static_cast<int>(c));

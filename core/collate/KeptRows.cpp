@@ -45,6 +45,16 @@ constexpr std::size_t kMostFirstRoom = std::size_t{1} << 30;
 
 }  // namespace
 
+std::string_view KeptRowQuantity(const CollateGroups& rows, int r, bool header,
+                                 QuantityText& buffer) {
+    if (const int id = rows.groupOf[static_cast<std::size_t>(r)]; id != kNoGroup) {
+        const int count = rows.groups[static_cast<std::size_t>(id)].count;
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, count).ptr;
+        return {buffer, static_cast<std::size_t>(end - buffer)};
+    }
+    return r == 1 && header ? "Qty" : "";
+}
+
 CollateReferenceLists::CollateReferenceLists(const CellTable& table, int refCol,
                                              const CollateGroups& rows) {
     const LargeVector<CollateGroup>& groups = rows.groups;
@@ -159,16 +169,11 @@ KeptRowLines::Line KeptRowLines::WriteRow(int r) {
     if (!row.IsView() && !std::ranges::all_of(cells_, FitsInLine)) return {};
     cells_.resize(static_cast<std::size_t>(colCount_));
 
-    char quantity[16];
-    std::string_view qty;
-    const CollateGroup* group = nullptr;
-    if (const int id = rows_.groupOf[static_cast<std::size_t>(r)]; id != kNoGroup) {
-        group = &rows_.groups[static_cast<std::size_t>(id)];
-        const auto end = std::to_chars(quantity, quantity + sizeof quantity, group->count).ptr;
-        qty = std::string_view(quantity, static_cast<std::size_t>(end - quantity));
-    } else if (r == 1 && header_) {
-        qty = "Qty";  // the header's cells move right with their columns
-    }
+    QuantityText quantity;
+    const std::string_view qty = KeptRowQuantity(rows_, r, header_, quantity);
+    const int id = rows_.groupOf[static_cast<std::size_t>(r)];
+    const CollateGroup* group =
+        id != kNoGroup ? &rows_.groups[static_cast<std::size_t>(id)] : nullptr;
     const int holeCol = group != nullptr && group->count > 1 ? refCol_ : -1;
 
     // qty, then a tab and a cell (at least one byte) for each column, then the NUL

@@ -20,6 +20,15 @@
 
 namespace tallovar {
 
+// Room for the text of a quantity.
+using QuantityText = char[16];
+
+// What column 0 of kept row r holds: its group's row count; "Qty" for the
+// header row, whose cells move right with their columns; nothing for a row
+// with a blank key, which started no group. The text lies in buffer.
+[[nodiscard]] std::string_view KeptRowQuantity(const CollateGroups& rows, int r, bool header,
+                                               QuantityText& buffer);
+
 // The joined reference list of every group of more than one row, laid end to
 // end in one text.
 class CollateReferenceLists {
