@@ -78,7 +78,12 @@ bool FitsInAvailableMemory(double bytes) {
 }
 
 std::size_t LargeBlockSize(std::size_t size) {
-    return (size + kHugePage - 1) / kHugePage * kHugePage;
+    // A block smaller than a huge page takes small pages: the first touch of
+    // a huge page clears all 2 MiB of it, which a small text would pay for
+    // every time it is read.
+    static const auto smallPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t unit = size < kHugePage ? smallPage : kHugePage;
+    return (std::max<std::size_t>(size, 1) + unit - 1) / unit * unit;
 }
 
 void PreferHugePages(void* start, std::size_t size) noexcept {

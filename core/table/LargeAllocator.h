@@ -30,8 +30,9 @@ namespace tallovar {
 // simply small.
 void PreferHugePages(void* start, std::size_t size) noexcept;
 
-// Whole pages, at least size bytes, on huge pages where the system allows.
-// Throws std::bad_alloc when there is no memory left.
+// Whole pages, at least size bytes: a block of a huge page or more lies on
+// huge pages where the system allows, a smaller one on small pages. Throws
+// std::bad_alloc when there is no memory left.
 [[nodiscard]] void* MapLargeBlock(std::size_t size);
 void UnmapLargeBlock(void* start, std::size_t size) noexcept;
 // The size MapLargeBlock maps for a request of size bytes.

@@ -9,7 +9,10 @@ namespace tallovar {
 
 namespace {
 
-constexpr std::size_t kFirstChunk = std::size_t{2} << 20;
+// The first chunk is small, so that a small table costs little (a chunk of a
+// huge page or more is cleared whole at its first touch); chunks double from
+// there.
+constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 constexpr std::size_t kLargestChunk = std::size_t{64} << 20;
 constexpr std::size_t kAlignment = 4;
 

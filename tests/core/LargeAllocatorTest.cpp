@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -27,6 +29,34 @@ TEST(LargeAllocator, VectorsKeepTheirContentsAcrossTheLargeBlockSize) {
     numbers.shrink_to_fit();
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(numbers[static_cast<std::size_t>(i)], i * 3);
+}
+
+TEST(LargeAllocator, BlocksUnderAHugePageTakeSmallPages) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t huge = std::size_t{2} << 20;
+    // What is mapped for a request is what is unmapped for its size again.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, page, page + 1, huge - page,
+                                   huge - 1, huge, huge + 1, 3 * huge + 5}) {
+        SCOPED_TRACE(size);
+        const std::size_t mapped = tallovar::LargeBlockSize(size);
+        EXPECT_GE(mapped, std::max<std::size_t>(size, 1));
+        EXPECT_EQ(mapped % page, 0u);
+        EXPECT_EQ(tallovar::LargeBlockSize(mapped), mapped);
+        if (size >= huge)
+            EXPECT_EQ(mapped % huge, 0u);
+        else
+            EXPECT_LT(mapped - std::max<std::size_t>(size, 1), page);  // pages, not 2 MiB
+    }
+    // A block grown from small pages to huge ones and cut back keeps its bytes.
+    tallovar::GrowingBlock block(100);
+    std::memset(block.Data(), 'x', 100);
+    block.Grow(3 * huge, 100);
+    EXPECT_EQ(block.Capacity(), 3 * huge);
+    std::memset(block.Data() + 100, 'y', huge);
+    block.Trim(100 + huge);
+    EXPECT_EQ(block.Capacity(), 2 * huge);
+    EXPECT_EQ(std::string(block.Data(), 101), std::string(100, 'x') + "y");
+    EXPECT_EQ(block.Data()[100 + huge - 1], 'y');
 }
 
 TEST(RowArena, BlocksDoNotOverlapAndStayAligned) {

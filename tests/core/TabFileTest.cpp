@@ -13,6 +13,7 @@
 #include "core/io/TabFile.h"
 #include "core/table/CellTable.h"
 #include "core/table/Errors.h"
+#include "core/table/RowArena.h"
 #include "core/text/Text.h"
 #include "tests/support/Files.h"
 #include "tests/support/TableState.h"
@@ -451,6 +452,15 @@ TEST_F(TabFileTest, TheTableKeepsWhatWasLoadedWhateverTheFileBecomes) {
     ASSERT_EQ(::truncate(PathOf("in.tab").c_str(), 0), 0);
     SaveTabFile(table, PathOf("out.tab"));
     EXPECT_EQ(ReadBytes(PathOf("out.tab")), text);
+}
+
+// The undo history counts the text a step's rows view: a small file's text
+// is to cost about its size, not the 2 MiB of a huge page.
+TEST_F(TabFileTest, ASmallFilesTextTakesLittleRoom) {
+    const CellTable table = Load("R1\t10k\r\nC1\t100n\r\n");
+    const RowArena* arena = table.RowCells(1).ViewedArena();
+    ASSERT_NE(arena, nullptr);
+    EXPECT_LE(arena->ViewedBytes(), std::size_t{64} << 10);
 }
 
 TEST_F(TabFileTest, EditsAfterLoadingTouchOnlyTheEditedRow) {
